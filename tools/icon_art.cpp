@@ -1,0 +1,111 @@
+#include "icon_art.h"
+
+namespace {
+
+constexpr Rgb black{0, 0, 0};
+constexpr Rgb white{255, 255, 255};
+constexpr Rgb yellow{255, 255, 0};
+constexpr Rgb magenta{255, 0, 255};
+
+// The graph draws its bars in these same colours, so they must match exactly.
+constexpr Rgb moodMinus2{92, 92, 92};
+constexpr Rgb moodMinus1{147, 147, 140};
+constexpr Rgb moodZero{255, 255, 255};
+constexpr Rgb moodPlus1{255, 255, 0};
+constexpr Rgb moodPlus2{0, 255, 0};
+
+// K outline, F face fill, W teeth. Rows 0-9 (outline, closed eyes, nose) are
+// shared by every face; only the mouth rows 10-15 differ.
+std::vector<std::string> Face(const std::vector<std::string>& mouthRows) {
+    std::vector<std::string> rows = {
+        ".....KKKKKK.....",
+        "...KKFFFFFFKK...",
+        "..KFFFFFFFFFFK..",
+        ".KFFFFFFFFFFFFK.",
+        ".KFFFFFFFFFFFFK.",
+        "KFFKFFKFFKFFKFFK",
+        "KFFFKKFFFFKKFFFK",
+        "KFFFFFFKFFFFFFFK",
+        "KFFFFFFKKFFFFFFK",
+        "KFFFFFFFFFFFFFFK",
+    };
+    rows.insert(rows.end(), mouthRows.begin(), mouthRows.end());
+    return rows;
+}
+
+const std::vector<std::string> frown = {
+    "KFFFFKKKKKKFFFFK",
+    ".KFFKFFFFFFKFFK.",
+    ".KFKFFFFFFFFKFK.",
+    "..KFFFFFFFFFFK..",
+    "...KKFFFFFFKK...",
+    ".....KKKKKK.....",
+};
+
+const std::vector<std::string> straightMouth = {
+    "KFFFFFFFFFFFFFFK",
+    ".KFFKKKKKKKKFFK.",
+    ".KFFFFFFFFFFFFK.",
+    "..KFFFFFFFFFFK..",
+    "...KKFFFFFFKK...",
+    ".....KKKKKK.....",
+};
+
+const std::vector<std::string> smile = {
+    "KFFKFFFFFFFFKFFK",
+    ".KFFKFFFFFFKFFK.",
+    ".KFFFKKKKKKFFFK.",
+    "..KFFFFFFFFFFK..",
+    "...KKFFFFFFKK...",
+    ".....KKKKKK.....",
+};
+
+const std::vector<std::string> toothyGrin = {
+    "KFFKKKKKKKKKKFFK",
+    ".KFKWWKWWKWWKFK.",
+    ".KFFKWWWWWWKFFK.",
+    "..KFFKKKKKKFFK..",
+    "...KKFFFFFFKK...",
+    ".....KKKKKK.....",
+};
+
+IconArt FaceIcon(const char* fileName, const std::vector<std::string>& mouth, Rgb fill) {
+    return {fileName, Face(mouth), {{'K', black}, {'F', fill}, {'W', white}}};
+}
+
+// "TW" above a zigzag like a small graph, on a ground with no transparency.
+IconArt ApplicationIcon() {
+    return {"tarnwell.ico",
+            {
+                "YYYYYYYYYYYYYYYY",
+                "YKKKKKYKYYYYYKYY",
+                "YYYKYYYKYYYYYKYY",
+                "YYYKYYYKYYYYYKYY",
+                "YYYKYYYKYYKYYKYY",
+                "YYYKYYYKYYKYYKYY",
+                "YYYKYYYKYKYKYKYY",
+                "YYYKYYYYKYYYKYYY",
+                "YYYYYYYYYYYYYYYY",
+                "YYYYYYYYYYYYYYYY",
+                "YYYYYYYYYYMYYYMM",
+                "YYYMYYYYYMMMYMMM",
+                "YYMMMYYYMMYMMMYY",
+                "YMMYMMYMMYYYMYYY",
+                "MMYYYMMMYYYYYYYY",
+                "MYYYYYMYYYYYYYYY",
+            },
+            {{'K', black}, {'Y', yellow}, {'M', magenta}}};
+}
+
+}  // namespace
+
+std::vector<IconArt> AllIconArt() {
+    return {
+        FaceIcon("mood_m2.ico", frown, moodMinus2),
+        FaceIcon("mood_m1.ico", frown, moodMinus1),
+        FaceIcon("mood_0.ico", straightMouth, moodZero),
+        FaceIcon("mood_p1.ico", smile, moodPlus1),
+        FaceIcon("mood_p2.ico", toothyGrin, moodPlus2),
+        ApplicationIcon(),
+    };
+}

@@ -1,0 +1,47 @@
+// Plain pixel types shared by the picture generator's parts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Rgb {
+    std::uint8_t red;
+    std::uint8_t green;
+    std::uint8_t blue;
+};
+
+// One letter of an icon's pixel art and the colour it stands for.
+struct PaletteLetter {
+    char letter;
+    Rgb colour;
+};
+
+// A 16 x 16 icon drawn as 16 rows of 16 letters; '.' is the transparent ground.
+struct IconArt {
+    std::string fileName;
+    std::vector<std::string> rows;
+    std::vector<PaletteLetter> legend;
+};
+
+// A 24-bit picture, top row first.
+class Canvas {
+public:
+    Canvas(int width, int height, Rgb fill)
+        : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height, fill) {}
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // Points outside the picture are ignored, so drawing code need not clip.
+    void set(int x, int y, Rgb colour) {
+        if (x >= 0 && y >= 0 && x < width_ && y < height_)
+            pixels_[static_cast<size_t>(y) * width_ + x] = colour;
+    }
+    Rgb at(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+
+private:
+    int width_;
+    int height_;
+    std::vector<Rgb> pixels_;
+};

@@ -1,0 +1,145 @@
+#include "picture_writers.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int iconSide = 16;
+constexpr int iconColours = 16;
+constexpr int bitmapInfoSize = 40;
+constexpr int iconXorRowBytes = iconSide / 2;  // 4 bits per pixel
+constexpr int iconAndRowBytes = 4;             // 16 mask bits padded to 32
+constexpr int iconImageBytes = bitmapInfoSize + iconColours * 4 +
+                               iconSide * iconXorRowBytes + iconSide * iconAndRowBytes;
+
+void Put16(std::vector<unsigned char>& out, unsigned value) {
+    out.push_back(static_cast<unsigned char>(value & 0xFF));
+    out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
+}
+
+void Put32(std::vector<unsigned char>& out, unsigned long value) {
+    Put16(out, static_cast<unsigned>(value & 0xFFFF));
+    Put16(out, static_cast<unsigned>((value >> 16) & 0xFFFF));
+}
+
+void PutBitmapInfo(std::vector<unsigned char>& out, int width, int height, int bits,
+                   unsigned long imageBytes) {
+    Put32(out, bitmapInfoSize);
+    Put32(out, static_cast<unsigned long>(width));
+    Put32(out, static_cast<unsigned long>(height));
+    Put16(out, 1);  // planes
+    Put16(out, static_cast<unsigned>(bits));
+    Put32(out, 0);  // BI_RGB
+    Put32(out, imageBytes);
+    Put32(out, 0);  // no preferred resolution
+    Put32(out, 0);
+    Put32(out, 0);  // all colours of the bit depth
+    Put32(out, 0);
+}
+
+// Palette index 0 is black and reserved for the ground: transparent pixels
+// must be 0 in the colour bits so that the AND mask leaves the screen as it is.
+bool PaletteIndex(const IconArt& art, char letter, int& index) {
+    if (letter == '.') {
+        index = 0;
+        return true;
+    }
+    for (size_t i = 0; i < art.legend.size(); ++i) {
+        if (art.legend[i].letter == letter) {
+            index = static_cast<int>(i) + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool EncodeIcon16(const IconArt& art, std::vector<unsigned char>& out) {
+    if (art.rows.size() != iconSide || art.legend.size() > iconColours - 1) return false;
+    for (const std::string& row : art.rows)
+        if (row.size() != iconSide) return false;
+
+    std::vector<unsigned char> xorBits;
+    std::vector<unsigned char> andBits;
+    // Rows are stored bottom-up.
+    for (int y = iconSide - 1; y >= 0; --y) {
+        const std::string& row = art.rows[static_cast<size_t>(y)];
+        unsigned mask = 0;
+        for (int x = 0; x < iconSide; x += 2) {
+            int left = 0;
+            int right = 0;
+            if (!PaletteIndex(art, row[static_cast<size_t>(x)], left) ||
+                !PaletteIndex(art, row[static_cast<size_t>(x) + 1], right))
+                return false;
+            xorBits.push_back(static_cast<unsigned char>((left << 4) | right));
+        }
+        for (int x = 0; x < iconSide; ++x)
+            if (row[static_cast<size_t>(x)] == '.') mask |= 0x8000u >> x;
+        andBits.push_back(static_cast<unsigned char>(mask >> 8));
+        andBits.push_back(static_cast<unsigned char>(mask & 0xFF));
+        andBits.push_back(0);
+        andBits.push_back(0);
+    }
+
+    out.clear();
+    Put16(out, 0);  // icon directory: reserved, type icon, one image
+    Put16(out, 1);
+    Put16(out, 1);
+    out.push_back(iconSide);
+    out.push_back(iconSide);
+    out.push_back(iconColours);
+    out.push_back(0);
+    Put16(out, 1);  // planes
+    Put16(out, 4);  // bits per pixel
+    Put32(out, iconImageBytes);
+    Put32(out, static_cast<unsigned long>(out.size() + 4));  // the image follows this entry
+
+    // An icon image's height counts the colour bits and the mask together.
+    PutBitmapInfo(out, iconSide, 2 * iconSide, 4,
+                  static_cast<unsigned long>(xorBits.size() + andBits.size()));
+    for (int i = 0; i < iconColours; ++i) {
+        Rgb colour{0, 0, 0};
+        if (i > 0 && static_cast<size_t>(i) <= art.legend.size())
+            colour = art.legend[static_cast<size_t>(i) - 1].colour;
+        out.push_back(colour.blue);
+        out.push_back(colour.green);
+        out.push_back(colour.red);
+        out.push_back(0);
+    }
+    out.insert(out.end(), xorBits.begin(), xorBits.end());
+    out.insert(out.end(), andBits.begin(), andBits.end());
+    return true;
+}
+
+std::vector<unsigned char> EncodeBitmap24(const Canvas& canvas) {
+    const int rowBytes = (canvas.width() * 3 + 3) / 4 * 4;
+    const unsigned long imageBytes = static_cast<unsigned long>(rowBytes) * canvas.height();
+    const unsigned long headerBytes = 14 + bitmapInfoSize;
+
+    std::vector<unsigned char> out;
+    out.push_back('B');
+    out.push_back('M');
+    Put32(out, headerBytes + imageBytes);
+    Put32(out, 0);  // reserved
+    Put32(out, headerBytes);
+    PutBitmapInfo(out, canvas.width(), canvas.height(), 24, imageBytes);
+    for (int y = canvas.height() - 1; y >= 0; --y) {
+        for (int x = 0; x < canvas.width(); ++x) {
+            const Rgb colour = canvas.at(x, y);
+            out.push_back(colour.blue);
+            out.push_back(colour.green);
+            out.push_back(colour.red);
+        }
+        for (int pad = canvas.width() * 3; pad < rowBytes; ++pad) out.push_back(0);
+    }
+    return out;
+}
+
+bool WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    return written && closed;
+}

@@ -1,0 +1,16 @@
+// Encoders for the two picture formats the resources need.
+#pragma once
+
+#include "picture_types.h"
+
+#include <string>
+#include <vector>
+
+// A 16 x 16, 16-colour icon file with one image and an AND mask for the ground.
+// Answers false (and writes nothing) when the art is malformed.
+bool EncodeIcon16(const IconArt& art, std::vector<unsigned char>& out);
+
+// An uncompressed, bottom-up 24-bit BMP file.
+std::vector<unsigned char> EncodeBitmap24(const Canvas& canvas);
+
+bool WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes);

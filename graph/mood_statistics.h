@@ -1,0 +1,17 @@
+// Entry count, average mood, date range and the last 30 moods, walked from the store.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kMaxBars = 30;
+
+extern std::int32_t entryCount;
+extern float averageMood;
+extern char dateRangeText[41];  // at most 40 characters
+extern char averageText[64];    // 36 characters while moods stay in -2..+2
+
+// Fills barCount and slots 1..barCount of barMoods (31 slots, 0 unused);
+// answers the last First's result: 0 with entries, 1 for an empty diary.
+int UpdateMoodStatistics(std::int32_t& barCount, std::int32_t barMoods[kMaxBars + 1]);
+
+void FormatAverageText();

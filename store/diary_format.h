@@ -1,0 +1,69 @@
+// Byte layouts of the two diary files and the one-byte scramble.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#ifndef TARNWELL_SCRAMBLE_KEY
+#define TARNWELL_SCRAMBLE_KEY 0x1E
+#endif
+
+// XORed into every byte of an entry's text and of the stored password.
+// A build setting (CMake cache variable TARNWELL_SCRAMBLE_KEY): files written
+// under one value cannot be read under another.
+constexpr unsigned char scrambleKey = TARNWELL_SCRAMBLE_KEY;
+static_assert(scrambleKey != 0, "a zero key would store texts unscrambled");
+
+using Mood = std::int32_t;
+
+#pragma pack(push, 1)
+
+// Local calendar date of saving, each text ended by exactly one zero byte.
+struct EntryDate {
+    char weekday[4];  // "Sun" .. "Sat"
+    char month[4];    // "Jan" .. "Dec"
+    char day[3];      // "01" .. "31"
+    char year[5];     // "1998"
+};
+
+struct EntryHeader {
+    char magic[3];  // 'T', 'W', 0x1A
+    EntryDate date;
+    std::int32_t scrambled;  // 1: the text that follows is scrambled
+    std::int32_t hour;
+    std::int32_t minute;
+    std::int32_t second;
+    Mood mood;
+    std::int32_t headerLength;  // always 47
+    std::int32_t textLength;    // text bytes after the header, no terminator
+};
+
+struct IndexRecord {
+    EntryDate date;
+    std::int32_t headerLength;
+    std::int32_t textLength;
+    std::int32_t offset;  // of the entry's header in the data file; -1: unknown
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(EntryDate) == 16, "EntryDate is 16 bytes on disk");
+static_assert(sizeof(EntryHeader) == 47, "EntryHeader is 47 bytes on disk");
+static_assert(sizeof(IndexRecord) == 28, "IndexRecord is 28 bytes on disk");
+static_assert(offsetof(EntryHeader, scrambled) == 19, "packed header");
+static_assert(offsetof(EntryHeader, textLength) == 43, "packed header");
+static_assert(offsetof(IndexRecord, offset) == 24, "packed index record");
+
+constexpr std::int32_t kHeaderLength = 47;
+constexpr std::int32_t kIndexRecordLength = 28;
+// Longest text an entry written by the program holds (the Add dialog's cut).
+constexpr std::int32_t kMaxWrittenText = 4079;
+// Longest text a reader holds: the capacity of entryText less its zero.
+constexpr std::int32_t kMaxReadText = 4095;
+
+// Scrambling and unscrambling are the same operation.
+inline void ScrambleBytes(char* bytes, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<char>(bytes[i] ^ scrambleKey);
+}

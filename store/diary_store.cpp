@@ -1,0 +1,274 @@
+#include "store/diary_store.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <ctime>
+
+#include "store/system_seams.h"
+
+namespace {
+
+constexpr const char* kDataFileName = "TARNWLE.DAT";
+constexpr const char* kIndexFileName = "TARNWLI.DAT";
+
+const char* const kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+template <std::size_t N>
+void PutField(char (&field)[N], const char* text)
+{
+    std::snprintf(field, N, "%s", text);
+}
+
+// A damaged file may hold date texts without their zero; end each field in
+// memory so every reader can use them as strings.
+void TerminateDateTexts(EntryDate& date)
+{
+    date.weekday[sizeof date.weekday - 1] = '\0';
+    date.month[sizeof date.month - 1] = '\0';
+    date.day[sizeof date.day - 1] = '\0';
+    date.year[sizeof date.year - 1] = '\0';
+}
+
+std::int32_t ClampLength(std::int32_t length, std::int32_t limit)
+{
+    return std::clamp<std::int32_t>(length, 0, limit);
+}
+
+}  // namespace
+
+TWMain::TWMain()
+{
+    dataFile = std::fopen(kDataFileName, "a+b");
+    if (!dataFile)
+        ShowSystemMessage("Cannot open/create data file");
+    indexFile = std::fopen(kIndexFileName, "a+b");
+    if (!indexFile)
+        ShowSystemMessage("Cannot open/create index file");
+    graphDirty = 1;
+}
+
+TWMain::~TWMain()
+{
+    ReleaseDialogFont(dialogFont);
+    dialogFont = nullptr;
+    if (indexFile)
+        std::fclose(indexFile);
+    indexFile = nullptr;
+    if (dataFile)
+        std::fclose(dataFile);
+    dataFile = nullptr;
+}
+
+void TWMain::StampNow()
+{
+    ReloadTimeZone();
+    const std::time_t now = CurrentTime();
+    std::tm local{};
+    if (const std::tm* converted = std::localtime(&now))
+        local = *converted;
+
+    EntryDate& date = currentHeader.date;
+    PutField(date.weekday, kWeekdays[std::clamp(local.tm_wday, 0, 6)]);
+    PutField(date.month, kMonths[std::clamp(local.tm_mon, 0, 11)]);
+    std::snprintf(date.day, sizeof date.day, "%02d", std::clamp(local.tm_mday, 0, 99));
+    std::snprintf(date.year, sizeof date.year, "%04d", std::clamp(local.tm_year + 1900, 0, 9999));
+    std::snprintf(dateLine, sizeof dateLine, "%s, %s %s, %s", date.weekday, date.month, date.day,
+                  date.year);
+
+    currentHeader.hour = local.tm_hour;
+    currentHeader.minute = local.tm_min;
+    currentHeader.second = local.tm_sec;
+    std::snprintf(timeLine, sizeof timeLine, "%02d:%02d:%02d", local.tm_hour, local.tm_min,
+                  local.tm_sec);
+}
+
+int TWMain::AppendEntry()
+{
+    currentHeader.magic[0] = 'T';
+    currentHeader.magic[1] = 'W';
+    currentHeader.magic[2] = 0x1A;
+    StampNow();
+    currentHeader.scrambled = 1;
+    currentHeader.headerLength = kHeaderLength;
+    graphDirty = 1;
+
+    const std::int32_t textLength = currentHeader.textLength;
+    if (!dataFile || !indexFile || textLength < 0 || textLength > kMaxReadText)
+        return 1;
+
+    dataPosition = -1;
+    if (std::fseek(dataFile, 0, SEEK_END) != 0)
+        return 1;
+    const long offset = std::ftell(dataFile);
+    // An entry whose place cannot be recorded could never be read back.
+    if (offset < 0 || offset > INT32_MAX - kHeaderLength - textLength)
+        return 1;
+
+    bool written = std::fwrite(&currentHeader, kHeaderLength, 1, dataFile) == 1 &&
+                   (textLength == 0 || std::fwrite(entryText, textLength, 1, dataFile) == 1);
+    // The data must be on disk before the index points at it; buffered write
+    // errors (a full disk) only show at the flush.
+    written = std::fflush(dataFile) == 0 && written;
+
+    const int result = written ? AppendIndex(static_cast<std::int32_t>(offset)) : 1;
+    std::fflush(nullptr);
+    graphDirty = 1;
+    return result;
+}
+
+int TWMain::AppendIndex(std::int32_t offset)
+{
+    std::memcpy(&currentRecord.date, &currentHeader.date, sizeof currentRecord.date);
+    currentRecord.headerLength = currentHeader.headerLength;
+    currentRecord.textLength = currentHeader.textLength;
+    currentRecord.offset = offset;
+    if (!indexFile)
+        return 1;
+
+    indexPosition = -1;
+    if (std::fseek(indexFile, 0, SEEK_END) != 0)
+        return 1;
+    const long size = std::ftell(indexFile);
+    if (size < 0)
+        return 1;
+
+    bool written = true;
+    // A record cut short by an earlier failure would shift every later one;
+    // complete it as an unreadable record (offset -1) so this one lands aligned.
+    if (const long torn = size % kIndexRecordLength) {
+        unsigned char filler[kIndexRecordLength];
+        std::memset(filler, 0xFF, sizeof filler);
+        written = std::fwrite(filler, kIndexRecordLength - torn, 1, indexFile) == 1;
+    }
+    written = written && std::fwrite(&currentRecord, kIndexRecordLength, 1, indexFile) == 1;
+    written = std::fflush(indexFile) == 0 && written;
+    std::fflush(nullptr);
+    return written ? 0 : 1;
+}
+
+bool TWMain::SeekData(long position)
+{
+    if (position == dataPosition)
+        return true;
+    if (std::fseek(dataFile, position, SEEK_SET) == 0) {
+        dataPosition = position;
+        return true;
+    }
+    dataPosition = -1;
+    return false;
+}
+
+bool TWMain::SeekIndex(long position)
+{
+    if (position == indexPosition)
+        return true;
+    if (std::fseek(indexFile, position, SEEK_SET) == 0) {
+        indexPosition = position;
+        return true;
+    }
+    indexPosition = -1;
+    return false;
+}
+
+int TWMain::LoadEntry(std::int32_t offset)
+{
+    if (offset == -1)
+        return -1;
+    if (!dataFile || offset < 0)
+        return 0;
+
+    EntryHeader header{};
+    const std::int32_t headerBytes = ClampLength(currentRecord.headerLength, kHeaderLength);
+    if (SeekData(offset)) {
+        const std::size_t got = std::fread(&header, 1, headerBytes, dataFile);
+        dataPosition = got == static_cast<std::size_t>(headerBytes) ? offset + headerBytes : -1;
+    }
+    currentHeader = header;
+    TerminateDateTexts(currentHeader.date);
+
+    // The text always starts right after a full-sized header.
+    std::size_t textBytes = 0;
+    const long long textStart = static_cast<long long>(offset) + kHeaderLength;
+    if (textStart <= LONG_MAX && SeekData(static_cast<long>(textStart))) {
+        const auto wanted =
+            static_cast<std::size_t>(ClampLength(currentRecord.textLength, kMaxReadText));
+        textBytes = std::fread(entryText, 1, wanted, dataFile);
+        dataPosition = textBytes == wanted ? static_cast<long>(textStart + textBytes) : -1;
+    }
+    if (header.scrambled == 1)
+        ScrambleBytes(entryText, textBytes);
+    entryText[textBytes] = '\0';
+    currentHeader.scrambled = 0;
+    return 0;
+}
+
+void TWMain::ReadIndexRecordAt(std::int32_t position)
+{
+    IndexRecord record{};
+    std::size_t got = 0;
+    if (SeekIndex(position))
+        got = std::fread(&record, 1, sizeof record, indexFile);
+    if (got == sizeof record) {
+        indexPosition = position + kIndexRecordLength;
+    } else {
+        // A record cut short by the end of the file points nowhere.
+        indexPosition = -1;
+        record.offset = -1;
+    }
+    currentRecord = record;
+}
+
+int TWMain::First()
+{
+    if (!indexFile) {
+        indexSize = 0;
+        return 1;
+    }
+    indexPosition = -1;
+    long size = -1;
+    if (std::fseek(indexFile, 0, SEEK_END) == 0)
+        size = std::ftell(indexFile);
+    indexSize = static_cast<std::int32_t>(std::clamp<long long>(size, 0, INT32_MAX));
+    if (indexSize <= 0)
+        return 1;
+
+    cursorPos = 0;
+    ReadIndexRecordAt(cursorPos);
+    LoadEntry(currentRecord.offset);
+    return 0;
+}
+
+int TWMain::AtLast()
+{
+    return static_cast<long long>(cursorPos) >= static_cast<long long>(indexSize) - kIndexRecordLength
+               ? 1
+               : 0;
+}
+
+int TWMain::Next()
+{
+    if (AtLast())
+        return 1;
+    cursorPos += kIndexRecordLength;
+    ReadIndexRecordAt(cursorPos);
+    LoadEntry(currentRecord.offset);
+    return 0;
+}
+
+int TWMain::Previous()
+{
+    if (cursorPos <= 0)
+        return 1;
+    cursorPos -= kIndexRecordLength;
+    ReadIndexRecordAt(cursorPos);
+    LoadEntry(currentRecord.offset);
+    return 0;
+}
+
+std::int32_t LoadedTextLength()
+{
+    return ClampLength(theDiary.currentHeader.textLength, kMaxReadText);
+}

@@ -1,0 +1,179 @@
+// Whatever the diary files hold, the store stays inside its buffers and the
+// cursor still reaches both ends.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "store/diary_store.h"
+#include "tests/support/diary_fixture.h"
+
+using testing_support::DiaryTest;
+using testing_support::ReadFileBytes;
+using testing_support::ReopenDiary;
+using testing_support::WriteFileBytes;
+
+namespace {
+
+std::string Int32(std::int32_t value)
+{
+    std::string bytes(4, '\0');
+    std::memcpy(bytes.data(), &value, 4);
+    return bytes;
+}
+
+struct Damage {
+    const char* name;
+    void (*apply)(std::string& data, std::string& index);
+};
+
+void SetIndexField(std::string& index, int record, int field, std::int32_t value)
+{
+    index.replace(record * 28 + field, 4, Int32(value));
+}
+
+const Damage kDamages[] = {
+    {"IndexCutInsideARecord", [](std::string&, std::string& index) { index.resize(28 + 13); }},
+    {"IndexWithTrailingBytes", [](std::string&, std::string& index) { index += "xyz"; }},
+    {"OffsetPastTheDataEnd", [](std::string&, std::string& index) { SetIndexField(index, 1, 24, 1 << 30); }},
+    {"OffsetNegative", [](std::string&, std::string& index) { SetIndexField(index, 1, 24, -77); }},
+    {"OffsetMinusOne", [](std::string&, std::string& index) { SetIndexField(index, 1, 24, -1); }},
+    {"OffsetNearTheLimit", [](std::string&, std::string& index) { SetIndexField(index, 1, 24, 0x7FFFFFF0); }},
+    {"HeaderLengthHuge", [](std::string&, std::string& index) { SetIndexField(index, 1, 16, 100000); }},
+    {"HeaderLengthNegative", [](std::string&, std::string& index) { SetIndexField(index, 1, 16, -5); }},
+    {"TextLengthHuge", [](std::string&, std::string& index) { SetIndexField(index, 1, 20, 1 << 30); }},
+    {"TextLengthNegative", [](std::string&, std::string& index) { SetIndexField(index, 1, 20, -1000); }},
+    {"TextLengthPastTheDataEnd", [](std::string&, std::string& index) { SetIndexField(index, 2, 20, 4095); }},
+    {"HeaderTextLengthHuge", [](std::string& data, std::string&) { data.replace(47 + 3 + 43, 4, Int32(1 << 30)); }},
+    {"DatesWithoutTerminators", [](std::string& data, std::string&) { data.replace(47 + 3 + 3, 44, std::string(44, 'Z')); }},
+    {"DataFileTruncated", [](std::string& data, std::string&) { data.resize(60); }},
+    {"DataFileEmpty", [](std::string& data, std::string&) { data.clear(); }},
+    {"RandomHeaderBytes", [](std::string& data, std::string&) { for (int i = 0; i < 47; ++i) data[47 + 3 + i] = static_cast<char>(i * 37 + 11); }},
+};
+
+void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
+
+class DamagedFilesTest : public DiaryTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedFilesTest, WalkStaysInsideBuffersAndReachesBothEnds)
+{
+    ASSERT_EQ(AddEntry("one", 1), 0);
+    ASSERT_EQ(AddEntry("two", 2), 0);
+    ASSERT_EQ(AddEntry("three", -1), 0);
+    std::string data = ReadFileBytes("TARNWLE.DAT");
+    std::string index = ReadFileBytes("TARNWLI.DAT");
+    GetParam().apply(data, index);
+    theDiary.~TWMain();
+    WriteFileBytes("TARNWLE.DAT", data);
+    WriteFileBytes("TARNWLI.DAT", index);
+    new (&theDiary) TWMain();
+
+    ASSERT_EQ(theDiary.First(), 0);
+    int steps = 0;
+    auto checkLoaded = [] {
+        EXPECT_LT(std::strlen(entryText), sizeof entryText);
+        EXPECT_LT(std::strlen(theDiary.currentHeader.date.weekday), 4u);
+        EXPECT_LT(std::strlen(theDiary.currentHeader.date.year), 5u);
+        EXPECT_GE(LoadedTextLength(), 0);
+        EXPECT_LE(LoadedTextLength(), 4095);
+    };
+    checkLoaded();
+    while (theDiary.Next() == 0 && steps < 10) {
+        checkLoaded();
+        ++steps;
+    }
+    EXPECT_EQ(theDiary.Next(), 1);
+    EXPECT_LE(steps, 3);
+    while (theDiary.Previous() == 0)
+        checkLoaded();
+    EXPECT_EQ(cursorPos, 0);
+
+    // The next save still lands where a reader finds it.
+    ASSERT_EQ(AddEntry("after", 0), 0);
+    ASSERT_EQ(theDiary.First(), 0);
+    while (theDiary.Next() == 0) {
+    }
+    EXPECT_STREQ(entryText, "after");
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedFilesTest, ::testing::ValuesIn(kDamages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class StoreFailureTest : public DiaryTest {};
+
+TEST_F(StoreFailureTest, UnopenableFilesReportAndFailSafely)
+{
+    theDiary.~TWMain();
+    std::filesystem::remove("TARNWLE.DAT");
+    std::filesystem::remove("TARNWLI.DAT");
+    std::filesystem::create_directory("TARNWLE.DAT");
+    std::filesystem::create_directory("TARNWLI.DAT");
+    new (&theDiary) TWMain();
+
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "Cannot open/create data file");
+    EXPECT_EQ(messages[1], "Cannot open/create index file");
+    EXPECT_EQ(theDiary.First(), 1);
+    EXPECT_EQ(theDiary.Next(), 1);
+    EXPECT_EQ(theDiary.Previous(), 1);
+    EXPECT_NE(AddEntry("lost", 0), 0);
+    EXPECT_EQ(graphDirty, 1);
+}
+
+TEST_F(StoreFailureTest, OnlyTheIndexMissingStillRefusesToAppend)
+{
+    theDiary.~TWMain();
+    std::filesystem::remove("TARNWLI.DAT");
+    std::filesystem::create_directory("TARNWLI.DAT");
+    new (&theDiary) TWMain();
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Cannot open/create index file");
+    EXPECT_NE(AddEntry("lost", 0), 0);
+    EXPECT_EQ(std::filesystem::file_size("TARNWLE.DAT"), 0u);
+}
+
+TEST_F(StoreFailureTest, FailedDataWriteAppendsNoIndexRecord)
+{
+    ASSERT_EQ(AddEntry("kept", 1), 0);
+    std::fclose(theDiary.dataFile);
+    theDiary.dataFile = std::fopen("TARNWLE.DAT", "rb");  // every write now fails
+    ASSERT_NE(theDiary.dataFile, nullptr);
+
+    EXPECT_NE(AddEntry("refused", 2), 0);
+    EXPECT_EQ(std::filesystem::file_size("TARNWLI.DAT"), 28u);
+    ASSERT_EQ(theDiary.First(), 0);
+    EXPECT_STREQ(entryText, "kept");
+    EXPECT_EQ(theDiary.Next(), 1);
+}
+
+TEST_F(StoreFailureTest, FailedIndexWriteIsReported)
+{
+    std::fclose(theDiary.indexFile);
+    theDiary.indexFile = std::fopen("TARNWLI.DAT", "rb");
+    ASSERT_NE(theDiary.indexFile, nullptr);
+    EXPECT_NE(AddEntry("unindexed", 2), 0);
+    EXPECT_EQ(theDiary.First(), 1);
+}
+
+TEST_F(StoreFailureTest, TornIndexRecordIsCompletedBeforeTheNextOne)
+{
+    ASSERT_EQ(AddEntry("one", 1), 0);
+    theDiary.~TWMain();
+    WriteFileBytes("TARNWLI.DAT", ReadFileBytes("TARNWLI.DAT") + std::string(10, 'q'));
+    new (&theDiary) TWMain();
+
+    ASSERT_EQ(AddEntry("two", 2), 0);
+    EXPECT_EQ(std::filesystem::file_size("TARNWLI.DAT"), 84u);
+    ASSERT_EQ(theDiary.First(), 0);
+    EXPECT_STREQ(entryText, "one");
+    ASSERT_EQ(theDiary.Next(), 0);  // the completed record points nowhere
+    EXPECT_STREQ(entryText, "one");
+    ASSERT_EQ(theDiary.Next(), 0);
+    EXPECT_STREQ(entryText, "two");
+    EXPECT_EQ(theDiary.currentHeader.mood, 2);
+}
+
+}  // namespace

@@ -117,7 +117,7 @@ TEST_F(MoodStatisticsTest, CleanUpdateChangesNothingAndLeavesTheFirstEntryLoaded
     UpdateMoodStatistics(barCount, barMoods);
     EXPECT_EQ(cursorPos, 0);
     EXPECT_STREQ(entryText, "entry 1");
-    EXPECT_EQ(theDiary.currentHeader.mood, 1);
+    EXPECT_EQ(+theDiary.currentHeader.mood, 1);
 
     barMoods[2] = 99;
     entryCount = 77;

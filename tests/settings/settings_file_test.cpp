@@ -40,7 +40,7 @@ TEST_F(SettingsTest, MissingFileIsTheOpenUnprotectedState)
     theDiary.LoadSettings();
     EXPECT_STREQ(theSettings.userName, "");
     EXPECT_STREQ(theSettings.password, "");
-    EXPECT_EQ(theSettings.startMinimized, 0);
+    EXPECT_EQ(+theSettings.startMinimized, 0);
     EXPECT_EQ(accessGranted, 1);
     EXPECT_EQ(accessDenied, 0);
     EXPECT_FALSE(std::filesystem::exists("TARNWL.CFG"));
@@ -79,7 +79,7 @@ TEST_F(SettingsTest, RecordIsStoredWithOnlyThePasswordScrambled)
     LoadClosed();
     EXPECT_STREQ(theSettings.userName, "Anna Smith");
     EXPECT_STREQ(theSettings.password, "abcdefghijklmn");
-    EXPECT_EQ(theSettings.startMinimized, 1);
+    EXPECT_EQ(+theSettings.startMinimized, 1);
 }
 
 TEST_F(SettingsTest, SavingTwiceWritesTheSameBytes)
@@ -114,7 +114,7 @@ TEST_F(SettingsTest, DamagedFilesLoadWithinTheRecord)
     LoadClosed();
     EXPECT_STREQ(theSettings.userName, "Anna");
     EXPECT_STREQ(theSettings.password, "");
-    EXPECT_EQ(theSettings.startMinimized, 0);
+    EXPECT_EQ(+theSettings.startMinimized, 0);
     EXPECT_EQ(accessGranted, 1);
 
     WriteFileBytes("TARNWL.CFG", std::string(49, 'A'));  // no terminators at all

@@ -173,7 +173,7 @@ TEST_F(StoreFailureTest, TornIndexRecordIsCompletedBeforeTheNextOne)
     EXPECT_STREQ(entryText, "one");
     ASSERT_EQ(theDiary.Next(), 0);
     EXPECT_STREQ(entryText, "two");
-    EXPECT_EQ(theDiary.currentHeader.mood, 2);
+    EXPECT_EQ(+theDiary.currentHeader.mood, 2);
 }
 
 }  // namespace

@@ -75,8 +75,8 @@ TEST_F(StoreTest, AppendLeavesScrambledTextAndTheCursorAlone)
     ASSERT_EQ(AddEntry("second", 2), 0);
 
     EXPECT_EQ(std::string(entryText, 6), Scrambled("second"));
-    EXPECT_EQ(theDiary.currentHeader.scrambled, 1);
-    EXPECT_EQ(theDiary.currentRecord.offset, 47 + 5);
+    EXPECT_EQ(+theDiary.currentHeader.scrambled, 1);
+    EXPECT_EQ(+theDiary.currentRecord.offset, 47 + 5);
     EXPECT_EQ(cursorPos, 0);
     EXPECT_EQ(indexSize, 28);
     EXPECT_EQ(graphDirty, 1);
@@ -86,7 +86,7 @@ TEST_F(StoreTest, AppendLeavesScrambledTextAndTheCursorAlone)
     ASSERT_EQ(theDiary.First(), 0);
     EXPECT_EQ(theDiary.Next(), 0);
     EXPECT_EQ(LoadedText(), "second");
-    EXPECT_EQ(theDiary.currentHeader.scrambled, 0);
+    EXPECT_EQ(+theDiary.currentHeader.scrambled, 0);
 }
 
 TEST_F(StoreTest, CursorReachesBothEndsAndKeepsTheEntryThere)
@@ -105,7 +105,7 @@ TEST_F(StoreTest, CursorReachesBothEndsAndKeepsTheEntryThere)
     EXPECT_EQ(LoadedText(), "two");
     EXPECT_EQ(theDiary.Next(), 0);
     EXPECT_EQ(LoadedText(), "three");
-    EXPECT_EQ(theDiary.currentHeader.mood, -1);
+    EXPECT_EQ(+theDiary.currentHeader.mood, -1);
     EXPECT_EQ(theDiary.AtLast(), 1);
     EXPECT_EQ(theDiary.Next(), 1);
     EXPECT_EQ(LoadedText(), "three");
@@ -123,10 +123,10 @@ TEST_F(StoreTest, ADiaryWrittenInOneRunReadsBackInTheNext)
     ASSERT_EQ(theDiary.First(), 0);
     EXPECT_EQ(LoadedText(), "Line one\r\nLine two");
     EXPECT_STREQ(theDiary.currentHeader.date.weekday, "Sun");
-    EXPECT_EQ(theDiary.currentHeader.hour, 9);
+    EXPECT_EQ(+theDiary.currentHeader.hour, 9);
     ASSERT_EQ(theDiary.Next(), 0);
     EXPECT_EQ(LoadedText(), std::string(4079, 'x'));
-    EXPECT_EQ(theDiary.currentHeader.mood, -2);
+    EXPECT_EQ(+theDiary.currentHeader.mood, -2);
 }
 
 TEST_F(StoreTest, KeyCharacterIsStoredAsZeroAndReadsBack)
@@ -137,7 +137,7 @@ TEST_F(StoreTest, KeyCharacterIsStoredAsZeroAndReadsBack)
     EXPECT_EQ(ReadFileBytes("TARNWLE.DAT")[48], '\0');
     ASSERT_EQ(theDiary.First(), 0);
     EXPECT_EQ(LoadedText(), text);
-    EXPECT_EQ(theDiary.currentHeader.textLength, 3);
+    EXPECT_EQ(+theDiary.currentHeader.textLength, 3);
 }
 
 TEST_F(StoreTest, PlainTextHeaderIsReadWithoutUnscrambling)
@@ -163,12 +163,12 @@ TEST_F(StoreTest, StampNowFillsTheDateTextsAndLines)
     EXPECT_STREQ(date.month, "Mar");
     EXPECT_STREQ(date.day, "14");
     EXPECT_STREQ(date.year, "1999");
-    EXPECT_EQ(theDiary.currentHeader.hour, 9);
-    EXPECT_EQ(theDiary.currentHeader.minute, 5);
-    EXPECT_EQ(theDiary.currentHeader.second, 7);
+    EXPECT_EQ(+theDiary.currentHeader.hour, 9);
+    EXPECT_EQ(+theDiary.currentHeader.minute, 5);
+    EXPECT_EQ(+theDiary.currentHeader.second, 7);
     EXPECT_STREQ(dateLine, "Sun, Mar 14, 1999");
     EXPECT_STREQ(timeLine, "09:05:07");
-    EXPECT_EQ(theDiary.currentHeader.mood, 2);
+    EXPECT_EQ(+theDiary.currentHeader.mood, 2);
 }
 
 TEST_F(StoreTest, StampNowReadsTheTimeZoneAfresh)

@@ -36,7 +36,7 @@ TEST_F(TextExportTest, TextsKeepTheirLineEndsAndTheCursorEndsOnTheLast)
               "--------> Sun, Mar 14, 1999 at 09:05:07 <--------\none\r\ntwo" + kSeparator +
                   "--------> Mon, Mar 15, 1999 at 23:59:59 <--------\n" + kSeparator);
     EXPECT_EQ(cursorPos, 28);
-    EXPECT_EQ(theDiary.currentHeader.mood, -2);
+    EXPECT_EQ(+theDiary.currentHeader.mood, -2);
 }
 
 TEST_F(TextExportTest, ASecondExportReplacesTheFirst)

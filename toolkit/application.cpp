@@ -54,7 +54,8 @@ CWinApp::CWinApp(const char* appName)
   helpFilePath_ = WithHelpExtension(path);
   m_pszAppName = appName_.c_str();
   m_pszHelpFilePath = helpFilePath_.c_str();
-  theOneApp = this;
+  // The first application object is the one; a later one stays unregistered.
+  if (!theOneApp) theOneApp = this;
 }
 
 CWinApp::~CWinApp() {

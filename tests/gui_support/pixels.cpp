@@ -29,6 +29,13 @@ PixelGrid ReadClientPixels(HWND hwnd) {
   if (!GetClientRect(hwnd, &client) || client.right <= 0 || client.bottom <= 0) return grid;
   RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   GdiFlush();
+  // Wine hands a window's drawing to the screen only while the thread looks at its
+  // queue, and at most every few dozen milliseconds.
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 80;) {
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    Sleep(10);
+  }
   POINT origin{0, 0};
   ClientToScreen(hwnd, &origin);
 

@@ -37,14 +37,23 @@ std::int32_t ClampLength(std::int32_t length, std::int32_t limit)
     return std::clamp<std::int32_t>(length, 0, limit);
 }
 
+std::FILE* OpenDiaryFile(const char* name)
+{
+    std::FILE* file = std::fopen(name, "a+b");
+    // Walks read every entry in order: a larger buffer means fewer system calls.
+    if (file)
+        std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
+    return file;
+}
+
 }  // namespace
 
 TWMain::TWMain()
 {
-    dataFile = std::fopen(kDataFileName, "a+b");
+    dataFile = OpenDiaryFile(kDataFileName);
     if (!dataFile)
         ShowSystemMessage("Cannot open/create data file");
-    indexFile = std::fopen(kIndexFileName, "a+b");
+    indexFile = OpenDiaryFile(kIndexFileName);
     if (!indexFile)
         ShowSystemMessage("Cannot open/create index file");
     graphDirty = 1;

@@ -1,0 +1,70 @@
+# Shared by scripts/run.sh and scripts/test.sh: packages, builds, Wine.
+# shellcheck shell=bash
+
+TARNWELL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+TARNWELL_BUILD=${TARNWELL_BUILD:-$TARNWELL_ROOT/build}
+WINE=/usr/lib/wine/wine64
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+say() { printf '==> %s\n' "$*"; }
+
+# Installs the Debian packages given that are not installed yet.
+ensure_packages() {
+    local missing=()
+    local package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    say "installing ${missing[*]}"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null 2>&1; then
+            sudo=(sudo)
+        else
+            echo "These Debian packages are missing and there is no sudo: ${missing[*]}" >&2
+            exit 1
+        fi
+    fi
+    "${sudo[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q "${missing[@]}"
+}
+
+WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-tools wine64)
+
+configure_and_build() {  # folder, then extra cmake arguments
+    local folder=$1
+    shift
+    cmake -S "$TARNWELL_ROOT" -B "$folder" "$@" >"$folder.configure.log" 2>&1 ||
+        { cat "$folder.configure.log"; return 1; }
+    cmake --build "$folder" -j "$JOBS"
+}
+
+build_windows() {
+    mkdir -p "$TARNWELL_BUILD"
+    configure_and_build "$TARNWELL_BUILD/windows" \
+        -DCMAKE_TOOLCHAIN_FILE="$TARNWELL_ROOT/cmake/mingw-w64-x86_64.cmake" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo
+}
+
+# Private Wine prefix: never the user's own ~/.wine.
+use_wine_prefix() {
+    export WINEPREFIX=$1
+    export WINEDEBUG=-all
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        say "creating the Wine prefix $WINEPREFIX"
+        mkdir -p "$WINEPREFIX"
+        "$WINE" wineboot -i >/dev/null 2>&1 || true
+        # No crash dialog that nobody would close.
+        "$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+        wineserver -w
+    fi
+}
+
+# Without a window manager Wine waits for every window to be mapped; tests
+# make windows unmanaged to skip that wait.
+unmanaged_windows() {
+    "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+}

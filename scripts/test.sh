@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the native core tests, the same under
+# AddressSanitizer + UndefinedBehaviorSanitizer with the fuzz corpus replayed,
+# the Windows build's tests under Wine (an Xvfb display is started when none
+# is set), then the benchmarks with their ratios.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+
+ensure_packages cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev \
+    libbenchmark-dev "${WINDOWS_PACKAGES[@]}" xvfb x11-utils
+mkdir -p "$TARNWELL_BUILD"
+status=0
+
+say "native build and tests"
+configure_and_build "$TARNWELL_BUILD/native" -DCMAKE_BUILD_TYPE=Release
+(cd "$TARNWELL_BUILD/native" && ctest -j "$JOBS" --output-on-failure) || status=1
+
+say "sanitizer build and tests (AddressSanitizer, UndefinedBehaviorSanitizer, fuzz corpus)"
+CC=clang CXX=clang++ configure_and_build "$TARNWELL_BUILD/sanitize" \
+    -DCMAKE_BUILD_TYPE=Debug -DTARNWELL_SANITIZE=ON -DTARNWELL_FUZZ=ON -DTARNWELL_BENCH=OFF
+(cd "$TARNWELL_BUILD/sanitize" && ctest -j "$JOBS" --output-on-failure) || status=1
+
+say "Windows build and its tests under Wine"
+build_windows
+use_wine_prefix "$TARNWELL_BUILD/windows/wineprefix"
+unmanaged_windows
+
+xvfb_pid=
+stop_display() {
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    wineserver -k 2>/dev/null || true
+}
+trap stop_display EXIT
+if [ -z "${DISPLAY:-}" ]; then
+    for number in $(seq 90 140); do
+        [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] || break
+    done
+    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$TARNWELL_BUILD/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$number"
+    for _ in $(seq 50); do
+        xdpyinfo >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+fi
+(cd "$TARNWELL_BUILD/windows" && ctest -j "$JOBS" --timeout 300 --output-on-failure) || status=1
+
+say "benchmarks (figures, not pass or fail)"
+"$TARNWELL_BUILD/native/bench/store_bench" --benchmark_min_time=0.2 --benchmark_color=false || status=1
+
+if [ "$status" -ne 0 ]; then
+    say "some tests failed"
+fi
+exit "$status"

@@ -1,0 +1,23 @@
+#include "app/main_app.h"
+
+#include "app/main_wnd.h"
+#include "res/resource.h"
+#include "settings/settings_file.h"
+#include "store/diary_store.h"
+
+HICON appIcon;
+
+CMainApp::~CMainApp() = default;
+
+BOOL CMainApp::InitInstance()
+{
+    theDiary.LoadSettings();
+    m_pMainWnd = new CMainWnd;
+    if (theSettings.startMinimized == 1)
+        m_nCmdShow = SW_SHOWMINIMIZED;
+    m_pMainWnd->ShowWindow(m_nCmdShow);
+    m_pMainWnd->UpdateWindow();
+    appIcon = LoadIconA(m_hInstance, MAKEINTRESOURCEA(IDI_TARNWELL));
+    m_pMainWnd->SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(appIcon));
+    return TRUE;
+}

@@ -1,0 +1,13 @@
+// The application object and the application icon.
+#pragma once
+
+#include "toolkit/toolkit.h"
+
+class CMainApp : public CWinApp {
+public:
+    ~CMainApp() override;
+    BOOL InitInstance() override;
+};
+
+extern CMainApp theApp;
+extern HICON appIcon;  // icon resource 700; never destroyed

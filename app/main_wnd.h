@@ -1,0 +1,32 @@
+// The main frame: an MDI frame with menu, accelerators, status bar and the command table.
+#pragma once
+
+#include "toolkit/toolkit.h"
+
+class CMainWnd : public CMDIFrameWnd {
+public:
+    CMainWnd();
+    ~CMainWnd() override;
+
+    // The access gate: loads the settings afresh and asks for the log-in when they hold
+    // a user name and a password.
+    void CheckAccess();
+
+    void OnAddEntry();
+    void OnReadEntries();
+    void OnViewGraph();  // with the mood graph window
+    void OnOptions();
+    void OnExit();
+    void OnAbout();
+    void OnHelpContents();
+    void OnExportToText();
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // Runs the protected-command test; true when the command may go on.
+    bool PassGate();
+    // After every dialog command: the graph recomputes, the frame repaints now.
+    void MarkGraphAndRepaint();
+    bool RefuseEmptyDiary();
+};

@@ -34,12 +34,18 @@ ensure_packages() {
 
 WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-tools wine64)
 
+# Builds every target, or only those named in BUILD_TARGETS.
 configure_and_build() {  # folder, then extra cmake arguments
     local folder=$1
     shift
     cmake -S "$TARNWELL_ROOT" -B "$folder" "$@" >"$folder.configure.log" 2>&1 ||
         { cat "$folder.configure.log"; return 1; }
-    cmake --build "$folder" -j "$JOBS"
+    local targets=()
+    local target
+    for target in ${BUILD_TARGETS:-}; do
+        targets+=(--target "$target")
+    done
+    cmake --build "$folder" -j "$JOBS" "${targets[@]}"
 }
 
 build_windows() {

@@ -14,6 +14,9 @@ struct ParseCase {
   size_t topics;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.name; }
+
 const std::string kHeader = "TARNWELL-HELP 1\n";
 
 class HelpParse : public ::testing::TestWithParam<ParseCase> {};

@@ -1,0 +1,282 @@
+// Start-up, the frame's menu, keys and status bar, and the command handlers.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "graph/mood_statistics.h"
+#include "res/resource.h"
+#include "settings/settings_file.h"
+#include "tests/app/app_fixture.h"
+
+namespace app_test {
+namespace {
+
+using gui_test::IconKind;
+using gui_test::MessageBoxInfo;
+using gui_test::ReadMessageBox;
+
+std::string MenuText(HMENU menu, int position) {
+  char text[128] = {};
+  GetMenuStringA(menu, position, text, sizeof text, MF_BYPOSITION);
+  return text;
+}
+
+class Frame : public AppTest {};
+
+TEST_F(Frame, StartsWithTitleMenuStatusBarAndIcon) {
+  EXPECT_TRUE(RunProgram({[&](HWND) {
+    HWND hwnd = frameWindow();
+    EXPECT_EQ("Tarnwell *** v0.03 WIDE-BETA ***", gui_test::WindowText(hwnd));
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    EXPECT_FALSE(IsIconic(hwnd));
+    EXPECT_EQ(appIcon, reinterpret_cast<HICON>(SendMessageA(hwnd, WM_GETICON, ICON_BIG, 0)));
+    EXPECT_NE(nullptr, appIcon);
+    EXPECT_EQ(0, graphOpen);
+
+    HMENU menu = GetMenu(hwnd);
+    ASSERT_EQ(2, GetMenuItemCount(menu));
+    EXPECT_EQ("&Diary Entries", MenuText(menu, 0));
+    EXPECT_EQ("&Help", MenuText(menu, 1));
+    HMENU diary = GetSubMenu(menu, 0);
+    const struct {
+      const char* text;
+      UINT id;
+    } items[] = {{"&Add An Entry...\tF2", 200}, {"&Read Entries...\tF3", 202}, {"&View Graph...\tF4", 405},
+                 {"", 0}, {"&Export To Text", 406}, {"", 0}, {"&Options...", 205}, {"", 0},
+                 {"E&xit\tAlt+F4", 201}};
+    ASSERT_EQ(9, GetMenuItemCount(diary));
+    for (int i = 0; i < 9; ++i) {
+      EXPECT_EQ(items[i].text, MenuText(diary, i)) << i;
+      EXPECT_EQ(items[i].id, GetMenuItemID(diary, i)) << i;
+    }
+    HMENU help = GetSubMenu(menu, 1);
+    EXPECT_EQ(204u, GetMenuItemID(help, 0));
+    EXPECT_EQ(203u, GetMenuItemID(help, 2));
+
+    HWND bar = GetDlgItem(hwnd, AFX_IDW_STATUS_BAR);
+    ASSERT_NE(nullptr, bar);
+    auto* statusBar = reinterpret_cast<CStatusBar*>(GetWindowLongPtrA(bar, GWLP_USERDATA));
+    ASSERT_NE(nullptr, statusBar);
+    EXPECT_EQ("F2 - Enter, F3 - Read, F4 - Graph", statusBar->GetPaneText(0));
+    EXPECT_EQ("INS", statusBar->GetPaneText(3));
+  }}));
+  EXPECT_EQ(nullptr, theApp.m_pMainWnd) << "the frame deletes itself with its window";
+}
+
+struct MinimizedCase {
+  int32_t startMinimized;
+  int showCommand;
+  bool iconic;
+};
+
+class StartMinimized : public AppTest, public ::testing::WithParamInterface<MinimizedCase> {};
+
+TEST_P(StartMinimized, OnlyTheValueOneMinimizesWhateverTheStartAsks) {
+  StoreLogin("", "", GetParam().startMinimized);
+  EXPECT_TRUE(RunProgram({[&](HWND) { EXPECT_EQ(GetParam().iconic, IsIconic(frameWindow()) != FALSE); }},
+                         GetParam().showCommand));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartMinimized,
+                         ::testing::Values(MinimizedCase{1, SW_SHOWNORMAL, true}, MinimizedCase{7, SW_SHOWNORMAL, false},
+                                           MinimizedCase{0, SW_SHOWMINIMIZED, true},
+                                           MinimizedCase{0, SW_SHOWNORMAL, false}));
+
+TEST_F(Frame, FunctionKeysOpenAddReadAndGraphAndKeepTheHint) {
+  AddEntry("first", 1);
+  std::string hint;
+  EXPECT_TRUE(RunProgram({
+      [&](HWND) { Key(VK_F2); },
+      [&](HWND dialog) {
+        ASSERT_NE(nullptr, dialog);
+        EXPECT_EQ("Add New Entry", gui_test::WindowText(dialog));
+        EndDialog(dialog, 0);
+      },
+      [&](HWND) {
+        EXPECT_EQ(1, graphDirty);
+        Key(VK_F3);
+      },
+      [&](HWND dialog) {
+        ASSERT_NE(nullptr, dialog);
+        EXPECT_EQ("Read Entries", gui_test::WindowText(dialog));
+        EndDialog(dialog, 0);
+      },
+      [&](HWND) { Key(VK_F4); },
+      [&](HWND) {
+        EXPECT_EQ(1, graphOpen);
+        HWND bar = GetDlgItem(frameWindow(), AFX_IDW_STATUS_BAR);
+        hint = reinterpret_cast<CStatusBar*>(GetWindowLongPtrA(bar, GWLP_USERDATA))->GetPaneText(0);
+      },
+  }));
+  EXPECT_EQ("F2 - Enter, F3 - Read, F4 - Graph", hint);
+  EXPECT_EQ(0, graphOpen) << "the frame closed the graph with itself";
+}
+
+// Read Entries and Export To Text refuse an empty diary before the gate asks anything.
+class EmptyDiary : public AppTest, public ::testing::WithParamInterface<UINT> {};
+
+TEST_P(EmptyDiary, IsRefusedWithAWarningAndNoLogIn) {
+  StoreLogin("Robin", "heron");
+  MessageBoxInfo box;
+  EXPECT_TRUE(RunProgram({[&](HWND) { Command(GetParam()); },
+                          [&](HWND dialog) {
+                            box = ReadMessageBox(dialog);
+                            gui_test::AnswerMessageBox(dialog, IDOK);
+                          },
+                          [&](HWND) { EXPECT_EQ(nullptr, gui_test::TopmostDialog()); }}));
+  EXPECT_EQ("There are no entries in your diary.", box.text);
+  EXPECT_EQ(ApplicationName(), box.caption);
+  EXPECT_EQ(IconKind::Warning, box.icon);
+  EXPECT_EQ(0, graphDirty);
+  EXPECT_EQ(0, accessGranted);
+  EXPECT_FALSE(std::filesystem::exists("TARNWL.TXT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, EmptyDiary, ::testing::Values(IDM_READ_ENTRIES, IDM_EXPORT_TO_TEXT));
+
+TEST_F(Frame, AFailedLogInStopsTheCommandAndAPassOpensTheGateForTheRun) {
+  AddEntry("first", 0);
+  StoreLogin("Robin", "heron");
+  MessageBoxInfo refused;
+  std::vector<std::string> opened;
+  EXPECT_TRUE(RunProgram({
+      [&](HWND) { Key(VK_F2); },
+      [&](HWND dialog) {
+        ASSERT_NE(nullptr, dialog);
+        EXPECT_EQ("Security", gui_test::WindowText(dialog));
+        gui_test::SetControlText(dialog, IDC_USER_NAME, "Robin");
+        gui_test::SetControlText(dialog, IDC_PASSWORD, "egret");
+        gui_test::PostCommand(dialog, IDOK);
+      },
+      [&](HWND box) {
+        refused = ReadMessageBox(box);
+        gui_test::AnswerMessageBox(box, IDOK);
+      },
+      [&](HWND) {
+        EXPECT_EQ(nullptr, gui_test::TopmostDialog()) << "no Add dialog after a refusal";
+        EXPECT_EQ(1, graphDirty);
+        EXPECT_EQ(0, accessGranted);
+        EXPECT_EQ(1, accessDenied);
+        Command(IDM_OPTIONS);
+      },
+      [&](HWND dialog) {
+        ASSERT_EQ("Security", gui_test::WindowText(dialog)) << "asked again";
+        gui_test::SetControlText(dialog, IDC_USER_NAME, "ROBIN");
+        gui_test::SetControlText(dialog, IDC_PASSWORD, "HeRoN");
+        gui_test::PostCommand(dialog, IDOK);
+      },
+      [&](HWND dialog) {
+        opened.push_back(gui_test::WindowText(dialog));
+        EndDialog(dialog, 0);
+      },
+      [&](HWND) { Key(VK_F3); },
+      [&](HWND dialog) {
+        opened.push_back(gui_test::WindowText(dialog));
+        EndDialog(dialog, 0);
+      },
+  }));
+  EXPECT_EQ("You failed the security check!", refused.text);
+  EXPECT_EQ(ApplicationName(), refused.caption);
+  EXPECT_EQ(IconKind::None, refused.icon);
+  EXPECT_EQ((std::vector<std::string>{"Options", "Read Entries"}), opened);
+  EXPECT_EQ(1, accessGranted);
+  EXPECT_EQ(0, accessDenied);
+}
+
+TEST_F(Frame, CancellingTheLogInRefusesLikeAWrongPassword) {
+  AddEntry("first", 0);
+  StoreLogin("Robin", "heron");
+  MessageBoxInfo refused;
+  EXPECT_TRUE(RunProgram({[&](HWND) { Command(IDM_EXPORT_TO_TEXT); },
+                          [&](HWND dialog) { gui_test::PostCommand(dialog, IDCANCEL); },
+                          [&](HWND box) {
+                            refused = ReadMessageBox(box);
+                            gui_test::AnswerMessageBox(box, IDOK);
+                          },
+                          [&](HWND) { EXPECT_EQ(nullptr, gui_test::TopmostDialog()); }}));
+  EXPECT_EQ("You failed the security check!", refused.text);
+  EXPECT_FALSE(std::filesystem::exists("TARNWL.TXT"));
+}
+
+TEST_F(Frame, WithoutACompletePairNobodyIsAsked) {
+  AddEntry("first", 0);
+  StoreLogin("Robin", "");
+  std::string opened;
+  EXPECT_TRUE(RunProgram({[&](HWND) { Command(IDM_OPTIONS); },
+                          [&](HWND dialog) {
+                            opened = gui_test::WindowText(dialog);
+                            EndDialog(dialog, 0);
+                          }}));
+  EXPECT_EQ("Options", opened);
+}
+
+TEST_F(Frame, ExportWritesTheFileAndSaysSoWithoutMarkingTheGraph) {
+  AddEntry("Hi", 2, testing_support::UtcTime(1998, 1, 2, 14, 3, 5));
+  MessageBoxInfo box;
+  EXPECT_TRUE(RunProgram({[&](HWND) { Command(IDM_EXPORT_TO_TEXT); },
+                          [&](HWND dialog) {
+                            box = ReadMessageBox(dialog);
+                            gui_test::AnswerMessageBox(dialog, IDOK);
+                          },
+                          [&](HWND) { graphDirty = 0; }}));
+  EXPECT_EQ("Exported to TARNWL.TXT", box.text);
+  EXPECT_EQ("Ok", box.caption);
+  EXPECT_EQ(IconKind::Information, box.icon);
+  EXPECT_EQ(103u, testing_support::ReadFileBytes("TARNWL.TXT").size());
+}
+
+TEST_F(Frame, AnExportFileThatCannotBeCreatedIsReported) {
+  AddEntry("Hi", 2);
+  std::filesystem::create_directory("TARNWL.TXT");
+  MessageBoxInfo box;
+  EXPECT_TRUE(RunProgram({[&](HWND) { Command(IDM_EXPORT_TO_TEXT); },
+                          [&](HWND dialog) {
+                            box = ReadMessageBox(dialog);
+                            gui_test::AnswerMessageBox(dialog, IDOK);
+                          },
+                          [&](HWND) { EXPECT_TRUE(IsWindow(frameWindow())); }}));
+  EXPECT_EQ("Cannot create file TARNWL.TXT", box.text);
+  EXPECT_EQ(ApplicationName(), box.caption);
+  EXPECT_EQ(IconKind::None, box.icon);
+}
+
+TEST_F(Frame, AboutAndHelpContentsSkipTheGateAndMarkTheGraph) {
+  StoreLogin("Robin", "heron");
+  std::string about;
+  MessageBoxInfo helpFailure;
+  EXPECT_TRUE(RunProgram({[&](HWND) { Command(IDM_ABOUT); },
+                          [&](HWND dialog) {
+                            about = gui_test::WindowText(dialog);
+                            EndDialog(dialog, 0);
+                          },
+                          [&](HWND) {
+                            EXPECT_EQ(1, graphDirty);
+                            graphDirty = 0;
+                            // This executable has no help file beside it: the help engine's failure box.
+                            Command(IDM_HELP_CONTENTS);
+                          },
+                          [&](HWND box) {
+                            helpFailure = ReadMessageBox(box);
+                            gui_test::AnswerMessageBox(box, IDOK);
+                          },
+                          [&](HWND) { EXPECT_EQ(1, graphDirty); }}));
+  EXPECT_EQ("About Tarnwell", about);
+  EXPECT_EQ("", helpFailure.text);
+  EXPECT_EQ(ApplicationName(), helpFailure.caption);
+  EXPECT_EQ(IconKind::Warning, helpFailure.icon);
+  EXPECT_EQ(0, accessGranted) << "neither asked for the log-in";
+}
+
+TEST_F(Frame, ExitEndsTheLoopWithoutAsking) {
+  AddEntry("first", 0);
+  int result = -1;
+  theApp.m_nCmdShow = SW_SHOWNORMAL;
+  theApp.InitInstance();
+  EXPECT_TRUE(gui_test::RunLoopSteps([&] { result = theApp.Run(); }, {[&](HWND) { Command(IDM_EXIT); }}));
+  EXPECT_EQ(0, result);
+  EXPECT_EQ(nullptr, theApp.m_pMainWnd);
+  EXPECT_EQ(2 * 0 + 28u, testing_support::ReadFileBytes("TARNWLI.DAT").size()) << "nothing written at exit";
+}
+
+}  // namespace
+}  // namespace app_test

@@ -119,7 +119,9 @@ int DiaryTest::AddEntry(const std::string& text, Mood mood, std::time_t when)
     return AddEntry(text, mood);
 }
 
-int DiaryTest::AddEntry(const std::string& text, Mood mood)
+int DiaryTest::AddEntry(const std::string& text, Mood mood) { return AddEntryForChild(text, mood); }
+
+int DiaryTest::AddEntryForChild(const std::string& text, Mood mood)
 {
     std::memcpy(entryText, text.data(), text.size());
     ScrambleBytes(entryText, text.size());

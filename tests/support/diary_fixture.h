@@ -29,6 +29,8 @@ class DiaryTest : public ::testing::Test {
 public:
     static std::time_t now;                     // what the test clock answers
     static std::vector<std::string> messages;   // ownerless message boxes shown
+    // AddEntry for code outside a test body (a forked writer process).
+    static int AddEntryForChild(const std::string& text, Mood mood);
 
 protected:
     void SetUp() override;

@@ -30,6 +30,8 @@ ExportResult ExportDiaryToText(const char* fileName)
     std::FILE* file = std::fopen(fileName, "w+b");
     if (!file)
         return ExportResult::CannotCreate;
+    // Large blocks: the export writes as many bytes as the whole data file holds.
+    std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
 
     bool written = true;
     if (theDiary.First() == 0) {

@@ -1,0 +1,60 @@
+// The About box (ABOUT_BOX): the picture, two contact lines and the five mood
+// faces drawn in turn beside the picture.
+#include "dialogs/dialogs.h"
+
+#include "res/resource.h"
+#include "store/diary_format.h"
+
+int32_t aboutFrame = -2;
+
+namespace {
+
+constexpr UINT_PTR kFaceTimer = 0;
+constexpr UINT kFaceIntervalMs = 400;
+constexpr int kFaceX = 10;
+constexpr int kFaceY = 5;
+constexpr Mood kLowestMood = -2;
+constexpr Mood kHighestMood = 2;
+
+BOOL InitAboutBox(HWND dialog)
+{
+    SetTimer(dialog, kFaceTimer, kFaceIntervalMs, nullptr);
+    return FALSE;
+}
+
+void DrawNextFace(HWND dialog)
+{
+    HDC dc = GetDC(dialog);
+    if (HICON face = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_MOOD_0 + aboutFrame)))
+        DrawIcon(dc, kFaceX, kFaceY, face);
+    if (++aboutFrame > kHighestMood)
+        aboutFrame = kLowestMood;
+    ReleaseDC(dialog, dc);
+}
+
+// Only OK ends the box; Escape and the close box (IDCANCEL) are not handled.
+BOOL OnAboutCommand(HWND dialog, int id)
+{
+    if (id != IDOK)
+        return FALSE;
+    EndDialog(dialog, IDOK);
+    KillTimer(dialog, kFaceTimer);
+    return TRUE;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        return InitAboutBox(dialog);
+    case WM_TIMER:
+        DrawNextFace(dialog);
+        return FALSE;
+    case WM_COMMAND:
+        return OnAboutCommand(dialog, LOWORD(wParam));
+    default:
+        return FALSE;
+    }
+}

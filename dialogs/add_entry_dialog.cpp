@@ -1,0 +1,105 @@
+// The Add-entry dialog (MAIN_DIALOG): stamps the moment of opening, takes a
+// text and a mood, and appends them to the diary on OK.
+#include "dialogs/dialogs.h"
+
+#include <cstring>
+
+#include "dialogs/dialog_font.h"
+#include "dialogs/dialog_help.h"
+#include "res/resource.h"
+#include "store/diary_format.h"
+#include "store/diary_store.h"
+
+namespace {
+
+constexpr int kMoodButtonBase = IDC_MOOD_0;  // each mood button's id is this + its mood
+
+// The chosen mood lives in the dialog's own window data, not in the store's
+// header: a graph repaint inside the dialog's loop reloads that header.
+void RememberMood(HWND dialog, Mood mood) { SetWindowLongPtrA(dialog, DWLP_USER, mood); }
+Mood ChosenMood(HWND dialog) { return static_cast<Mood>(GetWindowLongPtrA(dialog, DWLP_USER)); }
+
+bool IsMoodButton(int id) { return id >= IDC_MOOD_M2 && id <= IDC_MOOD_P2; }
+
+BOOL InitAddEntryDialog(HWND dialog)
+{
+    theDiary.currentHeader.scrambled = 0;
+    theDiary.currentHeader.mood = 0;
+    RememberMood(dialog, 0);
+    CheckRadioButton(dialog, IDC_MOOD_M2, IDC_MOOD_P2, IDC_MOOD_0);
+    theDiary.StampNow();
+    SetDlgItemTextA(dialog, IDC_ENTRY_DATE, dateLine);
+    SetDlgItemTextA(dialog, IDC_ENTRY_TIME, timeLine);
+    ApplyEntryDialogFont(dialog);
+    return FALSE;
+}
+
+// Hands text and mood to the store in the form it appends: scrambled in entryText.
+int AppendComposedEntry(const char* text, int length, Mood mood)
+{
+    std::memcpy(entryText, text, static_cast<size_t>(length));
+    ScrambleBytes(entryText, static_cast<size_t>(length));  // a byte turned 0 stays part of the text
+    theDiary.currentHeader.textLength = length;
+    theDiary.currentHeader.mood = mood;
+    theDiary.currentHeader.scrambled = 1;
+    return theDiary.AppendEntry();
+}
+
+BOOL SaveEntry(HWND dialog)
+{
+    // Text, length and mood stay in this frame until the append, whatever the
+    // message box's loop does to the store's buffers meanwhile.
+    char text[kMaxWrittenText + 1];
+    GetDlgItemTextA(dialog, IDC_ENTRY_TEXT, text, sizeof text);
+    const int length = lstrlenA(text);
+    const Mood mood = ChosenMood(dialog);
+    if (length == 0 && MessageBoxA(dialog, "Save Empty Entry?", "Warning!", MB_YESNO | MB_ICONERROR) != IDYES)
+        return TRUE;
+    if (AppendComposedEntry(text, length, mood) != 0) {
+        // The box still holds the text, so the user can try again or copy it.
+        MessageBoxA(dialog, "Unable to add the entry!", nullptr, MB_OK);
+        return TRUE;
+    }
+    EndDialog(dialog, IDOK);
+    return TRUE;
+}
+
+BOOL AbortEntry(HWND dialog)
+{
+    if (MessageBoxA(dialog, "Abort Entry?", "Warning!", MB_YESNO | MB_ICONQUESTION) == IDYES)
+        EndDialog(dialog, 0);
+    return TRUE;
+}
+
+BOOL OnAddEntryCommand(HWND dialog, int id)
+{
+    switch (id) {
+    case IDOK:
+        return SaveEntry(dialog);
+    case IDCANCEL:
+        return AbortEntry(dialog);
+    case IDHELP:
+        ShowDialogHelp(dialog, HELP_CONTEXT_ADD_ENTRY);
+        return TRUE;
+    default:
+        if (!IsMoodButton(id))
+            return FALSE;
+        // The buttons are automatic: the system moves the check mark itself.
+        RememberMood(dialog, id - kMoodButtonBase);
+        return TRUE;
+    }
+}
+
+}  // namespace
+
+INT_PTR CALLBACK AddEntryDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        return InitAddEntryDialog(dialog);
+    case WM_COMMAND:
+        return OnAddEntryCommand(dialog, LOWORD(wParam));
+    default:
+        return FALSE;
+    }
+}

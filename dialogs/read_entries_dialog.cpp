@@ -1,0 +1,141 @@
+// The Read-entries dialog (MAIN_VIEW): shows the entry under the store's one
+// cursor, steps through the diary and searches the entries' text.
+#include "dialogs/dialogs.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "dialogs/dialog_font.h"
+#include "dialogs/dialog_help.h"
+#include "res/resource.h"
+#include "store/diary_store.h"
+
+namespace {
+
+constexpr int kSearchTextSize = 20;  // at most 19 characters are searched for
+constexpr int kFaceX = 348;
+constexpr int kFaceY = 7;
+
+BOOL InitReadEntriesDialog(HWND dialog)
+{
+    ApplyEntryDialogFont(dialog);
+    // The first entry is shown once the dialog's own loop runs.
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_FIRST, 0), 0);
+    return TRUE;
+}
+
+// The face goes straight onto the dialog's surface: the dialog does no painting
+// of its own, so a repaint of that spot wipes it until the next refresh.
+void DrawMoodFace(HWND dialog, Mood mood)
+{
+    HDC dc = GetDC(dialog);
+    if (HICON face = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_MOOD_0 + mood)))
+        DrawIcon(dc, kFaceX, kFaceY, face);
+    ReleaseDC(dialog, dc);
+}
+
+void ShowCurrentEntry(HWND dialog)
+{
+    const EntryHeader& header = theDiary.currentHeader;
+    std::snprintf(dateLine, sizeof dateLine, "%s, %s %s, %s", header.date.weekday, header.date.month,
+                  header.date.day, header.date.year);
+    SetDlgItemTextA(dialog, IDC_ENTRY_DATE, dateLine);
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", static_cast<int>(header.hour),
+                  static_cast<int>(header.minute), static_cast<int>(header.second));
+    SetDlgItemTextA(dialog, IDC_ENTRY_TIME, time);
+    SetDlgItemTextA(dialog, IDC_ENTRY_TEXT, entryText);
+    DrawMoodFace(dialog, header.mood);
+}
+
+void ShowFirst(HWND dialog)
+{
+    theDiary.First();
+    ShowCurrentEntry(dialog);
+}
+
+void ShowLast(HWND dialog)
+{
+    while (theDiary.Next() == 0) {
+    }
+    ShowCurrentEntry(dialog);
+}
+
+// `move` is Next or Previous; the entry is shown only when there was one.
+void Step(HWND dialog, int (TWMain::*move)())
+{
+    if ((theDiary.*move)() == 0)
+        ShowCurrentEntry(dialog);
+}
+
+// Starts from the entry next to the cursor and stops at the diary's end
+// without wrapping; a search that finds nothing leaves the display alone.
+void Search(HWND dialog, int (TWMain::*move)())
+{
+    char wanted[kSearchTextSize];
+    GetDlgItemTextA(dialog, IDC_SEARCH_TEXT, wanted, sizeof wanted);
+    if (wanted[0] == '\0') {
+        MessageBoxA(dialog, "You need to enter text to search for!", nullptr, MB_ICONWARNING);
+        return;
+    }
+    while ((theDiary.*move)() == 0) {
+        if (std::strstr(entryText, wanted)) {
+            ShowCurrentEntry(dialog);
+            return;
+        }
+    }
+}
+
+void ShowHelp(HWND dialog)
+{
+    ShowDialogHelp(dialog, HELP_CONTEXT_READ_ENTRIES);
+    UpdateWindow(dialog);
+}
+
+// Every command counts as handled: Escape and the close box (IDCANCEL) leave the dialog open.
+BOOL OnReadEntriesCommand(HWND dialog, int id)
+{
+    switch (id) {
+    case IDOK:
+        EndDialog(dialog, IDOK);
+        break;
+    case IDHELP:
+        ShowHelp(dialog);
+        break;
+    case IDC_FIRST:
+        ShowFirst(dialog);
+        break;
+    case IDC_PREV:
+        Step(dialog, &TWMain::Previous);
+        break;
+    case IDC_NEXT:
+        Step(dialog, &TWMain::Next);
+        break;
+    case IDC_LAST:
+        ShowLast(dialog);
+        break;
+    case IDC_SEARCH_NEXT:
+        Search(dialog, &TWMain::Next);
+        break;
+    case IDC_SEARCH_PREV:
+        Search(dialog, &TWMain::Previous);
+        break;
+    default:
+        break;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK ReadEntriesDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        return InitReadEntriesDialog(dialog);
+    case WM_COMMAND:
+        return OnReadEntriesCommand(dialog, LOWORD(wParam));
+    default:
+        return FALSE;
+    }
+}

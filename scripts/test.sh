@@ -26,14 +26,31 @@ use_wine_prefix "$TARNWELL_BUILD/windows/wineprefix"
 unmanaged_windows
 
 xvfb_pid=
+small_disk=
 stop_display() {
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true
     fi
     wineserver -k 2>/dev/null || true
+    if [ -n "$small_disk" ]; then
+        umount "$small_disk" 2>/dev/null || true
+        rmdir "$small_disk" 2>/dev/null || true
+    fi
 }
 trap stop_display EXIT
+
+# A disk that fills: a 96 KiB tmpfs for the full-disk test (needs the right to
+# mount; without it that one test is skipped and says so).
+small_disk="$TARNWELL_BUILD/small-disk"
+mkdir -p "$small_disk"
+if mount -t tmpfs -o size=96k tarnwell-small-disk "$small_disk" 2>/dev/null; then
+    export TARNWELL_SMALL_DISK="$small_disk"
+else
+    rmdir "$small_disk"
+    small_disk=
+    say "cannot mount a small disk here: the full-disk test will be skipped"
+fi
 if [ -z "${DISPLAY:-}" ]; then
     for number in $(seq 90 140); do
         [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] || break
@@ -50,6 +67,7 @@ fi
 
 say "benchmarks (figures, not pass or fail)"
 "$TARNWELL_BUILD/native/bench/store_bench" --benchmark_min_time=0.2 --benchmark_color=false || status=1
+(cd "$TARNWELL_BUILD/windows" && "$WINE" wine_bench.exe) || status=1
 
 if [ "$status" -ne 0 ]; then
     say "some tests failed"

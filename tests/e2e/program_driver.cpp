@@ -10,14 +10,6 @@ namespace {
 constexpr const char* kFrameTitle = "Tarnwell *** v0.03 WIDE-BETA ***";
 constexpr int kMessageBoxTextId = 0xFFFF;
 
-// The test executable is built beside TARNWL.EXE and TARNWL.HLP.
-std::string BuildFolder() {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder = path;
-  return folder.substr(0, folder.find_last_of("\\/"));
-}
-
 void RemoveTree(const std::string& folder) {
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
@@ -58,19 +50,37 @@ bool IsDialogClass(HWND hwnd) {
   return std::string(name) == "#32770";
 }
 
-}  // namespace
+std::string FreshFolderIn(std::string parent) {
+  if (!parent.empty() && parent.back() != '\\') parent += '\\';
+  static int serial = 0;
+  std::string path = parent + "tarnwell-e2e-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
+  RemoveTree(path);
+  CreateDirectoryA(path.c_str(), nullptr);
+  return path;
+}
 
-DiaryFolder::DiaryFolder() {
+std::string TempFolder() {
   char temp[MAX_PATH] = {};
   GetTempPathA(MAX_PATH, temp);
-  static int serial = 0;
-  path_ = std::string(temp) + "tarnwell-e2e-" + std::to_string(GetCurrentProcessId()) + "-" +
-          std::to_string(++serial);
-  RemoveTree(path_);
-  CreateDirectoryA(path_.c_str(), nullptr);
+  return temp;
+}
+
+}  // namespace
+
+// The test executable is built beside TARNWL.EXE and TARNWL.HLP.
+std::string BuildFolder() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder = path;
+  return folder.substr(0, folder.find_last_of("\\/"));
+}
+
+DiaryFolder::DiaryFolder() : path_(FreshFolderIn(TempFolder())) {
   for (const char* name : {"TARNWL.EXE", "TARNWL.HLP"})
     CopyFileA((BuildFolder() + "\\" + name).c_str(), File(name).c_str(), FALSE);
 }
+
+DiaryFolder::DiaryFolder(const std::string& parent) : path_(FreshFolderIn(parent)) {}
 
 DiaryFolder::~DiaryFolder() { RemoveTree(path_); }
 
@@ -88,18 +98,27 @@ bool DiaryFolder::Exists(const std::string& name) const {
   return GetFileAttributesA(File(name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-Program::Program(const DiaryFolder& folder, DWORD timeoutMs) {
+Program::Program(const DiaryFolder& folder, bool waitForFrame) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  std::string commandLine = "\"" + folder.File("TARNWL.EXE") + "\"";
+  const std::string own = folder.File("TARNWL.EXE");
+  const std::string program = GetFileAttributesA(own.c_str()) != INVALID_FILE_ATTRIBUTES
+                                  ? own
+                                  : BuildFolder() + "\\TARNWL.EXE";
+  std::string commandLine = "\"" + program + "\"";
   if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.path().c_str(),
                       &startup, &info))
     return;
   CloseHandle(info.hThread);
   process_ = info.hProcess;
   pid_ = info.dwProcessId;
+  if (waitForFrame) WaitForFrame();
+}
+
+bool Program::WaitForFrame(DWORD timeoutMs) {
   frame_ = WaitForWindow(kFrameTitle, timeoutMs);
+  return frame_ != nullptr;
 }
 
 Program::~Program() {

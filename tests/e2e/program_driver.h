@@ -13,6 +13,8 @@ namespace e2e {
 class DiaryFolder {
  public:
   DiaryFolder();
+  // A fresh folder inside `parent` (a small disk, say) holding no program files.
+  explicit DiaryFolder(const std::string& parent);
   ~DiaryFolder();
   DiaryFolder(const DiaryFolder&) = delete;
   DiaryFolder& operator=(const DiaryFolder&) = delete;
@@ -35,8 +37,10 @@ struct MessageBoxSeen {
 
 class Program {
  public:
-  // Starts TARNWL.EXE in the folder; Started() tells whether its frame appeared.
-  explicit Program(const DiaryFolder& folder, DWORD timeoutMs = 20000);
+  // Starts TARNWL.EXE in the folder and waits for its frame; Started() tells whether it
+  // appeared. Without the wait, WaitForFrame comes later (after start-up messages).
+  explicit Program(const DiaryFolder& folder, bool waitForFrame = true);
+  bool WaitForFrame(DWORD timeoutMs = 20000);
   ~Program();  // ends the process if it still runs
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -72,6 +76,9 @@ class Program {
   DWORD pid_ = 0;
   HWND frame_ = nullptr;
 };
+
+// The build folder's TARNWL.EXE, HLP and test executables.
+std::string BuildFolder();
 
 // Dialog controls of another process.
 void SetText(HWND dialog, int id, const std::string& text);

@@ -1,0 +1,150 @@
+// Faults met by the real program: each reported with its message, the program still
+// running afterwards, nothing saved before lost, no failure shown as success.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "res/resource.h"
+#include "store/diary_format.h"
+#include "tests/e2e/program_driver.h"
+
+namespace e2e {
+namespace {
+
+// Answers the box, expecting that text; fails the test when none appears.
+void ExpectBox(const Program& program, const std::string& text, const char* caption = nullptr) {
+  MessageBoxSeen box = program.WaitForMessageBox();
+  ASSERT_NE(nullptr, box.hwnd) << "no message box for: " << text;
+  EXPECT_EQ(text, box.text);
+  if (caption) EXPECT_EQ(caption, box.caption);
+  PostCommand(box.hwnd, box.text.find('?') != std::string::npos ? IDYES : IDOK);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(box.hwnd); }));
+}
+
+// Saves an entry; answers whether it was saved (the dialog closed) or refused.
+bool TrySave(const Program& program, const std::string& text) {
+  program.Key(VK_F2);
+  HWND add = program.WaitForWindow("Add New Entry");
+  EXPECT_NE(nullptr, add);
+  if (!add) return false;
+  SetText(add, IDC_ENTRY_TEXT, text);
+  PostCommand(add, IDOK);
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(20)) {
+    if (!IsWindow(add) || !IsWindowVisible(add)) return true;
+    MessageBoxSeen box = program.WaitForMessageBox(0);
+    if (box.hwnd) {
+      EXPECT_EQ("Unable to add the entry!", box.text);
+      PostCommand(box.hwnd, IDOK);
+      // The dialog stays open with the text, so nothing typed is lost.
+      EXPECT_TRUE(WaitFor([&] { return !IsWindow(box.hwnd); }));
+      EXPECT_EQ(text, GetText(add, IDC_ENTRY_TEXT));
+      PostCommand(add, IDCANCEL);
+      ExpectBox(program, "Abort Entry?");
+      EXPECT_TRUE(program.WaitForWindowGone("Add New Entry"));
+      return false;
+    }
+  }
+  ADD_FAILURE() << "the save neither closed the dialog nor said why";
+  return false;
+}
+
+struct UnopenableFile {
+  const char* file;
+  const char* message;
+};
+
+class UnopenableDiaryFile : public ::testing::TestWithParam<UnopenableFile> {};
+
+TEST_P(UnopenableDiaryFile, IsReportedAtStartAndSavesAreRefused) {
+  DiaryFolder folder;
+  ASSERT_TRUE(CreateDirectoryA(folder.File(GetParam().file).c_str(), nullptr));
+  Program program(folder, false);
+  ExpectBox(program, GetParam().message, "Error");
+  ASSERT_TRUE(program.WaitForFrame()) << "the frame is shown all the same";
+  EXPECT_FALSE(TrySave(program, "Nowhere to go."));
+  program.Key(VK_F3);
+  ExpectBox(program, "There are no entries in your diary.", "TARNWL");
+  EXPECT_TRUE(program.Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnopenableDiaryFile,
+                         ::testing::Values(UnopenableFile{"TARNWLE.DAT", "Cannot open/create data file"},
+                                           UnopenableFile{"TARNWLI.DAT", "Cannot open/create index file"}),
+                         [](const auto& info) { return std::string(info.param.file).substr(0, 7); });
+
+TEST(Faults, SettingsThatCannotBeWrittenAreReportedAndTheDialogStays) {
+  DiaryFolder folder;
+  ASSERT_TRUE(CreateDirectoryA(folder.File("TARNWL.CFG").c_str(), nullptr));
+  Program program(folder);
+  ASSERT_TRUE(program.Started());
+  program.Command(IDM_OPTIONS);
+  HWND options = program.WaitForWindow("Options");
+  ASSERT_NE(nullptr, options);
+  SetText(options, IDC_USER_NAME, "Robin");
+  PostCommand(options, IDOK);
+  ExpectBox(program, "Cannot create configuration file", "Error");
+  EXPECT_TRUE(IsWindowVisible(options)) << "not closed as if saved";
+  PostCommand(options, IDCANCEL);
+  EXPECT_TRUE(program.WaitForWindowGone("Options"));
+  EXPECT_TRUE(program.Running());
+}
+
+TEST(Faults, AnExportFileThatCannotBeCreatedIsReported) {
+  DiaryFolder folder;
+  ASSERT_TRUE(CreateDirectoryA(folder.File("TARNWL.TXT").c_str(), nullptr));
+  Program program(folder);
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(TrySave(program, "Kept."));
+  program.Command(IDM_EXPORT_TO_TEXT);
+  ExpectBox(program, "Cannot create file TARNWL.TXT", "TARNWL");
+  EXPECT_TRUE(program.Running());
+  EXPECT_EQ(sizeof(IndexRecord), folder.Read("TARNWLI.DAT").size());
+}
+
+// A small disk the test command mounts (a tmpfs of a few dozen KiB); skipped without it.
+TEST(Faults, AFullDiskRefusesTheSaveAndTheExportAndKeepsEverySavedEntry) {
+  const char* smallDisk = std::getenv("TARNWELL_SMALL_DISK");
+  if (!smallDisk || !*smallDisk) GTEST_SKIP() << "no small disk (TARNWELL_SMALL_DISK) to fill";
+  DiaryFolder folder(std::string("Z:") + smallDisk);
+  const std::string text(4000, 'w');
+  int saved = 0;
+  {
+    Program program(folder);
+    ASSERT_TRUE(program.Started());
+    while (saved < 200 && TrySave(program, text + std::to_string(saved))) ++saved;
+    ASSERT_GT(saved, 0);
+    ASSERT_LT(saved, 200) << "the disk never filled";
+    EXPECT_EQ(saved * sizeof(IndexRecord), folder.Read("TARNWLI.DAT").size());
+
+    program.Command(IDM_EXPORT_TO_TEXT);
+    MessageBoxSeen box = program.WaitForMessageBox();
+    ASSERT_NE(nullptr, box.hwnd);
+    EXPECT_NE("Exported to TARNWL.TXT", box.text);
+    EXPECT_EQ("Could not write all of TARNWL.TXT: the export is incomplete.", box.text);
+    PostCommand(box.hwnd, IDOK);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(box.hwnd); }));
+    EXPECT_TRUE(program.Running());
+    program.Command(IDM_EXIT);
+    ASSERT_TRUE(program.WaitForExit());
+  }
+  DeleteFileA(folder.File("TARNWL.TXT").c_str());
+
+  // After a restart every saved entry is there, the last one included.
+  Program program(folder);
+  ASSERT_TRUE(program.Started());
+  program.Key(VK_F3);
+  HWND read = program.WaitForWindow("Read Entries");
+  ASSERT_NE(nullptr, read);
+  EXPECT_TRUE(WaitFor([&] { return GetText(read, IDC_ENTRY_TEXT) == text + "0"; }));
+  PostCommand(read, IDC_LAST);
+  EXPECT_TRUE(WaitFor([&] { return GetText(read, IDC_ENTRY_TEXT) == text + std::to_string(saved - 1); }));
+  PostCommand(read, IDOK);
+  EXPECT_TRUE(program.WaitForWindowGone("Read Entries"));
+  // With room again, the next save lands cleanly.
+  ASSERT_TRUE(TrySave(program, "Room again."));
+  EXPECT_EQ((saved + 1) * sizeof(IndexRecord), folder.Read("TARNWLI.DAT").size());
+}
+
+}  // namespace
+}  // namespace e2e

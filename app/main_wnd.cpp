@@ -56,6 +56,11 @@ void CMainWnd::MarkGraphAndRepaint()
     graphDirty = 1;
     InvalidateRect(nullptr, TRUE);
     UpdateWindow();
+    // The frame clips its children, so the graph would otherwise repaint only where a
+    // dialog covered it, showing the new figures there beside the old ones.
+    if (graphOpen == 1)
+        RedrawWindow(m_hWndMDIClient, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 bool CMainWnd::RefuseEmptyDiary()

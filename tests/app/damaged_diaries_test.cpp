@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "res/resource.h"
+#include "settings/settings_file.h"
 #include "store/diary_format.h"
 #include "tests/app/app_fixture.h"
 

@@ -69,6 +69,10 @@ struct MinimizedCase {
   bool iconic;
 };
 
+void PrintTo(const MinimizedCase& c, std::ostream* out) {
+  *out << "stored " << c.startMinimized << ", shown with " << c.showCommand;
+}
+
 class StartMinimized : public AppTest, public ::testing::WithParamInterface<MinimizedCase> {};
 
 TEST_P(StartMinimized, OnlyTheValueOneMinimizesWhateverTheStartAsks) {

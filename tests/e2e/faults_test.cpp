@@ -17,7 +17,9 @@ void ExpectBox(const Program& program, const std::string& text, const char* capt
   MessageBoxSeen box = program.WaitForMessageBox();
   ASSERT_NE(nullptr, box.hwnd) << "no message box for: " << text;
   EXPECT_EQ(text, box.text);
-  if (caption) EXPECT_EQ(caption, box.caption);
+  if (caption) {
+    EXPECT_EQ(caption, box.caption);
+  }
   PostCommand(box.hwnd, box.text.find('?') != std::string::npos ? IDYES : IDOK);
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(box.hwnd); }));
 }
@@ -107,6 +109,8 @@ TEST(Faults, AFullDiskRefusesTheSaveAndTheExportAndKeepsEverySavedEntry) {
   const char* smallDisk = std::getenv("TARNWELL_SMALL_DISK");
   if (!smallDisk || !*smallDisk) GTEST_SKIP() << "no small disk (TARNWELL_SMALL_DISK) to fill";
   DiaryFolder folder(std::string("Z:") + smallDisk);
+  // Ballast takes half the disk; removing it later makes room again.
+  folder.Write("BALLAST.BIN", std::vector<unsigned char>(48 * 1024, 'b'));
   const std::string text(4000, 'w');
   int saved = 0;
   {
@@ -129,6 +133,7 @@ TEST(Faults, AFullDiskRefusesTheSaveAndTheExportAndKeepsEverySavedEntry) {
     ASSERT_TRUE(program.WaitForExit());
   }
   DeleteFileA(folder.File("TARNWL.TXT").c_str());
+  DeleteFileA(folder.File("BALLAST.BIN").c_str());
 
   // After a restart every saved entry is there, the last one included.
   Program program(folder);

@@ -45,7 +45,8 @@ TEST(KilledProgram, KeepsEverySaveThatReturned) {
   std::mt19937 random(1222);
   int confirmed = 0;  // entries on disk after the last kill
   int kills = 0;
-  for (int round = 0; round < 12 && !::testing::Test::HasFailure(); ++round) {
+  int killedMidSave = 0;  // kills that came before the save had returned
+  for (int round = 0; round < 20 && !::testing::Test::HasFailure(); ++round) {
     Program program(folder);
     ASSERT_TRUE(program.Started());
     const int stored = static_cast<int>(StoredTexts(folder).size());
@@ -55,15 +56,20 @@ TEST(KilledProgram, KeepsEverySaveThatReturned) {
     SetText(add, IDC_ENTRY_TEXT, TextOf(stored));
     PostCommand(add, IDOK);
     // The kill lands before, during or after the save.
-    Sleep(std::uniform_int_distribution<DWORD>(0, 150)(random));
+    Sleep(std::uniform_int_distribution<DWORD>(0, 12)(random));
     const bool lastReturned = program.WaitForWindowGone("Add New Entry", 0);
+    killedMidSave += lastReturned ? 0 : 1;
     program.Kill();
     ++kills;
     const std::vector<std::string> texts = StoredTexts(folder);
-    if (lastReturned) ASSERT_EQ(static_cast<size_t>(stored + 1), texts.size()) << "a returned save was lost";
+    if (lastReturned) {
+      ASSERT_EQ(static_cast<size_t>(stored + 1), texts.size()) << "a returned save was lost";
+    }
     ASSERT_GE(texts.size(), static_cast<size_t>(stored));
     ASSERT_LE(texts.size(), static_cast<size_t>(stored + 1));
-    for (size_t serial = 0; serial < texts.size(); ++serial) ASSERT_EQ(TextOf(static_cast<int>(serial)), texts[serial]);
+    for (size_t serial = 0; serial < texts.size(); ++serial) {
+      ASSERT_EQ(TextOf(static_cast<int>(serial)), texts[serial]);
+    }
     confirmed = static_cast<int>(texts.size());
   }
 
@@ -94,7 +100,8 @@ TEST(KilledProgram, KeepsEverySaveThatReturned) {
   const std::vector<std::string> texts = StoredTexts(folder);
   ASSERT_EQ(static_cast<size_t>(confirmed + 1), texts.size());
   EXPECT_EQ(TextOf(confirmed), texts.back());
-  std::printf("[ kills    ] %d kills of TARNWL.EXE survived, %d entries kept\n", kills, confirmed + 1);
+  std::printf("[ kills    ] %d kills of TARNWL.EXE survived (%d before the save returned), %d entries kept\n",
+              kills, killedMidSave, confirmed + 1);
 }
 
 }  // namespace

@@ -221,11 +221,21 @@ void PostCommand(HWND dialog, int id) {
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
-void PostClick(HWND dialog, int id) { PostMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+void PostClick(HWND dialog, int id) { PostMessageA(DialogButton(dialog, id), BM_CLICK, 0, 0); }
+
+HWND DialogButton(HWND dialog, int id) {
+  // The Add dialog's faces share their ids with the radio buttons under them.
+  for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    char name[16] = {};
+    GetClassNameA(child, name, sizeof name);
+    if (GetDlgCtrlID(child) == id && lstrcmpiA(name, "Button") == 0) return child;
+  }
+  return GetDlgItem(dialog, id);
+}
 
 bool Checked(HWND dialog, int id) {
   DWORD_PTR state = 0;
-  SendMessageTimeoutA(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 5000, &state);
+  SendMessageTimeoutA(DialogButton(dialog, id), BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 5000, &state);
   return state == BST_CHECKED;
 }
 

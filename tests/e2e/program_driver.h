@@ -87,6 +87,8 @@ std::string WindowCaption(HWND hwnd);
 // Posted, so a box the command opens does not block the test.
 void PostCommand(HWND dialog, int id);
 void PostClick(HWND dialog, int id);
+// The push, radio or check button with that id (not another control sharing it).
+HWND DialogButton(HWND dialog, int id);
 bool Checked(HWND dialog, int id);
 
 // Polls `done` for up to `timeoutMs`.

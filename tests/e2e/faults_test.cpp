@@ -62,6 +62,9 @@ TEST_P(UnopenableDiaryFile, IsReportedAtStartAndSavesAreRefused) {
   DiaryFolder folder;
   ASSERT_TRUE(CreateDirectoryA(folder.File(GetParam().file).c_str(), nullptr));
   Program program(folder, false);
+  // The store opens its files before the application object makes any window.
+  ASSERT_NE(nullptr, program.WaitForMessageBox().hwnd);
+  EXPECT_EQ(nullptr, program.WaitForWindow("Tarnwell *** v0.03 WIDE-BETA ***", 0));
   ExpectBox(program, GetParam().message, "Error");
   ASSERT_TRUE(program.WaitForFrame()) << "the frame is shown all the same";
   EXPECT_FALSE(TrySave(program, "Nowhere to go."));

@@ -156,5 +156,20 @@ TEST(ProgramRoad, APasswordSetInOptionsGuardsTheNextStart) {
   EXPECT_NE(nullptr, program.WaitForWindow("Add New Entry"));
 }
 
+TEST(ProgramRoad, HelpContentsAndTheDialogsHelpOpenTheirTopics) {
+  DiaryFolder folder;
+  Program program(folder);
+  ASSERT_TRUE(program.Started());
+  program.Command(IDM_HELP_CONTENTS);
+  EXPECT_NE(nullptr, program.WaitForWindow("Tarnwell Help"));
+  program.Key(VK_F2);
+  HWND add = program.WaitForWindow("Add New Entry");
+  ASSERT_NE(nullptr, add);
+  const size_t before = program.VisibleTopLevelWindows().size();
+  PostCommand(add, IDHELP);
+  EXPECT_TRUE(WaitFor([&] { return program.VisibleTopLevelWindows().size() > before; })) << "no help pop-up";
+  EXPECT_EQ(nullptr, program.WaitForMessageBox(300).hwnd) << "the help engine failed";
+}
+
 }  // namespace
 }  // namespace e2e

@@ -22,8 +22,6 @@ CC=clang CXX=clang++ configure_and_build "$TARNWELL_BUILD/sanitize" \
 
 say "Windows build and its tests under Wine"
 build_windows
-use_wine_prefix "$TARNWELL_BUILD/windows/wineprefix"
-unmanaged_windows
 
 xvfb_pid=
 small_disk=
@@ -63,7 +61,14 @@ if [ -z "${DISPLAY:-}" ]; then
         sleep 0.1
     done
 fi
-(cd "$TARNWELL_BUILD/windows" && ctest -j "$JOBS" --timeout 300 --output-on-failure) || status=1
+
+# The prefix's Wine server must start with the display: a server (and its
+# desktop) started without one would serve the tests without windows.
+use_wine_prefix "$TARNWELL_BUILD/windows/wineprefix"
+unmanaged_windows
+wineserver -w
+# One test at a time: tests that read the screen must not see another's windows.
+(cd "$TARNWELL_BUILD/windows" && ctest --timeout 300 --output-on-failure) || status=1
 
 say "benchmarks (figures, not pass or fail)"
 "$TARNWELL_BUILD/native/bench/store_bench" --benchmark_min_time=0.2 --benchmark_color=false || status=1

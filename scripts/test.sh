@@ -67,6 +67,9 @@ fi
 use_wine_prefix "$TARNWELL_BUILD/windows/wineprefix"
 unmanaged_windows
 wineserver -w
+# One server for the whole run (ended with the display): starting one for each
+# test program would cost seconds apiece.
+wineserver -p
 # One test at a time: tests that read the screen must not see another's windows.
 (cd "$TARNWELL_BUILD/windows" && ctest --timeout 300 --output-on-failure) || status=1
 

@@ -14,6 +14,7 @@
 
 #include "graph/mood_statistics.h"
 #include "store/diary_store.h"
+#include "store/entry_search.h"
 #include "store/text_export.h"
 
 namespace bench {
@@ -107,16 +108,9 @@ int Recompute()
 
 int SearchNothing()
 {
-    // As the dialog searches: from the shown entry, Next and a substring test until one
-    // matches or the diary ends.
-    int tested = 0;
+    // The Read dialog's own search, from the first entry.
     theDiary.First();
-    while (theDiary.Next() == 0) {
-        ++tested;
-        if (std::strstr(entryText, "no entry holds this"))
-            break;
-    }
-    return tested;
+    return SearchEntries("no entry holds this", SearchDirection::Forward);
 }
 
 int StepToLast()

@@ -9,6 +9,7 @@
 #include "dialogs/dialog_help.h"
 #include "res/resource.h"
 #include "store/diary_store.h"
+#include "store/entry_search.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ void Step(HWND dialog, int (TWMain::*move)())
 
 // Starts from the entry next to the cursor and stops at the diary's end
 // without wrapping; a search that finds nothing leaves the display alone.
-void Search(HWND dialog, int (TWMain::*move)())
+void Search(HWND dialog, SearchDirection direction)
 {
     char wanted[kSearchTextSize];
     GetDlgItemTextA(dialog, IDC_SEARCH_TEXT, wanted, sizeof wanted);
@@ -78,12 +79,8 @@ void Search(HWND dialog, int (TWMain::*move)())
         MessageBoxA(dialog, "You need to enter text to search for!", nullptr, MB_ICONWARNING);
         return;
     }
-    while ((theDiary.*move)() == 0) {
-        if (std::strstr(entryText, wanted)) {
-            ShowCurrentEntry(dialog);
-            return;
-        }
-    }
+    if (SearchEntries(wanted, direction) == 0)
+        ShowCurrentEntry(dialog);
 }
 
 void ShowHelp(HWND dialog)
@@ -115,10 +112,10 @@ BOOL OnReadEntriesCommand(HWND dialog, int id)
         ShowLast(dialog);
         break;
     case IDC_SEARCH_NEXT:
-        Search(dialog, &TWMain::Next);
+        Search(dialog, SearchDirection::Forward);
         break;
     case IDC_SEARCH_PREV:
-        Search(dialog, &TWMain::Previous);
+        Search(dialog, SearchDirection::Backward);
         break;
     default:
         break;

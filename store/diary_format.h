@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 
 #ifndef TARNWELL_SCRAMBLE_KEY
@@ -62,8 +63,17 @@ constexpr std::int32_t kMaxWrittenText = 4079;
 constexpr std::int32_t kMaxReadText = 4095;
 
 // Scrambling and unscrambling are the same operation.
+// Eight bytes at a time: every entry read passes through here.
 inline void ScrambleBytes(char* bytes, std::size_t count)
 {
-    for (std::size_t i = 0; i < count; ++i)
+    constexpr std::uint64_t wideKey = 0x0101010101010101ULL * scrambleKey;
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        word ^= wideKey;
+        std::memcpy(bytes + i, &word, 8);
+    }
+    for (; i < count; ++i)
         bytes[i] = static_cast<char>(bytes[i] ^ scrambleKey);
 }

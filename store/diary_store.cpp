@@ -138,6 +138,7 @@ int TWMain::AppendIndex(std::int32_t offset)
         return 1;
 
     indexPosition = -1;
+    blockStart = blockEnd = 0;
     if (std::fseek(indexFile, 0, SEEK_END) != 0)
         return 1;
     const long size = std::ftell(indexFile);
@@ -191,40 +192,67 @@ int TWMain::LoadEntry(std::int32_t offset)
 
     EntryHeader header{};
     const std::int32_t headerBytes = ClampLength(currentRecord.headerLength, kHeaderLength);
-    if (SeekData(offset)) {
-        const std::size_t got = std::fread(&header, 1, headerBytes, dataFile);
-        dataPosition = got == static_cast<std::size_t>(headerBytes) ? offset + headerBytes : -1;
+    const auto wanted = static_cast<std::size_t>(ClampLength(currentRecord.textLength, kMaxReadText));
+    std::size_t textBytes = 0;
+    if (headerBytes == kHeaderLength) {
+        // The usual record: header and text lie side by side, so one read takes both.
+        static char block[kHeaderLength + kMaxReadText];
+        std::size_t got = 0;
+        if (SeekData(offset))
+            got = std::fread(block, 1, kHeaderLength + wanted, dataFile);
+        dataPosition = got == kHeaderLength + wanted ? static_cast<long>(offset + got) : -1;
+        std::memcpy(&header, block, std::min<std::size_t>(got, kHeaderLength));
+        textBytes = got > kHeaderLength ? got - kHeaderLength : 0;
+        std::memcpy(entryText, block + kHeaderLength, textBytes);
+    } else {
+        if (SeekData(offset)) {
+            const std::size_t got = std::fread(&header, 1, headerBytes, dataFile);
+            dataPosition = got == static_cast<std::size_t>(headerBytes) ? offset + headerBytes : -1;
+        }
+        // The text always starts right after a full-sized header.
+        const long long textStart = static_cast<long long>(offset) + kHeaderLength;
+        if (textStart <= LONG_MAX && SeekData(static_cast<long>(textStart))) {
+            textBytes = std::fread(entryText, 1, wanted, dataFile);
+            dataPosition = textBytes == wanted ? static_cast<long>(textStart + textBytes) : -1;
+        }
     }
     currentHeader = header;
     TerminateDateTexts(currentHeader.date);
 
-    // The text always starts right after a full-sized header.
-    std::size_t textBytes = 0;
-    const long long textStart = static_cast<long long>(offset) + kHeaderLength;
-    if (textStart <= LONG_MAX && SeekData(static_cast<long>(textStart))) {
-        const auto wanted =
-            static_cast<std::size_t>(ClampLength(currentRecord.textLength, kMaxReadText));
-        textBytes = std::fread(entryText, 1, wanted, dataFile);
-        dataPosition = textBytes == wanted ? static_cast<long>(textStart + textBytes) : -1;
-    }
     if (header.scrambled == 1)
         ScrambleBytes(entryText, textBytes);
     entryText[textBytes] = '\0';
+    loadedTextBytes = static_cast<std::int32_t>(textBytes);
     currentHeader.scrambled = 0;
     return 0;
+}
+
+bool TWMain::FillIndexBlock(std::int32_t position)
+{
+    // Going backwards the block ends at the record wanted, going forwards it starts there.
+    long start = position;
+    if (position < blockStart) {
+        const long back = static_cast<long>(kIndexBlockRecords - 1) * kIndexRecordLength;
+        start = position > back ? position - back : position % kIndexRecordLength;
+    }
+    blockStart = blockEnd = 0;
+    if (!SeekIndex(start))
+        return false;
+    const std::size_t got = std::fread(indexBlock, 1, sizeof indexBlock, indexFile);
+    indexPosition = start + static_cast<long>(got);
+    blockStart = start;
+    blockEnd = start + static_cast<long>(got - got % kIndexRecordLength);
+    return true;
 }
 
 void TWMain::ReadIndexRecordAt(std::int32_t position)
 {
     IndexRecord record{};
-    std::size_t got = 0;
-    if (SeekIndex(position))
-        got = std::fread(&record, 1, sizeof record, indexFile);
-    if (got == sizeof record) {
-        indexPosition = position + kIndexRecordLength;
+    const bool inBlock = position >= blockStart && position + kIndexRecordLength <= blockEnd;
+    if (position >= 0 && (inBlock || (FillIndexBlock(position) && position + kIndexRecordLength <= blockEnd))) {
+        std::memcpy(&record, indexBlock + (position - blockStart), sizeof record);
     } else {
         // A record cut short by the end of the file points nowhere.
-        indexPosition = -1;
         record.offset = -1;
     }
     currentRecord = record;
@@ -237,6 +265,7 @@ int TWMain::First()
         return 1;
     }
     indexPosition = -1;
+    blockStart = blockEnd = 0;
     long size = -1;
     if (std::fseek(indexFile, 0, SEEK_END) == 0)
         size = std::ftell(indexFile);

@@ -32,6 +32,8 @@ public:
     void* dialogFont = nullptr;  // HFONT in the Windows build
     IndexRecord currentRecord{};
     EntryHeader currentHeader{};
+    // Bytes of text the last load put into entryText (its zero follows them).
+    std::int32_t loadedTextBytes = 0;
 
 private:
     void ReadIndexRecordAt(std::int32_t position);
@@ -42,6 +44,14 @@ private:
     // a sequential walk then needs no seek, which would drop the stream's buffer.
     long dataPosition = -1;
     long indexPosition = -1;
+
+    // Index records read ahead in one block: a walk then costs one stream call
+    // per entry instead of two. Emptied by First and by every append.
+    static constexpr std::int32_t kIndexBlockRecords = 2048;
+    unsigned char indexBlock[kIndexBlockRecords * 28];
+    long blockStart = 0;
+    long blockEnd = 0;  // complete records only
+    bool FillIndexBlock(std::int32_t position);
 };
 
 extern TWMain theDiary;  // defined beside the application object, which follows it

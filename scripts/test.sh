@@ -74,7 +74,8 @@ wineserver -p
 (cd "$TARNWELL_BUILD/windows" && ctest --timeout 300 --output-on-failure) || status=1
 
 say "benchmarks (figures, not pass or fail)"
-"$TARNWELL_BUILD/native/bench/store_bench" --benchmark_min_time=0.2 --benchmark_color=false || status=1
+# From the build folder: the store opens its files in the current one at start.
+(cd "$TARNWELL_BUILD/native" && bench/store_bench --benchmark_min_time=0.2 --benchmark_color=false) || status=1
 (cd "$TARNWELL_BUILD/windows" && "$WINE" wine_bench.exe) || status=1
 
 if [ "$status" -ne 0 ]; then

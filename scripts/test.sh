@@ -68,8 +68,11 @@ use_wine_prefix "$TARNWELL_BUILD/windows/wineprefix"
 unmanaged_windows
 wineserver -w
 # One server for the whole run (ended with the display): starting one for each
-# test program would cost seconds apiece.
+# test program would cost seconds apiece. Its background services start with
+# the first program and keep that program's output open, so start them here,
+# not inside a test whose output ctest waits on.
 wineserver -p
+"$WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
 # One test at a time: tests that read the screen must not see another's windows.
 (cd "$TARNWELL_BUILD/windows" && ctest --timeout 300 --output-on-failure) || status=1
 

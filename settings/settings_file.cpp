@@ -77,6 +77,8 @@ int TWMain::SaveSettings()
     Settings copy = theSettings;
     ScramblePassword(copy.password);
     bool written = std::fwrite(&copy, sizeof copy, 1, file) == 1;
+    // Flushed before the close: some runtimes' fclose does not report a failed flush.
+    written = std::fflush(file) == 0 && written;
     written = std::fclose(file) == 0 && written;
     if (!written) {
         ShowSystemMessage("Cannot write configuration file");

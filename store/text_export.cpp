@@ -49,6 +49,9 @@ ExportResult ExportDiaryToText(const char* fileName)
             written = WriteLoadedEntry(file);
         } while (written && theDiary.Next() == 0);
     }
+    // Flushed before the close: some runtimes' fclose does not report a failed
+    // flush, and the last block of a full disk fails exactly there.
+    written = std::fflush(file) == 0 && written;
     written = std::fclose(file) == 0 && written;
     return written ? ExportResult::Written : ExportResult::WriteFailed;
 }

@@ -76,6 +76,10 @@ wineserver -p
 # One test at a time: tests that read the screen must not see another's windows.
 (cd "$TARNWELL_BUILD/windows" && ctest --timeout 300 --output-on-failure) || status=1
 
+say "kill tests: what they survived"
+grep -h '^\[ kills' "$TARNWELL_BUILD"/native/Testing/Temporary/LastTest.log \
+    "$TARNWELL_BUILD"/windows/Testing/Temporary/LastTest.log 2>/dev/null || true
+
 say "benchmarks (figures, not pass or fail)"
 # From the build folder: the store opens its files in the current one at start.
 (cd "$TARNWELL_BUILD/native" && bench/store_bench --benchmark_min_time=0.2 --benchmark_color=false) || status=1

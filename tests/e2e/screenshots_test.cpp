@@ -1,7 +1,9 @@
 // Not a test: makes the README's screenshots. Run by hand under Xvfb with
 //   TARNWELL_SCREENSHOTS=<folder> wine64 e2e_tests.exe --gtest_also_run_disabled_tests
 //       --gtest_filter='*Screenshots*'
-// then turn the BMP files into PNG (ImageMagick: convert shot.bmp shot.png).
+// then turn the BMP files into PNG (ImageMagick: convert shot.bmp shot.png). With
+// TARNWELL_SCREENSHOT_HOLD_MS set it keeps the frame up that long at the end, for
+//   import -window root -crop 800x600+0+0 frame.png
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -87,6 +89,8 @@ TEST(Screenshots, DISABLED_OfTheFrameWithTheGraphAndTheAddAndReadDialogs) {
   ASSERT_TRUE(WaitFor([&] { return program.GraphWindow() != nullptr; }));
   Sleep(500);
   SaveWindow(program.frame(), folderOut + "frame-with-graph.bmp");
+  // Time for a screenshot of the whole display from outside (ImageMagick's import).
+  if (const char* hold = std::getenv("TARNWELL_SCREENSHOT_HOLD_MS")) Sleep(static_cast<DWORD>(std::atoi(hold)));
 }
 
 }  // namespace

@@ -12,25 +12,10 @@
 namespace e2e {
 namespace {
 
-// Answers the box, expecting that text; fails the test when none appears.
-void ExpectBox(const Program& program, const std::string& text, const char* caption = nullptr) {
-  MessageBoxSeen box = program.WaitForMessageBox();
-  ASSERT_NE(nullptr, box.hwnd) << "no message box for: " << text;
-  EXPECT_EQ(text, box.text);
-  if (caption) {
-    EXPECT_EQ(caption, box.caption);
-  }
-  PostCommand(box.hwnd, box.text.find('?') != std::string::npos ? IDYES : IDOK);
-  ASSERT_TRUE(WaitFor([&] { return !IsWindow(box.hwnd); }));
-}
-
 // Saves an entry; answers whether it was saved (the dialog closed) or refused.
 bool TrySave(const Program& program, const std::string& text) {
-  program.Key(VK_F2);
-  HWND add = program.WaitForWindow("Add New Entry");
-  EXPECT_NE(nullptr, add);
+  HWND add = FillAddDialog(program, text);
   if (!add) return false;
-  SetText(add, IDC_ENTRY_TEXT, text);
   PostCommand(add, IDOK);
   for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(20)) {
     if (!IsWindow(add) || !IsWindowVisible(add)) return true;
@@ -42,7 +27,7 @@ bool TrySave(const Program& program, const std::string& text) {
       EXPECT_TRUE(WaitFor([&] { return !IsWindow(box.hwnd); }));
       EXPECT_EQ(text, GetText(add, IDC_ENTRY_TEXT));
       PostCommand(add, IDCANCEL);
-      ExpectBox(program, "Abort Entry?");
+      AnswerExpectedBox(program, "Abort Entry?");
       EXPECT_TRUE(program.WaitForWindowGone("Add New Entry"));
       return false;
     }
@@ -65,11 +50,11 @@ TEST_P(UnopenableDiaryFile, IsReportedAtStartAndSavesAreRefused) {
   // The store opens its files before the application object makes any window.
   ASSERT_NE(nullptr, program.WaitForMessageBox().hwnd);
   EXPECT_EQ(nullptr, program.WaitForWindow("Tarnwell *** v0.03 WIDE-BETA ***", 0));
-  ExpectBox(program, GetParam().message, "Error");
+  AnswerExpectedBox(program, GetParam().message, "Error");
   ASSERT_TRUE(program.WaitForFrame()) << "the frame is shown all the same";
   EXPECT_FALSE(TrySave(program, "Nowhere to go."));
   program.Key(VK_F3);
-  ExpectBox(program, "There are no entries in your diary.", "TARNWL");
+  AnswerExpectedBox(program, "There are no entries in your diary.", "TARNWL");
   EXPECT_TRUE(program.Running());
 }
 
@@ -88,7 +73,7 @@ TEST(Faults, SettingsThatCannotBeWrittenAreReportedAndTheDialogStays) {
   ASSERT_NE(nullptr, options);
   SetText(options, IDC_USER_NAME, "Robin");
   PostCommand(options, IDOK);
-  ExpectBox(program, "Cannot create configuration file", "Error");
+  AnswerExpectedBox(program, "Cannot create configuration file", "Error");
   EXPECT_TRUE(IsWindowVisible(options)) << "not closed as if saved";
   PostCommand(options, IDCANCEL);
   EXPECT_TRUE(program.WaitForWindowGone("Options"));
@@ -102,7 +87,7 @@ TEST(Faults, AnExportFileThatCannotBeCreatedIsReported) {
   ASSERT_TRUE(program.Started());
   ASSERT_TRUE(TrySave(program, "Kept."));
   program.Command(IDM_EXPORT_TO_TEXT);
-  ExpectBox(program, "Cannot create file TARNWL.TXT", "TARNWL");
+  AnswerExpectedBox(program, "Cannot create file TARNWL.TXT", "TARNWL");
   EXPECT_TRUE(program.Running());
   EXPECT_EQ(sizeof(IndexRecord), folder.Read("TARNWLI.DAT").size());
 }
@@ -125,12 +110,8 @@ TEST(Faults, AFullDiskRefusesTheSaveAndTheExportAndKeepsEverySavedEntry) {
     EXPECT_EQ(saved * sizeof(IndexRecord), folder.Read("TARNWLI.DAT").size());
 
     program.Command(IDM_EXPORT_TO_TEXT);
-    MessageBoxSeen box = program.WaitForMessageBox();
-    ASSERT_NE(nullptr, box.hwnd);
-    EXPECT_NE("Exported to TARNWL.TXT", box.text);
-    EXPECT_EQ("Could not write all of TARNWL.TXT: the export is incomplete.", box.text);
-    PostCommand(box.hwnd, IDOK);
-    EXPECT_TRUE(WaitFor([&] { return !IsWindow(box.hwnd); }));
+    // Never "Exported to TARNWL.TXT": the disk took only part of it.
+    AnswerExpectedBox(program, "Could not write all of TARNWL.TXT: the export is incomplete.", "TARNWL");
     EXPECT_TRUE(program.Running());
     program.Command(IDM_EXIT);
     ASSERT_TRUE(program.WaitForExit());

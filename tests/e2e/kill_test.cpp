@@ -50,10 +50,8 @@ TEST(KilledProgram, KeepsEverySaveThatReturned) {
     Program program(folder);
     ASSERT_TRUE(program.Started());
     const int stored = static_cast<int>(StoredTexts(folder).size());
-    program.Key(VK_F2);
-    HWND add = program.WaitForWindow("Add New Entry");
+    HWND add = FillAddDialog(program, TextOf(stored));
     ASSERT_NE(nullptr, add);
-    SetText(add, IDC_ENTRY_TEXT, TextOf(stored));
     PostCommand(add, IDOK);
     // The kill lands before, during or after the save.
     Sleep(std::uniform_int_distribution<DWORD>(0, 12)(random));
@@ -87,14 +85,10 @@ TEST(KilledProgram, KeepsEverySaveThatReturned) {
     program.Key(VK_F4);
     EXPECT_TRUE(WaitFor([&] { return program.GraphWindow() != nullptr; }));
     program.Command(IDM_EXPORT_TO_TEXT);
-    MessageBoxSeen box = program.WaitForMessageBox();
-    EXPECT_EQ("Exported to TARNWL.TXT", box.text);
-    PostCommand(box.hwnd, IDOK);
+    AnswerExpectedBox(program, "Exported to TARNWL.TXT");
   }
-  program.Key(VK_F2);
-  HWND add = program.WaitForWindow("Add New Entry");
+  HWND add = FillAddDialog(program, TextOf(confirmed));
   ASSERT_NE(nullptr, add);
-  SetText(add, IDC_ENTRY_TEXT, TextOf(confirmed));
   PostCommand(add, IDOK);
   ASSERT_TRUE(program.WaitForWindowGone("Add New Entry"));
   const std::vector<std::string> texts = StoredTexts(folder);

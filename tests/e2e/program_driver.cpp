@@ -1,8 +1,12 @@
 #include "tests/e2e/program_driver.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+
+#include "res/resource.h"
 
 namespace e2e {
 namespace {
@@ -194,6 +198,30 @@ void Program::Kill() {
 
 bool Program::WaitForExit(DWORD timeoutMs) {
   return process_ && WaitForSingleObject(process_, timeoutMs) == WAIT_OBJECT_0;
+}
+
+HWND FillAddDialog(const Program& program, const std::string& text, int moodButton) {
+  program.Key(VK_F2);
+  HWND add = program.WaitForWindow("Add New Entry");
+  EXPECT_NE(nullptr, add) << "F2 opened no Add dialog";
+  if (!add) return nullptr;
+  SetText(add, IDC_ENTRY_TEXT, text);
+  if (moodButton != 0) {
+    PostClick(add, moodButton);
+    EXPECT_TRUE(WaitFor([&] { return Checked(add, moodButton); })) << "face " << moodButton << " not chosen";
+  }
+  return add;
+}
+
+void AnswerExpectedBox(const Program& program, const std::string& text, const char* caption) {
+  MessageBoxSeen box = program.WaitForMessageBox();
+  ASSERT_NE(nullptr, box.hwnd) << "no message box for: " << text;
+  EXPECT_EQ(text, box.text);
+  if (caption) {
+    EXPECT_EQ(caption, box.caption);
+  }
+  PostCommand(box.hwnd, box.text.find('?') != std::string::npos ? IDYES : IDOK);
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(box.hwnd); }));
 }
 
 void SetText(HWND dialog, int id, const std::string& text) {

@@ -77,6 +77,13 @@ class Program {
   HWND frame_ = nullptr;
 };
 
+// F2, then the text typed and, unless moodButton is 0, that face chosen. Answers the
+// Add dialog left open for the caller's OK or Cancel, or nullptr (a test failure).
+HWND FillAddDialog(const Program& program, const std::string& text, int moodButton = 0);
+// Waits for a message box with that text (and caption, when given) and answers it:
+// Yes for a question, OK otherwise. Fails the test when none appears.
+void AnswerExpectedBox(const Program& program, const std::string& text, const char* caption = nullptr);
+
 // The build folder's TARNWL.EXE, HLP and test executables.
 std::string BuildFolder();
 

@@ -15,14 +15,10 @@ namespace {
 constexpr COLORREF kGreen = RGB(0, 255, 0);
 constexpr COLORREF kLightGrey = RGB(147, 147, 140);
 
-// Types an entry into the Add dialog and saves it; answers the dialog's date line.
+// Types an entry into the Add dialog, picks its face and saves it.
 void WriteEntry(Program& program, const std::string& text, int moodButton) {
-  program.Key(VK_F2);
-  HWND add = program.WaitForWindow("Add New Entry");
-  ASSERT_NE(nullptr, add) << "F2 opened no Add dialog";
-  SetText(add, IDC_ENTRY_TEXT, text);
-  PostClick(add, moodButton);
-  ASSERT_TRUE(WaitFor([&] { return Checked(add, moodButton); }));
+  HWND add = FillAddDialog(program, text, moodButton);
+  ASSERT_NE(nullptr, add);
   PostCommand(add, IDOK);
   ASSERT_TRUE(program.WaitForWindowGone("Add New Entry"));
 }
@@ -93,11 +89,7 @@ TEST(ProgramRoad, ReadsSearchesAndExportsWhatWasWritten) {
   ASSERT_TRUE(program.WaitForWindowGone("Read Entries"));
 
   program.Command(IDM_EXPORT_TO_TEXT);
-  MessageBoxSeen box = program.WaitForMessageBox();
-  ASSERT_NE(nullptr, box.hwnd);
-  EXPECT_EQ("Exported to TARNWL.TXT", box.text);
-  EXPECT_EQ("Ok", box.caption);
-  PostCommand(box.hwnd, IDOK);
+  AnswerExpectedBox(program, "Exported to TARNWL.TXT", "Ok");
   const auto exported = folder.Read("TARNWL.TXT");
   const std::string text(exported.begin(), exported.end());
   for (const char* day : week) EXPECT_NE(std::string::npos, text.find(day)) << day;
@@ -125,9 +117,7 @@ TEST(ProgramRoad, APasswordSetInOptionsGuardsTheNextStart) {
     HWND add = program.WaitForWindow("Add New Entry");
     ASSERT_NE(nullptr, add);
     PostCommand(add, IDCANCEL);
-    MessageBoxSeen abort = program.WaitForMessageBox();
-    ASSERT_EQ("Abort Entry?", abort.text);
-    PostCommand(abort.hwnd, IDYES);
+    AnswerExpectedBox(program, "Abort Entry?");
     ASSERT_TRUE(program.WaitForWindowGone("Add New Entry"));
     program.Command(IDM_EXIT);
     ASSERT_TRUE(program.WaitForExit());
@@ -135,24 +125,19 @@ TEST(ProgramRoad, APasswordSetInOptionsGuardsTheNextStart) {
 
   Program program(folder);
   ASSERT_TRUE(program.Started());
-  program.Key(VK_F2);
-  HWND security = program.WaitForWindow("Security");
-  ASSERT_NE(nullptr, security);
-  SetText(security, IDC_USER_NAME, "robin");
-  SetText(security, IDC_PASSWORD, "wrong");
-  PostCommand(security, IDOK);
-  MessageBoxSeen refused = program.WaitForMessageBox();
-  EXPECT_EQ("You failed the security check!", refused.text);
-  EXPECT_EQ("TARNWL", refused.caption);
-  PostCommand(refused.hwnd, IDOK);
+  // F2 asks for the log-in first.
+  auto logIn = [&](const char* name, const char* password) {
+    program.Key(VK_F2);
+    HWND security = program.WaitForWindow("Security");
+    ASSERT_NE(nullptr, security);
+    SetText(security, IDC_USER_NAME, name);
+    SetText(security, IDC_PASSWORD, password);
+    PostCommand(security, IDOK);
+  };
+  logIn("robin", "wrong");
+  AnswerExpectedBox(program, "You failed the security check!", "TARNWL");
   EXPECT_EQ(nullptr, program.WaitForWindow("Add New Entry", 500));
-
-  program.Key(VK_F2);
-  security = program.WaitForWindow("Security");
-  ASSERT_NE(nullptr, security);
-  SetText(security, IDC_USER_NAME, "ROBIN");
-  SetText(security, IDC_PASSWORD, "Heron");
-  PostCommand(security, IDOK);
+  logIn("ROBIN", "Heron");
   EXPECT_NE(nullptr, program.WaitForWindow("Add New Entry"));
 }
 

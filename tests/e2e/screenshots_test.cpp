@@ -63,12 +63,8 @@ TEST(Screenshots, DISABLED_OfTheFrameWithTheGraphAndTheAddAndReadDialogs) {
               {"Saturday. Market, then friends for dinner.", IDC_MOOD_P2},
               {"Sunday. Read all afternoon.", IDC_MOOD_P1}};
   for (const auto& day : week) {
-    program.Key(VK_F2);
-    HWND add = program.WaitForWindow("Add New Entry");
+    HWND add = FillAddDialog(program, day.text, day.mood);
     ASSERT_NE(nullptr, add);
-    SetText(add, IDC_ENTRY_TEXT, day.text);
-    PostClick(add, day.mood);
-    ASSERT_TRUE(WaitFor([&] { return Checked(add, day.mood); }));
     if (&day == &week[6]) {
       Sleep(300);
       SaveWindow(add, folderOut + "add-entry.bmp");

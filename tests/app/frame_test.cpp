@@ -217,12 +217,15 @@ TEST_F(Frame, WithoutACompletePairNobodyIsAsked) {
 TEST_F(Frame, ExportWritesTheFileAndSaysSoWithoutMarkingTheGraph) {
   AddEntry("Hi", 2, testing_support::UtcTime(1998, 1, 2, 14, 3, 5));
   MessageBoxInfo box;
-  EXPECT_TRUE(RunProgram({[&](HWND) { Command(IDM_EXPORT_TO_TEXT); },
+  EXPECT_TRUE(RunProgram({[&](HWND) {
+                            graphDirty = 0;
+                            Command(IDM_EXPORT_TO_TEXT);
+                          },
                           [&](HWND dialog) {
                             box = ReadMessageBox(dialog);
                             gui_test::AnswerMessageBox(dialog, IDOK);
                           },
-                          [&](HWND) { graphDirty = 0; }}));
+                          [&](HWND) { EXPECT_EQ(0, graphDirty) << "the export marks nothing for the graph"; }}));
   EXPECT_EQ("Exported to TARNWL.TXT", box.text);
   EXPECT_EQ("Ok", box.caption);
   EXPECT_EQ(IconKind::Information, box.icon);
@@ -279,7 +282,7 @@ TEST_F(Frame, ExitEndsTheLoopWithoutAsking) {
   EXPECT_TRUE(gui_test::RunLoopSteps([&] { result = theApp.Run(); }, {[&](HWND) { Command(IDM_EXIT); }}));
   EXPECT_EQ(0, result);
   EXPECT_EQ(nullptr, theApp.m_pMainWnd);
-  EXPECT_EQ(2 * 0 + 28u, testing_support::ReadFileBytes("TARNWLI.DAT").size()) << "nothing written at exit";
+  EXPECT_EQ(28u, testing_support::ReadFileBytes("TARNWLI.DAT").size()) << "nothing written at exit";
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ private:
     // Index records read ahead in one block: a walk then costs one stream call
     // per entry instead of two. Emptied by First and by every append.
     static constexpr std::int32_t kIndexBlockRecords = 2048;
-    unsigned char indexBlock[kIndexBlockRecords * 28];
+    unsigned char indexBlock[kIndexBlockRecords * kIndexRecordLength];
     long blockStart = 0;
     long blockEnd = 0;  // complete records only
     bool FillIndexBlock(std::int32_t position);

@@ -1,5 +1,7 @@
 #include "tool/diary_scan.h"
 
+#include "tool/number_text.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -158,7 +160,7 @@ std::string HeaderDefect(const EntryHeader& header, std::int64_t offset, std::in
     if (header.headerLength != kHeaderLength)
         return "header length " + std::to_string(header.headerLength) + " (should be 47)";
     if (header.textLength < 0 || header.textLength > kMaxReadText)
-        return "text length " + std::to_string(header.textLength) + " out of range (0 to 4095)";
+        return "text length " + WithThousands(header.textLength) + " out of range (0 to 4,095)";
     if (!DateTextsTerminated(header.date))
         return "date texts without their terminating zeros";
     if (!IsDate(header.date))
@@ -169,7 +171,7 @@ std::string HeaderDefect(const EntryHeader& header, std::int64_t offset, std::in
                std::to_string(header.second) + " out of range";
     const std::int64_t end = offset + kHeaderLength + header.textLength;
     if (end > fileSize)
-        return "its text runs past the end of the file (" + std::to_string(end - fileSize) + " bytes missing)";
+        return "its text runs past the end of the file (" + CountOf(end - fileSize, "byte", "bytes") + " missing)";
     return {};
 }
 

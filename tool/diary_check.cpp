@@ -68,7 +68,7 @@ void CheckRecord(const LoadedDiary& diary, std::size_t k, std::vector<std::size_
     const std::string where = std::string(kIndexFile) + ": record " + WithThousands(static_cast<std::int64_t>(k) + 1) +
                               " at " + At(static_cast<std::int64_t>(k) * kIndexRecordLength) + ": ";
     if (record.headerLength != kHeaderLength)
-        problems.push_back(where + "header length " + std::to_string(record.headerLength) + " (should be 47)");
+        problems.push_back(where + "header length " + WithThousands(record.headerLength) + " (should be 47)");
     if (record.textLength < 0 || record.textLength > kMaxReadText)
         problems.push_back(where + "text length " + WithThousands(record.textLength) + " out of range (0 to 4,095)");
     if (!DateTextsTerminated(record.date))

@@ -158,7 +158,7 @@ std::string HeaderDefect(const EntryHeader& header, std::int64_t offset, std::in
     if (!HasMagic(header.magic))
         return "no entry header";
     if (header.headerLength != kHeaderLength)
-        return "header length " + std::to_string(header.headerLength) + " (should be 47)";
+        return "header length " + WithThousands(header.headerLength) + " (should be 47)";
     if (header.textLength < 0 || header.textLength > kMaxReadText)
         return "text length " + WithThousands(header.textLength) + " out of range (0 to 4,095)";
     if (!DateTextsTerminated(header.date))

@@ -65,44 +65,47 @@ void CheckRecord(const LoadedDiary& diary, std::size_t k, std::vector<std::size_
                  std::size_t& lastEntry, std::vector<std::string>& problems)
 {
     const IndexRecord record = diary.Record(k);
-    const std::string where = std::string(kIndexFile) + ": record " + WithThousands(static_cast<std::int64_t>(k) + 1) +
-                              " at " + At(static_cast<std::int64_t>(k) * kIndexRecordLength) + ": ";
+    // Made only for a record with a problem: most records have none.
+    auto where = [k] {
+        return std::string(kIndexFile) + ": record " + WithThousands(static_cast<std::int64_t>(k) + 1) + " at " +
+               At(static_cast<std::int64_t>(k) * kIndexRecordLength) + ": ";
+    };
     if (record.headerLength != kHeaderLength)
-        problems.push_back(where + "header length " + WithThousands(record.headerLength) + " (should be 47)");
+        problems.push_back(where() + "header length " + WithThousands(record.headerLength) + " (should be 47)");
     if (record.textLength < 0 || record.textLength > kMaxReadText)
-        problems.push_back(where + "text length " + WithThousands(record.textLength) + " out of range (0 to 4,095)");
+        problems.push_back(where() + "text length " + WithThousands(record.textLength) + " out of range (0 to 4,095)");
     if (!DateTextsTerminated(record.date))
-        problems.push_back(where + "date texts without their terminating zeros");
+        problems.push_back(where() + "date texts without their terminating zeros");
 
     if (record.offset == -1) {
-        problems.push_back(where + "offset -1: it points at no entry");
+        problems.push_back(where() + "offset -1: it points at no entry");
         return;
     }
     if (record.offset < 0 || record.offset + std::int64_t{kHeaderLength} > diary.scan.fileSize) {
-        problems.push_back(where + "offset " + WithThousands(record.offset) + " lies outside the data file (" +
+        problems.push_back(where() + "offset " + WithThousands(record.offset) + " lies outside the data file (" +
                            CountOf(diary.scan.fileSize, "byte", "bytes") + ")");
         return;
     }
     const std::size_t entry = FindEntry(diary.scan.entries, record.offset, k);
     if (entry == kNotIndexed) {
-        problems.push_back(where + "no whole entry at " + At(record.offset) + " of the data file (" +
+        problems.push_back(where() + "no whole entry at " + At(record.offset) + " of the data file (" +
                            WhyNoEntryAt(diary, record.offset) + ")");
         return;
     }
     const EntryHeader& header = diary.scan.entries[entry].header;
     if (std::memcmp(&record.date, &header.date, sizeof record.date) != 0)
-        problems.push_back(where + "date " + DateText(record.date) + " differs from the entry's " +
+        problems.push_back(where() + "date " + DateText(record.date) + " differs from the entry's " +
                            DateText(header.date));
     if (record.textLength != header.textLength)
-        problems.push_back(where + "text length " + WithThousands(record.textLength) + " differs from the entry's " +
+        problems.push_back(where() + "text length " + WithThousands(record.textLength) + " differs from the entry's " +
                            WithThousands(header.textLength));
     if (recordOfEntry[entry] != kNotIndexed) {
-        problems.push_back(where + "points at the same entry as record " +
+        problems.push_back(where() + "points at the same entry as record " +
                            WithThousands(static_cast<std::int64_t>(recordOfEntry[entry]) + 1));
         return;
     }
     if (lastEntry != kNotIndexed && entry < lastEntry)
-        problems.push_back(where + "out of order: its entry at " + At(record.offset) + " comes before the one of the record above");
+        problems.push_back(where() + "out of order: its entry at " + At(record.offset) + " comes before the one of the record above");
     recordOfEntry[entry] = k;
     lastEntry = entry;
 }

@@ -57,7 +57,9 @@ LoadedDiary LoadDiary()
         if (offset >= 0)
             knownStarts.push_back(offset);
     }
-    std::sort(knownStarts.begin(), knownStarts.end());
+    // A sound index is in order already, and sorting costs more than looking.
+    if (!std::is_sorted(knownStarts.begin(), knownStarts.end()))
+        std::sort(knownStarts.begin(), knownStarts.end());
     knownStarts.erase(std::unique(knownStarts.begin(), knownStarts.end()), knownStarts.end());
 
     diary.scan = ScanDataFile(diary.data.get(), knownStarts);

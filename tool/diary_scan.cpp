@@ -12,10 +12,15 @@ const char* const kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat
 const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
+// Compared as one 32-bit word each: every header of the data file passes here.
 bool IsOneOf(const char* text, const char* const* names, int count)
 {
+    std::uint32_t word;
+    std::memcpy(&word, text, 4);
     for (int i = 0; i < count; ++i) {
-        if (std::memcmp(text, names[i], 4) == 0)
+        std::uint32_t name;
+        std::memcpy(&name, names[i], 4);
+        if (word == name)
             return true;
     }
     return false;
@@ -206,6 +211,7 @@ DataScan ScanDataFile(std::FILE* file, const std::vector<std::int64_t>& knownSta
         return scan;
     }
     ForwardReader reader(file);
+    scan.entries.reserve(knownStarts.size() + 64);
     auto known = knownStarts.begin();
     std::int64_t position = 0;
     while (position < scan.fileSize) {
@@ -226,7 +232,8 @@ DataScan ScanDataFile(std::FILE* file, const std::vector<std::int64_t>& knownSta
         }
         scan.entries.push_back({position, header});
         std::int64_t next = scan.entries.back().End();
-        known = std::lower_bound(known, knownStarts.end(), position + 1);
+        while (known != knownStarts.end() && *known <= position)
+            ++known;
         for (; known != knownStarts.end() && *known < next; ++known) {
             EntryHeader inner{};
             if (ReadHeaderAt(reader, *known, inner) && HeaderDefect(inner, *known, scan.fileSize).empty()) {

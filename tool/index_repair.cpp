@@ -19,8 +19,8 @@ constexpr const char* kIndexBackup = "TARNWLI.BAK";
 
 std::vector<unsigned char> BuildIndex(const DataScan& scan, std::int64_t& beyondReach)
 {
-    std::vector<unsigned char> index;
-    index.reserve(scan.entries.size() * kIndexRecordLength);
+    std::vector<unsigned char> index(scan.entries.size() * kIndexRecordLength);
+    std::size_t filled = 0;
     for (const FoundEntry& entry : scan.entries) {
         // An index record holds a 32-bit offset: an entry further out cannot be reached.
         if (entry.offset > INT32_MAX) {
@@ -32,9 +32,10 @@ std::vector<unsigned char> BuildIndex(const DataScan& scan, std::int64_t& beyond
         record.headerLength = kHeaderLength;
         record.textLength = entry.header.textLength;
         record.offset = static_cast<std::int32_t>(entry.offset);
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
-        index.insert(index.end(), bytes, bytes + sizeof record);
+        std::memcpy(index.data() + filled, &record, sizeof record);
+        filled += sizeof record;
     }
+    index.resize(filled);
     return index;
 }
 

@@ -33,9 +33,9 @@ void CheckDataFile(const LoadedDiary& diary, std::vector<std::string>& problems)
         problems.push_back(data + "the text of the entry at " + At(overlap.entry) + " runs into the entry at " +
                            At(overlap.next));
     for (const FoundEntry& entry : diary.scan.entries) {
-        if (entry.header.mood < -2 || entry.header.mood > 2)
+        if (entry.mood < -2 || entry.mood > 2)
             problems.push_back(data + "the entry at " + At(entry.offset) + " has mood " +
-                               std::to_string(entry.header.mood) + " (moods are -2 to +2)");
+                               std::to_string(entry.mood) + " (moods are -2 to +2)");
     }
 }
 
@@ -92,7 +92,7 @@ void CheckRecord(const LoadedDiary& diary, std::size_t k, std::vector<std::size_
                            WhyNoEntryAt(diary, record.offset) + ")");
         return;
     }
-    const EntryHeader& header = diary.scan.entries[entry].header;
+    const FoundEntry& header = diary.scan.entries[entry];
     if (std::memcmp(&record.date, &header.date, sizeof record.date) != 0)
         problems.push_back(where() + "date " + DateText(record.date) + " differs from the entry's " +
                            DateText(header.date));

@@ -117,9 +117,10 @@ bool WriteJson(std::FILE* out)
     bool first = true;
     ForEachEntry([&] {
         const EntryHeader& header = theDiary.currentHeader;
+        const Mood mood = header.mood;  // a packed field cannot be bound by reference
         const nlohmann::ordered_json entry = {{"date", IsoDate(header.date)},
                                               {"time", TimeText(header)},
-                                              {"mood", header.mood},
+                                              {"mood", mood},
                                               {"text", LoadedTextUtf8()}};
         written = written && Put(out, (first ? "\n  " : ",\n  ") + entry.dump());
         first = false;

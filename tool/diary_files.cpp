@@ -50,7 +50,7 @@ LoadedDiary LoadDiary()
         return diary;
     }
 
-    std::vector<std::int64_t> knownStarts;
+    std::vector<std::int32_t> knownStarts;
     knownStarts.reserve(diary.RecordCount());
     for (std::size_t k = 0; k < diary.RecordCount(); ++k) {
         const std::int32_t offset = diary.Record(k).offset;

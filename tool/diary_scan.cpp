@@ -54,10 +54,14 @@ bool HasMagic(const char* bytes)
 // bytes asked for at hand; going back before the block is not needed.
 class ForwardReader {
 public:
-    explicit ForwardReader(std::FILE* file) : file(file), storage(new char[kPage + kBlock + kPage])
+    explicit ForwardReader(std::FILE* stream) : file(stream)
     {
+        // One block for the whole run, page-aligned: a read into a buffer just
+        // past a page start copies several times slower.
+        static const std::unique_ptr<char[]> storage(new char[kPage + kBlock + kPage]);
         const auto address = reinterpret_cast<std::uintptr_t>(storage.get());
         aligned = storage.get() + (kPage - address % kPage);
+        begin = aligned + kPage;
     }
 
     // Up to `count` (at most a page) bytes from `position`: fewer only at the end of the file.
@@ -86,7 +90,8 @@ private:
             keep = static_cast<std::size_t>(heldEnd - position);
         // What is kept goes just before the page boundary, so the read lands aligned.
         char* kept = aligned + kPage - keep;
-        std::memmove(kept, begin + (position - start), keep);
+        if (keep > 0)
+            std::memmove(kept, begin + (position - start), keep);
         begin = kept;
         start = position;
         held = keep;
@@ -104,20 +109,33 @@ private:
     }
 
     std::FILE* file;
-    std::unique_ptr<char[]> storage;
     char* aligned;
-    char* begin = nullptr;
+    char* begin;
     std::int64_t start = 0;
     std::size_t held = 0;
     std::int64_t filePosition = 0;
 };
 
+// HeaderDefect's answer without its words, for the walk over every entry.
+bool IsPlausible(const EntryHeader& header, std::int64_t offset, std::int64_t fileSize)
+{
+    return HasMagic(header.magic) && header.headerLength == kHeaderLength && header.textLength >= 0 &&
+           header.textLength <= kMaxReadText && DateTextsTerminated(header.date) && IsDate(header.date) &&
+           header.hour >= 0 && header.hour <= 23 && header.minute >= 0 && header.minute <= 59 &&
+           header.second >= 0 && header.second <= 60 && offset + kHeaderLength + header.textLength <= fileSize;
+}
+
 bool ReadHeaderAt(ForwardReader& reader, std::int64_t position, EntryHeader& header)
 {
     std::size_t count = kHeaderLength;
     const char* bytes = reader.At(position, count);
-    std::memcpy(&header, bytes, count);
-    return count == static_cast<std::size_t>(kHeaderLength);
+    if (count == sizeof header) {
+        std::memcpy(&header, bytes, sizeof header);  // a fixed size: no call into the runtime
+        return true;
+    }
+    if (count > 0)
+        std::memcpy(&header, bytes, count);
+    return false;
 }
 
 // The next place at or after `from` where a plausible header begins; the file's
@@ -137,7 +155,7 @@ std::int64_t NextPlausibleHeader(ForwardReader& reader, std::int64_t from, std::
         }
         const std::int64_t candidate = position + (static_cast<const char*>(found) - bytes);
         EntryHeader header;
-        if (ReadHeaderAt(reader, candidate, header) && HeaderDefect(header, candidate, fileSize).empty())
+        if (ReadHeaderAt(reader, candidate, header) && IsPlausible(header, candidate, fileSize))
             return candidate;
         position = candidate + 1;
     }
@@ -185,7 +203,7 @@ bool SeekTo(std::FILE* file, std::int64_t position)
 #ifdef _WIN32
     return _fseeki64(file, position, SEEK_SET) == 0;
 #else
-    return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0;
+    return fseeko(file, position, SEEK_SET) == 0;
 #endif
 }
 
@@ -198,11 +216,11 @@ std::int64_t FileSizeOf(std::FILE* file)
 #else
     if (fseeko(file, 0, SEEK_END) != 0)
         return -1;
-    return static_cast<std::int64_t>(ftello(file));
+    return ftello(file);
 #endif
 }
 
-DataScan ScanDataFile(std::FILE* file, const std::vector<std::int64_t>& knownStarts)
+DataScan ScanDataFile(std::FILE* file, const std::vector<std::int32_t>& knownStarts)
 {
     DataScan scan;
     scan.fileSize = FileSizeOf(file);
@@ -217,26 +235,23 @@ DataScan ScanDataFile(std::FILE* file, const std::vector<std::int64_t>& knownSta
     while (position < scan.fileSize) {
         EntryHeader header{};
         const bool whole = ReadHeaderAt(reader, position, header);
-        std::string defect;
-        if (!HasMagic(header.magic))
-            defect.clear();
-        else if (!whole)
-            defect = "an entry header cut short by the end of the file";
-        else
-            defect = HeaderDefect(header, position, scan.fileSize);
-        if (!HasMagic(header.magic) || !defect.empty()) {
+        if (!whole || !IsPlausible(header, position, scan.fileSize)) {
+            std::string defect;
+            if (HasMagic(header.magic))
+                defect = whole ? HeaderDefect(header, position, scan.fileSize)
+                               : "an entry header cut short by the end of the file";
             const std::int64_t next = NextPlausibleHeader(reader, position + 1, scan.fileSize);
             scan.strays.push_back({position, next, defect});
             position = next;
             continue;
         }
-        scan.entries.push_back({position, header});
+        scan.entries.push_back({position, header.date, header.textLength, header.mood});
         std::int64_t next = scan.entries.back().End();
         while (known != knownStarts.end() && *known <= position)
             ++known;
         for (; known != knownStarts.end() && *known < next; ++known) {
             EntryHeader inner{};
-            if (ReadHeaderAt(reader, *known, inner) && HeaderDefect(inner, *known, scan.fileSize).empty()) {
+            if (ReadHeaderAt(reader, *known, inner) && IsPlausible(inner, *known, scan.fileSize)) {
                 scan.overlaps.push_back({position, *known});
                 next = *known;
                 break;

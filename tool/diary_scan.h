@@ -21,10 +21,14 @@ bool DateTextsTerminated(const EntryDate& date);
 // "Fri Jan 02 1998", or the texts as far as they go when damaged.
 std::string DateText(const EntryDate& date);
 
+// What check and repair need of an entry's header, kept small: a diary has
+// many entries.
 struct FoundEntry {
     std::int64_t offset;
-    EntryHeader header;
-    std::int64_t End() const { return offset + kHeaderLength + header.textLength; }
+    EntryDate date;
+    std::int32_t textLength;
+    Mood mood;
+    std::int64_t End() const { return offset + kHeaderLength + textLength; }
 };
 
 // Bytes [start, end) that are part of no entry.
@@ -54,7 +58,7 @@ struct DataScan {
 // are places an index points at: a plausible header there is an entry even inside
 // another entry's text, so an entry whose length is damaged cannot hide the next.
 // Reads in blocks of its own: open the stream unbuffered.
-DataScan ScanDataFile(std::FILE* file, const std::vector<std::int64_t>& knownStarts);
+DataScan ScanDataFile(std::FILE* file, const std::vector<std::int32_t>& knownStarts);
 
 // Moves a stream to a 64-bit position (the C runtime's long is 32 bits on Windows).
 bool SeekTo(std::FILE* file, std::int64_t position);

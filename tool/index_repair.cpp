@@ -17,21 +17,45 @@ namespace {
 constexpr const char* kDataBackup = "TARNWLE.BAK";
 constexpr const char* kIndexBackup = "TARNWLI.BAK";
 
+IndexRecord RecordFor(const FoundEntry& entry)
+{
+    IndexRecord record{};
+    record.date = entry.date;
+    record.headerLength = kHeaderLength;
+    record.textLength = entry.textLength;
+    record.offset = static_cast<std::int32_t>(entry.offset);
+    return record;
+}
+
+// An index record holds a 32-bit offset: an entry further out cannot be reached.
+bool Reachable(const FoundEntry& entry) { return entry.offset <= INT32_MAX; }
+
+// Whether the index already is the one a repair would write; asked before
+// building anything, since a sound diary is the usual case.
+bool IndexIsAsRebuilt(const DataScan& scan, const std::vector<unsigned char>& index)
+{
+    if (index.size() != scan.entries.size() * kIndexRecordLength)
+        return false;
+    const unsigned char* at = index.data();
+    for (const FoundEntry& entry : scan.entries) {
+        const IndexRecord record = RecordFor(entry);
+        if (!Reachable(entry) || std::memcmp(at, &record, sizeof record) != 0)
+            return false;
+        at += sizeof record;
+    }
+    return true;
+}
+
 std::vector<unsigned char> BuildIndex(const DataScan& scan, std::int64_t& beyondReach)
 {
     std::vector<unsigned char> index(scan.entries.size() * kIndexRecordLength);
     std::size_t filled = 0;
     for (const FoundEntry& entry : scan.entries) {
-        // An index record holds a 32-bit offset: an entry further out cannot be reached.
-        if (entry.offset > INT32_MAX) {
+        if (!Reachable(entry)) {
             ++beyondReach;
             continue;
         }
-        IndexRecord record{};
-        record.date = entry.header.date;
-        record.headerLength = kHeaderLength;
-        record.textLength = entry.header.textLength;
-        record.offset = static_cast<std::int32_t>(entry.offset);
+        const IndexRecord record = RecordFor(entry);
         std::memcpy(index.data() + filled, &record, sizeof record);
         filled += sizeof record;
     }
@@ -91,18 +115,18 @@ int RepairIndex(const RepairOptions& options, std::FILE* out, std::FILE* err)
         std::fprintf(err, "%s\n", diary.error.c_str());
         return 2;
     }
+    ReportSkipped(diary.scan, out);
+    if (!diary.indexMissing && IndexIsAsRebuilt(diary.scan, diary.index)) {
+        std::fprintf(out, "%s is sound: %s, nothing to repair\n", kIndexFile,
+                     CountOf(static_cast<std::int64_t>(diary.scan.entries.size()), "entry", "entries").c_str());
+        return 0;
+    }
     std::int64_t beyondReach = 0;
     const std::vector<unsigned char> index = BuildIndex(diary.scan, beyondReach);
     const auto records = static_cast<std::int64_t>(index.size() / kIndexRecordLength);
-    ReportSkipped(diary.scan, out);
     if (beyondReach > 0)
         std::fprintf(out, "Leaving out %s beyond 2 GiB, where an index record cannot point\n",
                      CountOf(beyondReach, "entry", "entries").c_str());
-
-    if (!diary.indexMissing && index == diary.index) {
-        std::fprintf(out, "%s is sound: %s, nothing to repair\n", kIndexFile, CountOf(records, "entry", "entries").c_str());
-        return 0;
-    }
     const std::int64_t reached = EntriesTheOldIndexReaches(diary);
     if (diary.indexMissing)
         std::fprintf(out, "%s is missing\n", kIndexFile);

@@ -24,9 +24,9 @@ struct MoodSum {
     void Add(Mood mood)
     {
         ++count;
-        sum = static_cast<float>(sum + static_cast<float>(mood));
+        sum += static_cast<float>(mood);  // float arithmetic: rounded after every addition
     }
-    float Average() const { return count ? static_cast<float>(sum / static_cast<float>(count)) : 0.0f; }
+    float Average() const { return count ? sum / static_cast<float>(count) : 0.0f; }
 };
 
 // The program's average line for any value: its words and boundaries.

@@ -166,7 +166,7 @@ TEST_P(DamageTest, CheckReportsItAndRepairBringsBackEveryWholeEntry)
 }
 
 INSTANTIATE_TEST_SUITE_P(HandMade, DamageTest, ::testing::ValuesIn(kDamages),
-                         [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Damage>& param) { return std::string(param.param.name); });
 
 TEST_F(ToolTest, RepairKeepsAnEarlierBackupUnlessForced)
 {

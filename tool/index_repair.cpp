@@ -131,7 +131,7 @@ int RepairIndex(const RepairOptions& options, std::FILE* out, std::FILE* err)
     if (diary.indexMissing)
         std::fprintf(out, "%s is missing\n", kIndexFile);
     else
-        std::fprintf(out, "%s now: %s, %s of them reaching a whole entry\n", kIndexFile,
+        std::fprintf(out, "%s now: %s, of which %s reach a whole entry\n", kIndexFile,
                      CountOf(static_cast<std::int64_t>(diary.RecordCount()), "record", "records").c_str(),
                      WithThousands(reached).c_str());
     std::fprintf(out, "The new %s: %s, one for every entry found (%s back)\n", kIndexFile,

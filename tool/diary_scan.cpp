@@ -1,10 +1,10 @@
 #include "tool/diary_scan.h"
 
-#include "tool/number_text.h"
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
+
+#include "tool/number_text.h"
 
 namespace {
 
@@ -163,6 +163,24 @@ std::int64_t NextPlausibleHeader(ForwardReader& reader, std::int64_t from, std::
 }
 
 }  // namespace
+
+int MonthNumber(const char* month)
+{
+    for (int i = 0; i < 12; ++i) {
+        if (std::strcmp(month, kMonths[i]) == 0)
+            return i + 1;
+    }
+    return 0;
+}
+
+int WeekdayNumber(const char* weekday)
+{
+    for (int i = 0; i < 7; ++i) {
+        if (std::strcmp(weekday, kWeekdays[i]) == 0)
+            return i;
+    }
+    return -1;
+}
 
 bool DateTextsTerminated(const EntryDate& date)
 {

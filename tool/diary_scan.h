@@ -18,6 +18,9 @@ constexpr const char* kSettingsFile = "TARNWL.CFG";
 std::string HeaderDefect(const EntryHeader& header, std::int64_t offset, std::int64_t fileSize);
 
 bool DateTextsTerminated(const EntryDate& date);
+// Month 1 to 12 of a month text, 0 when it is none; weekday 0 (Sun) to 6, -1 when none.
+int MonthNumber(const char* month);
+int WeekdayNumber(const char* weekday);
 // "Fri Jan 02 1998", or the texts as far as they go when damaged.
 std::string DateText(const EntryDate& date);
 

@@ -8,10 +8,6 @@
 
 namespace {
 
-const char* const kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
 bool AllDigits(const char* text, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i) {
@@ -22,24 +18,6 @@ bool AllDigits(const char* text, std::size_t count)
 }
 
 }  // namespace
-
-int MonthNumber(const char* month)
-{
-    for (int i = 0; i < 12; ++i) {
-        if (std::strcmp(month, kMonths[i]) == 0)
-            return i + 1;
-    }
-    return 0;
-}
-
-int WeekdayNumber(const char* weekday)
-{
-    for (int i = 0; i < 7; ++i) {
-        if (std::strcmp(weekday, kWeekdays[i]) == 0)
-            return i;
-    }
-    return -1;
-}
 
 std::string IsoDate(const EntryDate& date)
 {

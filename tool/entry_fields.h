@@ -4,6 +4,7 @@
 #include <string>
 
 #include "store/diary_store.h"
+#include "tool/diary_scan.h"
 
 // Calls `visit` once for every entry, oldest first, with the store's cursor on it.
 template <class Visit>
@@ -20,10 +21,6 @@ void ForEachEntry(Visit visit)
 std::string IsoDate(const EntryDate& date);
 // 14:03:05
 std::string TimeText(const EntryHeader& header);
-// Month 1 to 12 of a month text, 0 when it is none.
-int MonthNumber(const char* month);
-// Weekday 0 (Sun) to 6, -1 when it is none.
-int WeekdayNumber(const char* weekday);
 // The word of one entry's mood, one per face: Depressed, Bad, Neutral, Good, Happy.
 std::string MoodWord(Mood mood);
 // The loaded entry's text in UTF-8.

@@ -122,6 +122,11 @@ int Run(int argc, char** argv)
 
     if (!request.folder.empty()) {
         std::error_code error;
+        // Files named on the command line are where the user stands, not in the diary's folder.
+        for (std::string* name : {&request.output, &request.plot}) {
+            if (!name->empty())
+                *name = std::filesystem::absolute(*name).string();
+        }
         std::filesystem::current_path(request.folder, error);
         if (error)
             return Fail(request.folder + ": cannot work there (" + error.message() + ")");

@@ -76,11 +76,10 @@ const bool tidiedAfterStart = TidyAfterStart(filesBeforeStart);
 std::string OpenStoreHere()
 {
     static_cast<void>(tidiedAfterStart);
-    for (const char* name : {kDataFile, kIndexFile}) {
-        if (!Exists(name))
-            return std::string(name) + ": missing" +
-                   (name == kIndexFile ? std::string(" (\"repair --write\" rebuilds it from the data file)") : "");
-    }
+    if (!Exists(kDataFile))
+        return std::string(kDataFile) + ": missing";
+    if (!Exists(kIndexFile))
+        return std::string(kIndexFile) + ": missing (\"repair --write\" rebuilds it from the data file)";
     storeMessage.clear();
     theDiary.~TWMain();
     new (&theDiary) TWMain();

@@ -26,9 +26,9 @@ namespace {
 struct Request {
     std::string folder;
     RepairOptions repair;
-    ExportFormat format = ExportFormat::Text;
+    std::string format;
     std::string output;
-    Period period = Period::Month;
+    std::string period = "month";
     std::string plot;
 };
 
@@ -53,7 +53,11 @@ int RunExport(const Request& request)
 {
     if (const std::string failure = OpenStoreHere(); !failure.empty())
         return Fail(failure);
-    const std::string failure = ExportDiary(request.format, request.output);
+    const std::map<std::string, ExportFormat> formats = {{"text", ExportFormat::Text},
+                                                         {"csv", ExportFormat::Csv},
+                                                         {"json", ExportFormat::Json},
+                                                         {"markdown", ExportFormat::Markdown}};
+    const std::string failure = ExportDiary(formats.at(request.format), request.output);
     return failure.empty() ? 0 : Fail(failure);
 }
 
@@ -61,7 +65,9 @@ int RunStats(const Request& request)
 {
     if (const std::string failure = OpenStoreHere(); !failure.empty())
         return Fail(failure);
-    if (!WriteMoodSummary(request.period, stdout) || std::fflush(stdout) != 0)
+    const std::map<std::string, Period> periods = {
+        {"month", Period::Month}, {"weekday", Period::Weekday}, {"year", Period::Year}};
+    if (!WriteMoodSummary(periods.at(request.period), stdout) || std::fflush(stdout) != 0)
         return Fail("standard output: cannot write to it");
     if (!request.plot.empty()) {
         if (const std::string failure = PlotMoods(request.plot); !failure.empty())
@@ -92,24 +98,18 @@ int Run(int argc, char** argv)
     repair->add_flag("--force", request.repair.force, "Overwrite backups left by an earlier repair");
 
     CLI::App* exporter = app.add_subcommand("export", "Writes every entry, oldest first, in one of four formats.");
-    const std::map<std::string, ExportFormat> formats = {{"text", ExportFormat::Text},
-                                                         {"csv", ExportFormat::Csv},
-                                                         {"json", ExportFormat::Json},
-                                                         {"markdown", ExportFormat::Markdown}};
     exporter
         ->add_option("--format", request.format,
                      "text: the program's own TARNWL.TXT, byte for byte; csv, json, markdown: UTF-8")
         ->required()
-        ->transform(CLI::CheckedTransformer(formats));
+        ->check(CLI::IsMember({"text", "csv", "json", "markdown"}));
     exporter->add_option("--output", request.output, "The file to write (default: standard output)");
 
     CLI::App* stats = app.add_subcommand(
         "stats", "The number of entries, their dates and average mood as the program's graph shows them, "
                  "then a table per period.");
-    const std::map<std::string, Period> periods = {
-        {"month", Period::Month}, {"weekday", Period::Weekday}, {"year", Period::Year}};
     stats->add_option("--by", request.period, "month (the default), weekday or year")
-        ->transform(CLI::CheckedTransformer(periods));
+        ->check(CLI::IsMember({"month", "weekday", "year"}));
     stats->add_option("--plot", request.plot, "Also draw every entry's mood and the monthly average into this SVG file");
 
     try {

@@ -5,7 +5,7 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
-ensure_packages cmake make "${WINDOWS_PACKAGES[@]}"
+ensure_packages cmake make libcli11-dev nlohmann-json3-dev "${WINDOWS_PACKAGES[@]}"
 
 if [ -z "${DISPLAY:-}" ]; then
     echo "There is no X display (DISPLAY is not set): start Tarnwell from a desktop session." >&2

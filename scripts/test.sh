@@ -7,7 +7,7 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
 ensure_packages cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev \
-    libbenchmark-dev "${WINDOWS_PACKAGES[@]}" xvfb x11-utils
+    libbenchmark-dev libcli11-dev nlohmann-json3-dev python3 "${WINDOWS_PACKAGES[@]}" xvfb x11-utils
 mkdir -p "$TARNWELL_BUILD"
 status=0
 
@@ -84,6 +84,8 @@ say "benchmarks (figures, not pass or fail)"
 # From the build folder: the store opens its files in the current one at start.
 (cd "$TARNWELL_BUILD/native" && bench/store_bench --benchmark_min_time=0.2 --benchmark_color=false) || status=1
 (cd "$TARNWELL_BUILD/windows" && "$WINE" wine_bench.exe) || status=1
+(cd "$TARNWELL_BUILD/native" && bench/tool_bench --benchmark_color=false) || status=1
+(cd "$TARNWELL_BUILD/windows" && "$WINE" tool_bench.exe) || status=1
 
 if [ "$status" -ne 0 ]; then
     say "some tests failed"

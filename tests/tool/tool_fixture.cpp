@@ -1,0 +1,51 @@
+#include "tests/tool/tool_fixture.h"
+
+#include "store/diary_store.h"
+
+using testing_support::ReopenDiary;
+using testing_support::UtcTime;
+
+void ToolTest::CloseStore()
+{
+    if (theDiary.indexFile)
+        std::fclose(theDiary.indexFile);
+    theDiary.indexFile = nullptr;
+    if (theDiary.dataFile)
+        std::fclose(theDiary.dataFile);
+    theDiary.dataFile = nullptr;
+}
+
+void ToolTest::MakeDiary(const std::vector<std::string>& texts)
+{
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const Mood mood = static_cast<Mood>(i % 5) - 2;
+        const int day = 1 + static_cast<int>(i % 28);
+        const int month = 1 + static_cast<int>(i / 28 % 12);
+        ASSERT_EQ(AddEntry(texts[i], mood, UtcTime(1999, month, day, 9, 5, 7)), 0);
+        const EntryDate& date = theDiary.currentHeader.date;
+        made.push_back({std::string(date.weekday) + " " + date.month + " " + date.day + " " + date.year, mood, texts[i]});
+    }
+    CloseStore();
+}
+
+std::vector<WalkedEntry> ToolTest::Walk()
+{
+    ReopenDiary();
+    std::vector<WalkedEntry> walked;
+    if (theDiary.First() == 0) {
+        do {
+            const EntryDate& date = theDiary.currentHeader.date;
+            walked.push_back({std::string(date.weekday) + " " + date.month + " " + date.day + " " + date.year,
+                              theDiary.currentHeader.mood,
+                              std::string(entryText, static_cast<std::size_t>(LoadedTextLength()))});
+        } while (theDiary.Next() == 0);
+    }
+    CloseStore();
+    return walked;
+}
+
+ToolRun ToolTest::Tool(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), {"--dir", folder.string()});
+    return RunTool(arguments);
+}

@@ -1,0 +1,126 @@
+#include "tests/tool/tool_runner.h"
+
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+extern char** environ;
+#endif
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::filesystem::path OwnFolder()
+{
+#ifdef _WIN32
+    char name[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, name, MAX_PATH);
+    return std::filesystem::path(std::string(name, length)).parent_path();
+#else
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+#endif
+}
+
+#ifdef _WIN32
+int Spawn(const std::vector<std::string>& arguments, const std::string& outName, const std::string& errName)
+{
+    std::string commandLine = "\"" + ToolPath().string() + "\"";
+    for (const std::string& argument : arguments)
+        commandLine += " \"" + argument + "\"";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE out = CreateFileA(outName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    HANDLE err = CreateFileA(errName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    int status = -1;
+    if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        if (GetExitCodeProcess(process.hProcess, &code))
+            status = static_cast<int>(code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(out);
+    CloseHandle(err);
+    return status;
+}
+#else
+int Spawn(const std::vector<std::string>& arguments, const std::string& outName, const std::string& errName)
+{
+    const std::string tool = ToolPath().string();
+    std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t child = 0;
+    int status = -1;
+    if (posix_spawn(&child, tool.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        int waited = 0;
+        if (waitpid(child, &waited, 0) == child && WIFEXITED(waited))
+            status = WEXITSTATUS(waited);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return status;
+}
+#endif
+
+}  // namespace
+
+std::filesystem::path ToolPath()
+{
+#ifdef _WIN32
+    return OwnFolder() / "TWTOOL.EXE";
+#else
+    return OwnFolder() / "tarnwell-tool";
+#endif
+}
+
+ToolRun RunTool(const std::vector<std::string>& arguments)
+{
+    std::random_device seed;
+    const auto stem = std::filesystem::temp_directory_path() /
+                      ("tarnwell-tool-run-" + std::to_string(seed()) + "-" + std::to_string(seed()));
+    const std::string outName = stem.string() + ".out";
+    const std::string errName = stem.string() + ".err";
+    ToolRun run;
+    run.status = Spawn(arguments, outName, errName);
+    run.out = ReadAll(outName);
+    run.err = ReadAll(errName);
+    std::error_code ignored;
+    std::filesystem::remove(outName, ignored);
+    std::filesystem::remove(errName, ignored);
+    return run;
+}
+
+bool ShowsACrash(const ToolRun& run)
+{
+    if (run.status < 0 || run.status > 2)
+        return true;
+    for (const char* sign : {"Sanitizer", "runtime error", "terminate called", "Assertion"}) {
+        if (run.err.find(sign) != std::string::npos || run.out.find(sign) != std::string::npos)
+            return true;
+    }
+    return false;
+}

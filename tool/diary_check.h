@@ -1,0 +1,20 @@
+// `check`: everything in the two diary files and the settings file that is not
+// as the program writes them, with byte offsets.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct CheckReport {
+    std::string error;  // the files cannot be read; nothing else is valid then
+    std::int64_t entries = 0;  // whole entries found in the data file
+    std::vector<std::string> problems;
+
+    // "1,234 entries, no problems" or "1,234 entries, 3 problems".
+    std::string Summary() const;
+    int ExitStatus() const { return !error.empty() ? 2 : problems.empty() ? 0 : 1; }
+};
+
+// Checks the diary of the current folder.
+CheckReport CheckDiary();

@@ -1,0 +1,282 @@
+#include "tool/diary_scan.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "tool/number_text.h"
+
+namespace {
+
+const char* const kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// Compared as one 32-bit word each: every header of the data file passes here.
+bool IsOneOf(const char* text, const char* const* names, int count)
+{
+    std::uint32_t word;
+    std::memcpy(&word, text, 4);
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t name;
+        std::memcpy(&name, names[i], 4);
+        if (word == name)
+            return true;
+    }
+    return false;
+}
+
+bool IsDigits(const char* text, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    return true;
+}
+
+bool IsDate(const EntryDate& date)
+{
+    if (!IsOneOf(date.weekday, kWeekdays, 7) || !IsOneOf(date.month, kMonths, 12))
+        return false;
+    if (!IsDigits(date.day, 2) || !IsDigits(date.year, 4))
+        return false;
+    const int day = (date.day[0] - '0') * 10 + (date.day[1] - '0');
+    return day >= 1 && day <= 31;
+}
+
+bool HasMagic(const char* bytes)
+{
+    return bytes[0] == 'T' && bytes[1] == 'W' && bytes[2] == 0x1A;
+}
+
+// Reads the data file forwards in large page-aligned blocks and keeps the
+// bytes asked for at hand; going back before the block is not needed.
+class ForwardReader {
+public:
+    explicit ForwardReader(std::FILE* stream) : file(stream)
+    {
+        // One block for the whole run, page-aligned: a read into a buffer just
+        // past a page start copies several times slower.
+        static const std::unique_ptr<char[]> storage(new char[kPage + kBlock + kPage]);
+        const auto address = reinterpret_cast<std::uintptr_t>(storage.get());
+        aligned = storage.get() + (kPage - address % kPage);
+        begin = aligned + kPage;
+    }
+
+    // Up to `count` (at most a page) bytes from `position`: fewer only at the end of the file.
+    const char* At(std::int64_t position, std::size_t& count)
+    {
+        if (position < start || position + static_cast<std::int64_t>(count) > start + static_cast<std::int64_t>(held)) {
+            if (!Refill(position))
+                count = 0;
+        }
+        const std::int64_t available = start + static_cast<std::int64_t>(held) - position;
+        count = std::min<std::size_t>(count, static_cast<std::size_t>(std::max<std::int64_t>(available, 0)));
+        return begin + (position - start);
+    }
+
+    bool failed = false;
+
+private:
+    static constexpr std::size_t kPage = 4096;
+    static constexpr std::size_t kBlock = std::size_t{1} << 20;
+
+    bool Refill(std::int64_t position)
+    {
+        const std::int64_t heldEnd = start + static_cast<std::int64_t>(held);
+        std::size_t keep = 0;
+        if (position >= start && position < heldEnd)
+            keep = static_cast<std::size_t>(heldEnd - position);
+        // What is kept goes just before the page boundary, so the read lands aligned.
+        char* kept = aligned + kPage - keep;
+        if (keep > 0)
+            std::memmove(kept, begin + (position - start), keep);
+        begin = kept;
+        start = position;
+        held = keep;
+        const std::int64_t readFrom = position + static_cast<std::int64_t>(keep);
+        if (readFrom != filePosition && !SeekTo(file, readFrom)) {
+            failed = true;
+            return false;
+        }
+        const std::size_t got = std::fread(aligned + kPage, 1, kBlock, file);
+        if (got < kBlock && std::ferror(file))
+            failed = true;
+        filePosition = readFrom + static_cast<std::int64_t>(got);
+        held += got;
+        return true;
+    }
+
+    std::FILE* file;
+    char* aligned;
+    char* begin;
+    std::int64_t start = 0;
+    std::size_t held = 0;
+    std::int64_t filePosition = 0;
+};
+
+// HeaderDefect's answer without its words, for the walk over every entry.
+bool IsPlausible(const EntryHeader& header, std::int64_t offset, std::int64_t fileSize)
+{
+    return HasMagic(header.magic) && header.headerLength == kHeaderLength && header.textLength >= 0 &&
+           header.textLength <= kMaxReadText && DateTextsTerminated(header.date) && IsDate(header.date) &&
+           header.hour >= 0 && header.hour <= 23 && header.minute >= 0 && header.minute <= 59 &&
+           header.second >= 0 && header.second <= 60 && offset + kHeaderLength + header.textLength <= fileSize;
+}
+
+bool ReadHeaderAt(ForwardReader& reader, std::int64_t position, EntryHeader& header)
+{
+    std::size_t count = kHeaderLength;
+    const char* bytes = reader.At(position, count);
+    if (count == sizeof header) {
+        std::memcpy(&header, bytes, sizeof header);  // a fixed size: no call into the runtime
+        return true;
+    }
+    if (count > 0)
+        std::memcpy(&header, bytes, count);
+    return false;
+}
+
+// The next place at or after `from` where a plausible header begins; the file's
+// size when there is none.
+std::int64_t NextPlausibleHeader(ForwardReader& reader, std::int64_t from, std::int64_t fileSize)
+{
+    constexpr std::size_t kLook = 4096;
+    for (std::int64_t position = from; position < fileSize;) {
+        std::size_t count = kLook;
+        const char* bytes = reader.At(position, count);
+        if (count == 0)
+            break;
+        const void* found = std::memchr(bytes, 'T', count);
+        if (!found) {
+            position += static_cast<std::int64_t>(count);
+            continue;
+        }
+        const std::int64_t candidate = position + (static_cast<const char*>(found) - bytes);
+        EntryHeader header;
+        if (ReadHeaderAt(reader, candidate, header) && IsPlausible(header, candidate, fileSize))
+            return candidate;
+        position = candidate + 1;
+    }
+    return fileSize;
+}
+
+}  // namespace
+
+int MonthNumber(const char* month)
+{
+    for (int i = 0; i < 12; ++i) {
+        if (std::strcmp(month, kMonths[i]) == 0)
+            return i + 1;
+    }
+    return 0;
+}
+
+int WeekdayNumber(const char* weekday)
+{
+    for (int i = 0; i < 7; ++i) {
+        if (std::strcmp(weekday, kWeekdays[i]) == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool DateTextsTerminated(const EntryDate& date)
+{
+    return date.weekday[3] == '\0' && date.month[3] == '\0' && date.day[2] == '\0' && date.year[4] == '\0';
+}
+
+std::string DateText(const EntryDate& date)
+{
+    auto field = [](const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); };
+    return field(date.weekday, sizeof date.weekday) + " " + field(date.month, sizeof date.month) + " " +
+           field(date.day, sizeof date.day) + " " + field(date.year, sizeof date.year);
+}
+
+std::string HeaderDefect(const EntryHeader& header, std::int64_t offset, std::int64_t fileSize)
+{
+    if (!HasMagic(header.magic))
+        return "no entry header";
+    if (header.headerLength != kHeaderLength)
+        return "header length " + WithThousands(header.headerLength) + " (should be 47)";
+    if (header.textLength < 0 || header.textLength > kMaxReadText)
+        return "text length " + WithThousands(header.textLength) + " out of range (0 to 4,095)";
+    if (!DateTextsTerminated(header.date))
+        return "date texts without their terminating zeros";
+    if (!IsDate(header.date))
+        return "date texts \"" + DateText(header.date) + "\" are not a date";
+    if (header.hour < 0 || header.hour > 23 || header.minute < 0 || header.minute > 59 ||
+        header.second < 0 || header.second > 60)
+        return "time " + std::to_string(header.hour) + ":" + std::to_string(header.minute) + ":" +
+               std::to_string(header.second) + " out of range";
+    const std::int64_t end = offset + kHeaderLength + header.textLength;
+    if (end > fileSize)
+        return "its text runs past the end of the file (" + CountOf(end - fileSize, "byte", "bytes") + " missing)";
+    return {};
+}
+
+bool SeekTo(std::FILE* file, std::int64_t position)
+{
+#ifdef _WIN32
+    return _fseeki64(file, position, SEEK_SET) == 0;
+#else
+    return fseeko(file, position, SEEK_SET) == 0;
+#endif
+}
+
+std::int64_t FileSizeOf(std::FILE* file)
+{
+#ifdef _WIN32
+    if (_fseeki64(file, 0, SEEK_END) != 0)
+        return -1;
+    return _ftelli64(file);
+#else
+    if (fseeko(file, 0, SEEK_END) != 0)
+        return -1;
+    return ftello(file);
+#endif
+}
+
+DataScan ScanDataFile(std::FILE* file, const std::vector<std::int32_t>& knownStarts)
+{
+    DataScan scan;
+    scan.fileSize = FileSizeOf(file);
+    if (scan.fileSize < 0 || !SeekTo(file, 0)) {
+        scan.readFailed = true;
+        return scan;
+    }
+    ForwardReader reader(file);
+    scan.entries.reserve(knownStarts.size() + 64);
+    auto known = knownStarts.begin();
+    std::int64_t position = 0;
+    while (position < scan.fileSize) {
+        EntryHeader header{};
+        const bool whole = ReadHeaderAt(reader, position, header);
+        if (!whole || !IsPlausible(header, position, scan.fileSize)) {
+            std::string defect;
+            if (HasMagic(header.magic))
+                defect = whole ? HeaderDefect(header, position, scan.fileSize)
+                               : "an entry header cut short by the end of the file";
+            const std::int64_t next = NextPlausibleHeader(reader, position + 1, scan.fileSize);
+            scan.strays.push_back({position, next, defect});
+            position = next;
+            continue;
+        }
+        scan.entries.push_back({position, header.date, header.textLength, header.mood});
+        std::int64_t next = scan.entries.back().End();
+        while (known != knownStarts.end() && *known <= position)
+            ++known;
+        for (; known != knownStarts.end() && *known < next; ++known) {
+            EntryHeader inner{};
+            if (ReadHeaderAt(reader, *known, inner) && IsPlausible(inner, *known, scan.fileSize)) {
+                scan.overlaps.push_back({position, *known});
+                next = *known;
+                break;
+            }
+        }
+        position = next;
+    }
+    scan.readFailed = reader.failed;
+    return scan;
+}

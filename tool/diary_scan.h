@@ -1,0 +1,68 @@
+// Finds the entries of a data file by their headers alone, without the index:
+// the ground both check and repair stand on.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "store/diary_format.h"
+
+constexpr const char* kDataFile = "TARNWLE.DAT";
+constexpr const char* kIndexFile = "TARNWLI.DAT";
+constexpr const char* kSettingsFile = "TARNWL.CFG";
+
+// What is wrong with the header at `offset` as the start of a whole entry in a
+// data file of `fileSize` bytes; empty when it is plausible.
+std::string HeaderDefect(const EntryHeader& header, std::int64_t offset, std::int64_t fileSize);
+
+bool DateTextsTerminated(const EntryDate& date);
+// Month 1 to 12 of a month text, 0 when it is none; weekday 0 (Sun) to 6, -1 when none.
+int MonthNumber(const char* month);
+int WeekdayNumber(const char* weekday);
+// "Fri Jan 02 1998", or the texts as far as they go when damaged.
+std::string DateText(const EntryDate& date);
+
+// What check and repair need of an entry's header, kept small: a diary has
+// many entries.
+struct FoundEntry {
+    std::int64_t offset;
+    EntryDate date;
+    std::int32_t textLength;
+    Mood mood;
+    std::int64_t End() const { return offset + kHeaderLength + textLength; }
+};
+
+// Bytes [start, end) that are part of no entry.
+struct StrayBytes {
+    std::int64_t start;
+    std::int64_t end;
+    std::string why;  // what the header at `start` lacks, when one begins there
+};
+
+// An entry whose text, by its own length, runs over the start of another entry
+// that the old index knows.
+struct Overlap {
+    std::int64_t entry;
+    std::int64_t next;
+};
+
+struct DataScan {
+    std::int64_t fileSize = 0;
+    std::vector<FoundEntry> entries;  // in file order
+    std::vector<StrayBytes> strays;
+    std::vector<Overlap> overlaps;
+    bool readFailed = false;
+};
+
+// Walks the data file from its first byte, entry after entry, and past bytes
+// that belong to none up to the next plausible header. `knownStarts` (ascending)
+// are places an index points at: a plausible header there is an entry even inside
+// another entry's text, so an entry whose length is damaged cannot hide the next.
+// Reads in blocks of its own: open the stream unbuffered.
+DataScan ScanDataFile(std::FILE* file, const std::vector<std::int32_t>& knownStarts);
+
+// Moves a stream to a 64-bit position (the C runtime's long is 32 bits on Windows).
+bool SeekTo(std::FILE* file, std::int64_t position);
+std::int64_t FileSizeOf(std::FILE* file);

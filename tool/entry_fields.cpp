@@ -1,0 +1,64 @@
+#include "tool/entry_fields.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "tool/diary_scan.h"
+#include "tool/windows_1252.h"
+
+namespace {
+
+bool AllDigits(const char* text, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string IsoDate(const EntryDate& date)
+{
+    // The store ends every date text inside its field after a load.
+    const int month = MonthNumber(date.month);
+    if (month == 0 || std::strlen(date.year) != 4 || std::strlen(date.day) != 2 || !AllDigits(date.year, 4) ||
+        !AllDigits(date.day, 2)) {
+        const std::string raw = DateText(date);
+        return Windows1252ToUtf8(raw.data(), raw.size());
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%s-%02d-%s", date.year, month, date.day);
+    return text;
+}
+
+std::string TimeText(const EntryHeader& header)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", header.hour, header.minute, header.second);
+    return text;
+}
+
+std::string MoodWord(Mood mood)
+{
+    switch (mood) {
+    case -2:
+        return "Depressed";
+    case -1:
+        return "Bad";
+    case 0:
+        return "Neutral";
+    case 1:
+        return "Good";
+    case 2:
+        return "Happy";
+    default:
+        return "mood " + std::to_string(mood);
+    }
+}
+
+std::string LoadedTextUtf8()
+{
+    return Windows1252ToUtf8(entryText, static_cast<std::size_t>(LoadedTextLength()));
+}

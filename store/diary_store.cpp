@@ -277,7 +277,11 @@ int TWMain::First()
     long size = -1;
     if (std::fseek(indexFile, 0, SEEK_END) == 0)
         size = std::ftell(indexFile);
-    indexSize = static_cast<std::int32_t>(std::clamp<long long>(size, 0, INT32_MAX));
+    // Whole records only: a record torn by a kill or a full disk is no entry, and
+    // stepping onto it would show the one before twice.
+    if (size > 0)
+        size -= size % kIndexRecordLength;
+    indexSize = static_cast<std::int32_t>(std::clamp<long long>(size, 0, INT32_MAX - INT32_MAX % kIndexRecordLength));
     if (indexSize <= 0)
         return 1;
 

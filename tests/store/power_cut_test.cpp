@@ -36,13 +36,10 @@ struct Promised {
     std::optional<std::string> exported;
 };
 
-// The entries of the index's whole records. A record the cut tore is a step of
-// the cursor that loads nothing until the next append cuts it away.
 std::vector<SavedEntry> Walk()
 {
     std::vector<SavedEntry> found;
-    for (int status = theDiary.First(); status == 0 && static_cast<std::int32_t>(found.size()) < indexSize / 28;
-         status = theDiary.Next())
+    for (int status = theDiary.First(); status == 0; status = theDiary.Next())
         found.push_back({std::string(entryText, static_cast<std::size_t>(LoadedTextLength())),
                          theDiary.currentHeader.mood});
     return found;

@@ -47,6 +47,7 @@ TEST_F(TornIndexTest, EveryCutLengthIsRemovedBeforeTheNextAppend)
             WriteFileBytes("TARNWLI.DAT", index.substr(0, static_cast<std::size_t>(wholeRecords * 28 + kept)));
             new (&theDiary) TWMain();
 
+            ASSERT_EQ(WalkTexts(), saved);  // the cut record is no entry
             ASSERT_EQ(AddEntry("new", -1), 0);
             EXPECT_EQ(std::filesystem::file_size("TARNWLI.DAT"), static_cast<std::uintmax_t>((wholeRecords + 1) * 28));
             saved.push_back("new");

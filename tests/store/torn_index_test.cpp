@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <new>
 #include <string>
 #include <vector>
@@ -60,4 +61,32 @@ TEST_F(TornIndexTest, EveryCutLengthIsRemovedBeforeTheNextAppend)
     }
 }
 
+// Sparse files: positions past 2 GiB must not wrap when an append measures them.
+TEST_F(TornIndexTest, AnIndexPastTwoGibibytesIsCutAndAppendedTo)
+{
+    ASSERT_EQ(AddEntry("one", 1), 0);
+    theDiary.~TWMain();
+    const std::uintmax_t whole = (std::uintmax_t{1} << 31) / 28 * 28 + 28 * 4;
+    std::filesystem::resize_file("TARNWLI.DAT", whole + 13);
+    new (&theDiary) TWMain();
+
+    ASSERT_EQ(AddEntry("two", 2), 0);
+    EXPECT_EQ(std::filesystem::file_size("TARNWLI.DAT"), whole + 28);
+    std::ifstream index("TARNWLI.DAT", std::ios::binary);
+    index.seekg(static_cast<std::streamoff>(whole) + 24);
+    std::int32_t offset = -1;
+    index.read(reinterpret_cast<char*>(&offset), sizeof offset);
+    EXPECT_EQ(offset, 47 + 3);
+}
+
+TEST_F(TornIndexTest, ADataFileAnOffsetCannotReachRefusesTheAppend)
+{
+    ASSERT_EQ(AddEntry("one", 1), 0);
+    theDiary.~TWMain();
+    std::filesystem::resize_file("TARNWLE.DAT", (std::uintmax_t{1} << 32) + 5);
+    new (&theDiary) TWMain();
+
+    EXPECT_NE(AddEntry("two", 2), 0);
+    EXPECT_EQ(std::filesystem::file_size("TARNWLI.DAT"), 28u);
+}
 }  // namespace

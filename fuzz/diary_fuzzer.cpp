@@ -82,7 +82,7 @@ void StepAndCheck(DiaryModel& model, int (TWMain::*step)(), int (DiaryModel::*mo
 void AppendAndCheck(DiaryModel& model, Input& input)
 {
     std::string text = input.Text(input.Length() % (kMaxWrittenText + 1));
-    const Mood mood = static_cast<Mood>(input.Byte() % 5) - 2;
+    const Mood mood = input.Byte() % 5 - 2;
     clockNow = static_cast<std::time_t>(input.Length()) * 86400 * 3 + input.Length();
     const std::int32_t cursorBefore = cursorPos;
     const std::int32_t sizeBefore = indexSize;

@@ -116,14 +116,16 @@ void DiaryModel::CheckLoaded() const
         return;
     const std::int32_t wanted = ReadInt32(index, at + 20);
     const std::size_t textStart = static_cast<std::size_t>(offset) + kHeaderLength;
-    std::string text = data.substr(textStart, static_cast<std::size_t>(wanted < 0 ? 0 : wanted > kMaxReadText ? kMaxReadText : wanted));
+    const std::int32_t length = wanted < 0 ? 0 : wanted > kMaxReadText ? kMaxReadText : wanted;
+    std::string text = data.substr(textStart, static_cast<std::size_t>(length));
     if (ReadInt32(data, static_cast<std::size_t>(offset) + 19) == 1)
         for (char& byte : text)
             byte = static_cast<char>(byte ^ scrambleKey);
     FUZZ_CHECK(theDiary.loadedTextBytes == static_cast<std::int32_t>(text.size()));
     FUZZ_CHECK(std::memcmp(entryText, text.data(), text.size()) == 0 && entryText[text.size()] == '\0');
     // Time, mood and lengths as the header on the disk gives them.
-    FUZZ_CHECK(std::memcmp(reinterpret_cast<const char*>(&theDiary.currentHeader) + 23, data.data() + offset + 23, 20) == 0);
+    const char* header = reinterpret_cast<const char*>(&theDiary.currentHeader);
+    FUZZ_CHECK(std::memcmp(header + 23, data.data() + offset + 23, 20) == 0);
 }
 
 void DiaryModel::CheckFiles() const

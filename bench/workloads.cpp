@@ -15,6 +15,7 @@
 #include "graph/mood_statistics.h"
 #include "store/diary_store.h"
 #include "store/entry_search.h"
+#include "store/system_seams.h"
 #include "store/text_export.h"
 
 namespace bench {
@@ -71,9 +72,15 @@ void OpenDiary(int entries)
     fs::current_path(folder);
     new (&theDiary) TWMain();
     if (!exists) {
+        // Built with the bytes only handed to the system: two flushes to the disk
+        // per entry would make the first run minutes longer and time nothing.
+        DiskCalls handOnly{};
+        handOnly.flushToDisk = [](std::FILE* file) { return std::fflush(file) == 0; };
+        const DiskCalls previous = SetDiskCalls(handOnly);
         std::mt19937 random(static_cast<unsigned>(entries));
         for (int i = 0; i < entries; ++i)
             AppendRandomEntry(random);
+        SetDiskCalls(previous);
     }
     opened = entries;
 }

@@ -76,8 +76,8 @@ wineserver -p
 # One test at a time: tests that read the screen must not see another's windows.
 (cd "$TARNWELL_BUILD/windows" && ctest --timeout 300 --output-on-failure) || status=1
 
-say "kill tests: what they survived"
-grep -h '^\[ kills' "$TARNWELL_BUILD"/native/Testing/Temporary/LastTest.log \
+say "kill and power-cut tests: what they survived"
+grep -h '^\[ \(kills\|power cuts\)' "$TARNWELL_BUILD"/native/Testing/Temporary/LastTest.log \
     "$TARNWELL_BUILD"/windows/Testing/Temporary/LastTest.log 2>/dev/null || true
 
 say "benchmarks (figures, not pass or fail)"
@@ -86,6 +86,9 @@ say "benchmarks (figures, not pass or fail)"
 (cd "$TARNWELL_BUILD/windows" && "$WINE" wine_bench.exe) || status=1
 (cd "$TARNWELL_BUILD/native" && bench/tool_bench --benchmark_color=false) || status=1
 (cd "$TARNWELL_BUILD/windows" && "$WINE" tool_bench.exe) || status=1
+# What one save costs with its flushes to the disk, natively and under Wine.
+(cd "$TARNWELL_BUILD/native" && bench/append_bench --benchmark_min_time=0.2 --benchmark_color=false) || status=1
+(cd "$TARNWELL_BUILD/windows" && "$WINE" wine_append_bench.exe) || status=1
 
 if [ "$status" -ne 0 ]; then
     say "some tests failed"

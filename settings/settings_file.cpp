@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "store/diary_format.h"
 #include "store/diary_store.h"
@@ -46,7 +47,7 @@ void TWMain::LoadSettings()
 {
     // Read-only access is enough: a settings file we may not write must still
     // guard the diary.
-    std::FILE* file = std::fopen(kSettingsFileName, "rb");
+    std::FILE* file = OpenDiskFile(kSettingsFileName, "rb");
     if (file) {
         // A short file leaves the rest of the record empty rather than stale.
         Settings loaded{};
@@ -69,7 +70,10 @@ void TWMain::LoadSettings()
 
 int TWMain::SaveSettings()
 {
-    std::FILE* file = std::fopen(kSettingsFileName, "w+b");
+    // The new record goes into a file of its own and replaces the old one only
+    // when whole: a save that fails part-way must not leave the gate open.
+    const std::string temporary = std::string(kSettingsFileName) + kTemporarySuffix;
+    std::FILE* file = OpenDiskFile(temporary.c_str(), "w+b");
     if (!file) {
         ShowSystemMessage("Cannot create configuration file");
         return 1;
@@ -78,10 +82,17 @@ int TWMain::SaveSettings()
     ScramblePassword(copy.password);
     bool written = std::fwrite(&copy, sizeof copy, 1, file) == 1;
     // Flushed before the close: some runtimes' fclose does not report a failed flush.
-    written = std::fflush(file) == 0 && written;
+    written = FlushToDisk(file) && written;
     written = std::fclose(file) == 0 && written;
     if (!written) {
+        RemoveDiskFile(temporary.c_str());
         ShowSystemMessage("Cannot write configuration file");
+        return 1;
+    }
+    // The old name cannot be taken over (a folder, a read-only file).
+    if (!ReplaceDiskFile(temporary.c_str(), kSettingsFileName)) {
+        RemoveDiskFile(temporary.c_str());
+        ShowSystemMessage("Cannot create configuration file");
         return 1;
     }
     return 0;

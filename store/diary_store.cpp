@@ -39,11 +39,26 @@ std::int32_t ClampLength(std::int32_t length, std::int32_t limit)
 
 std::FILE* OpenDiaryFile(const char* name)
 {
-    std::FILE* file = std::fopen(name, "a+b");
+    std::FILE* file = OpenDiskFile(name, "a+b");
     // Walks read every entry in order: a larger buffer means fewer system calls.
     if (file)
         std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
     return file;
+}
+
+// Size of the file, with the stream left at its end; -1 when that fails.
+// 64 bits: a damaged file may be larger than a long holds on Windows.
+long long SeekToEndOf(std::FILE* file)
+{
+#ifdef _WIN32
+    if (_fseeki64(file, 0, SEEK_END) != 0)
+        return -1;
+    return _ftelli64(file);
+#else
+    if (fseeko(file, 0, SEEK_END) != 0)
+        return -1;
+    return static_cast<long long>(ftello(file));
+#endif
 }
 
 }  // namespace
@@ -109,21 +124,19 @@ int TWMain::AppendEntry()
         return 1;
 
     dataPosition = -1;
-    if (std::fseek(dataFile, 0, SEEK_END) != 0)
-        return 1;
-    const long offset = std::ftell(dataFile);
+    const long long offset = SeekToEndOf(dataFile);
     // An entry whose place cannot be recorded could never be read back.
     if (offset < 0 || offset > INT32_MAX - kHeaderLength - textLength)
         return 1;
 
     bool written = std::fwrite(&currentHeader, kHeaderLength, 1, dataFile) == 1 &&
-                   (textLength == 0 || std::fwrite(entryText, textLength, 1, dataFile) == 1);
-    // The data must be on disk before the index points at it; buffered write
-    // errors (a full disk) only show at the flush.
-    written = std::fflush(dataFile) == 0 && written;
+                   (textLength == 0 || std::fwrite(entryText, static_cast<std::size_t>(textLength), 1, dataFile) == 1);
+    // The text must be on the disk before the index points at it: otherwise a
+    // power cut could keep the record and lose what it points at. Buffered write
+    // errors (a full disk) only show here too.
+    written = FlushToDisk(dataFile) && written;
 
     const int result = written ? AppendIndex(static_cast<std::int32_t>(offset)) : 1;
-    std::fflush(nullptr);
     graphDirty = 1;
     return result;
 }
@@ -139,23 +152,18 @@ int TWMain::AppendIndex(std::int32_t offset)
 
     indexPosition = -1;
     blockStart = blockEnd = 0;
-    if (std::fseek(indexFile, 0, SEEK_END) != 0)
-        return 1;
-    const long size = std::ftell(indexFile);
+    long long size = SeekToEndOf(indexFile);
     if (size < 0)
         return 1;
-
-    bool written = true;
-    // A record cut short by an earlier failure would shift every later one;
-    // complete it as an unreadable record (offset -1) so this one lands aligned.
-    if (const long torn = size % kIndexRecordLength) {
-        unsigned char filler[kIndexRecordLength];
-        std::memset(filler, 0xFF, sizeof filler);
-        written = std::fwrite(filler, kIndexRecordLength - torn, 1, indexFile) == 1;
+    // A record cut short by a kill or a full disk would shift this one and every
+    // later one: cut the file back to its last whole record first.
+    if (const long long torn = size % kIndexRecordLength) {
+        size -= torn;
+        if (!CutDiskFile(indexFile, size) || SeekToEndOf(indexFile) != size)
+            return 1;
     }
-    written = written && std::fwrite(&currentRecord, kIndexRecordLength, 1, indexFile) == 1;
-    written = std::fflush(indexFile) == 0 && written;
-    std::fflush(nullptr);
+    bool written = std::fwrite(&currentRecord, kIndexRecordLength, 1, indexFile) == 1;
+    written = FlushToDisk(indexFile) && written;
     return written ? 0 : 1;
 }
 
@@ -269,7 +277,11 @@ int TWMain::First()
     long size = -1;
     if (std::fseek(indexFile, 0, SEEK_END) == 0)
         size = std::ftell(indexFile);
-    indexSize = static_cast<std::int32_t>(std::clamp<long long>(size, 0, INT32_MAX));
+    // Whole records only: a record torn by a kill or a full disk is no entry, and
+    // stepping onto it would show the one before twice.
+    if (size > 0)
+        size -= size % kIndexRecordLength;
+    indexSize = static_cast<std::int32_t>(std::clamp<long long>(size, 0, INT32_MAX - INT32_MAX % kIndexRecordLength));
     if (indexSize <= 0)
         return 1;
 

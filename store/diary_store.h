@@ -34,6 +34,7 @@ public:
     EntryHeader currentHeader{};
     // Bytes of text the last load put into entryText (its zero follows them).
     std::int32_t loadedTextBytes = 0;
+    bool readFailed = false;
 
 private:
     void ReadIndexRecordAt(std::int32_t position);

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "store/diary_store.h"
+#include "store/system_seams.h"
 
 namespace {
 
@@ -33,25 +35,57 @@ bool WriteLoadedEntry(std::FILE* file)
     return std::fwrite(block, static_cast<std::size_t>(end - block), 1, file) == 1;
 }
 
+// The error marks of the diary's streams, cleared before the walk, tell of a
+// read that failed during it.
+void ClearStoreStreamErrors()
+{
+    if (theDiary.dataFile)
+        std::clearerr(theDiary.dataFile);
+    if (theDiary.indexFile)
+        std::clearerr(theDiary.indexFile);
+}
+
+bool StoreStreamFailed()
+{
+    return (theDiary.dataFile && std::ferror(theDiary.dataFile)) ||
+           (theDiary.indexFile && std::ferror(theDiary.indexFile));
+}
+
 }  // namespace
 
 ExportResult ExportDiaryToText(const char* fileName)
 {
-    std::FILE* file = std::fopen(fileName, "w+b");
+    // Written beside the old export and put in its place only when whole: a
+    // failed export leaves the previous one as it was.
+    const std::string temporary = std::string(fileName) + kTemporarySuffix;
+    std::FILE* file = OpenDiskFile(temporary.c_str(), "w+b");
     if (!file)
         return ExportResult::CannotCreate;
     // Large blocks: the export writes as many bytes as the whole data file holds.
     std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
 
     bool written = true;
+    ClearStoreStreamErrors();
     if (theDiary.First() == 0) {
         do {
             written = WriteLoadedEntry(file);
         } while (written && theDiary.Next() == 0);
     }
+    // An entry that could not be read would be missing or blank in the file.
+    written = written && !theDiary.readFailed && !StoreStreamFailed();
     // Flushed before the close: some runtimes' fclose does not report a failed
     // flush, and the last block of a full disk fails exactly there.
-    written = std::fflush(file) == 0 && written;
+    written = FlushToDisk(file) && written;
     written = std::fclose(file) == 0 && written;
-    return written ? ExportResult::Written : ExportResult::WriteFailed;
+    if (!written) {
+        RemoveDiskFile(temporary.c_str());
+        return ExportResult::WriteFailed;
+    }
+    // The old name cannot be taken over (a folder, a read-only file): as if it
+    // could not be created.
+    if (!ReplaceDiskFile(temporary.c_str(), fileName)) {
+        RemoveDiskFile(temporary.c_str());
+        return ExportResult::CannotCreate;
+    }
+    return ExportResult::Written;
 }

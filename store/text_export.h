@@ -5,10 +5,11 @@ constexpr const char* kExportFileName = "TARNWL.TXT";
 
 enum class ExportResult {
     Written,       // every byte reached the file and it closed cleanly
-    CannotCreate,  // the file could not be created; nothing was written
-    WriteFailed,   // a write or the close failed (a full disk, for instance)
+    CannotCreate,  // the file could not be created or replaced; the old one is as it was
+    WriteFailed,   // a write, a read of the diary or the close failed; the old file is as it was
 };
 
-// Creates (or empties) the file, walks the store with First/Next and writes
-// one heading, text and separator per entry. Leaves the cursor on the last entry.
+// Walks the store with First/Next and writes one heading, text and separator per
+// entry into a new file beside `fileName`, which then replaces it in one step.
+// Leaves the cursor on the last entry.
 ExportResult ExportDiaryToText(const char* fileName = kExportFileName);

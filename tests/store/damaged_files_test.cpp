@@ -158,22 +158,4 @@ TEST_F(StoreFailureTest, FailedIndexWriteIsReported)
     EXPECT_EQ(theDiary.First(), 1);
 }
 
-TEST_F(StoreFailureTest, TornIndexRecordIsCompletedBeforeTheNextOne)
-{
-    ASSERT_EQ(AddEntry("one", 1), 0);
-    theDiary.~TWMain();
-    WriteFileBytes("TARNWLI.DAT", ReadFileBytes("TARNWLI.DAT") + std::string(10, 'q'));
-    new (&theDiary) TWMain();
-
-    ASSERT_EQ(AddEntry("two", 2), 0);
-    EXPECT_EQ(std::filesystem::file_size("TARNWLI.DAT"), 84u);
-    ASSERT_EQ(theDiary.First(), 0);
-    EXPECT_STREQ(entryText, "one");
-    ASSERT_EQ(theDiary.Next(), 0);  // the completed record points nowhere
-    EXPECT_STREQ(entryText, "one");
-    ASSERT_EQ(theDiary.Next(), 0);
-    EXPECT_STREQ(entryText, "two");
-    EXPECT_EQ(+theDiary.currentHeader.mood, 2);
-}
-
 }  // namespace

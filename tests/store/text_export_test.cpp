@@ -53,14 +53,8 @@ TEST_F(TextExportTest, UncreatableFileWritesNothing)
     ASSERT_EQ(AddEntry("Hi", 1), 0);
     std::filesystem::create_directory("TARNWL.TXT");
     EXPECT_EQ(ExportDiaryToText(), ExportResult::CannotCreate);
+    EXPECT_TRUE(std::filesystem::is_directory("TARNWL.TXT"));
+    EXPECT_FALSE(std::filesystem::exists("TARNWL.TXT.tmp"));
 }
-
-#ifndef _WIN32
-TEST_F(TextExportTest, FullDiskIsAFailureNotASuccess)
-{
-    ASSERT_EQ(AddEntry("Hi", 1), 0);
-    EXPECT_EQ(ExportDiaryToText("/dev/full"), ExportResult::WriteFailed);
-}
-#endif
 
 }  // namespace

@@ -1,0 +1,135 @@
+#include "fuzz/diary_model.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "store/diary_store.h"
+
+namespace {
+
+std::string FileBytes(const char* name)
+{
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+template <typename T>
+void PutValue(std::string& bytes, T value)
+{
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// A date field as the file holds it: the text, then zeros to the field's end.
+void PutField(std::string& bytes, const char* text, std::size_t size)
+{
+    std::string field(text);
+    field.resize(size, '\0');
+    bytes += field;
+}
+
+std::int32_t ReadInt32(const std::string& bytes, std::size_t at)
+{
+    std::int32_t value = 0;
+    std::memcpy(&value, bytes.data() + at, sizeof value);
+    return value;
+}
+
+}  // namespace
+
+int DiaryModel::First()
+{
+    const auto size = static_cast<std::int32_t>(index.size());
+    records = size / kIndexRecordLength;
+    if (records == 0)
+        return 1;
+    position = 0;
+    return 0;
+}
+
+int DiaryModel::Next()
+{
+    if (position >= records - 1)
+        return 1;
+    ++position;
+    return 0;
+}
+
+int DiaryModel::Previous()
+{
+    if (position <= 0)
+        return 1;
+    --position;
+    return 0;
+}
+
+void DiaryModel::Append(const std::string& text, Mood mood, std::time_t when)
+{
+    std::tm local{};
+    gmtime_r(&when, &local);
+    char weekday[8], month[8], day[8], year[8];
+    std::strftime(weekday, sizeof weekday, "%a", &local);
+    std::strftime(month, sizeof month, "%b", &local);
+    std::strftime(day, sizeof day, "%d", &local);
+    std::strftime(year, sizeof year, "%Y", &local);
+    std::string date;
+    PutField(date, weekday, 4);
+    PutField(date, month, 4);
+    PutField(date, day, 3);
+    PutField(date, year, 5);
+
+    const auto offset = static_cast<std::int32_t>(data.size());
+    const auto length = static_cast<std::int32_t>(text.size());
+    std::string header("TW\x1A", 3);
+    header += date;
+    PutValue<std::int32_t>(header, 1);
+    PutValue<std::int32_t>(header, local.tm_hour);
+    PutValue<std::int32_t>(header, local.tm_min);
+    PutValue<std::int32_t>(header, local.tm_sec);
+    PutValue<std::int32_t>(header, mood);
+    PutValue<std::int32_t>(header, kHeaderLength);
+    PutValue<std::int32_t>(header, length);
+    std::string scrambled = text;
+    for (char& byte : scrambled)
+        byte = static_cast<char>(byte ^ scrambleKey);
+    data += header + scrambled;
+
+    // A torn last record is cut away before the new one.
+    index.resize(index.size() - index.size() % kIndexRecordLength);
+    index += date;
+    PutValue<std::int32_t>(index, kHeaderLength);
+    PutValue<std::int32_t>(index, length);
+    PutValue<std::int32_t>(index, offset);
+}
+
+void DiaryModel::CheckLoaded() const
+{
+    FUZZ_CHECK(cursorPos == position * kIndexRecordLength);
+    FUZZ_CHECK(indexSize == records * kIndexRecordLength);
+    const std::size_t at = static_cast<std::size_t>(position) * kIndexRecordLength;
+    FUZZ_CHECK(std::memcmp(&theDiary.currentRecord, index.data() + at, kIndexRecordLength) == 0);
+
+    const std::int32_t offset = ReadInt32(index, at + 24);
+    const std::int32_t headerLength = ReadInt32(index, at + 16);
+    if (headerLength != kHeaderLength || offset < 0 ||
+        static_cast<std::size_t>(offset) + kHeaderLength > data.size())
+        return;
+    const std::int32_t wanted = ReadInt32(index, at + 20);
+    const std::size_t textStart = static_cast<std::size_t>(offset) + kHeaderLength;
+    const std::int32_t length = wanted < 0 ? 0 : wanted > kMaxReadText ? kMaxReadText : wanted;
+    std::string text = data.substr(textStart, static_cast<std::size_t>(length));
+    if (ReadInt32(data, static_cast<std::size_t>(offset) + 19) == 1)
+        for (char& byte : text)
+            byte = static_cast<char>(byte ^ scrambleKey);
+    FUZZ_CHECK(theDiary.loadedTextBytes == static_cast<std::int32_t>(text.size()));
+    FUZZ_CHECK(std::memcmp(entryText, text.data(), text.size()) == 0 && entryText[text.size()] == '\0');
+    // Time, mood and lengths as the header on the disk gives them.
+    const char* header = reinterpret_cast<const char*>(&theDiary.currentHeader);
+    FUZZ_CHECK(std::memcmp(header + 23, data.data() + offset + 23, 20) == 0);
+}
+
+void DiaryModel::CheckFiles() const
+{
+    FUZZ_CHECK(FileBytes("TARNWLE.DAT") == data);
+    FUZZ_CHECK(FileBytes("TARNWLI.DAT") == index);
+}

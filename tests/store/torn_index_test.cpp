@@ -1,0 +1,92 @@
+// An index record cut short (a kill or a full disk during its write) is cut
+// away before the next append: no entry is walked twice, none is lost.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "store/diary_store.h"
+#include "tests/support/diary_fixture.h"
+
+using testing_support::DiaryTest;
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
+
+namespace {
+
+std::vector<std::string> WalkTexts()
+{
+    std::vector<std::string> texts;
+    for (int status = theDiary.First(); status == 0; status = theDiary.Next())
+        texts.emplace_back(entryText);
+    return texts;
+}
+
+class TornIndexTest : public DiaryTest {};
+
+TEST_F(TornIndexTest, EveryCutLengthIsRemovedBeforeTheNextAppend)
+{
+    for (const int wholeRecords : {0, 2}) {
+        for (int kept = 1; kept < 28; ++kept) {
+            SCOPED_TRACE("whole records " + std::to_string(wholeRecords) + ", torn record of " +
+                         std::to_string(kept) + " bytes");
+            theDiary.~TWMain();
+            std::filesystem::remove("TARNWLE.DAT");
+            std::filesystem::remove("TARNWLI.DAT");
+            new (&theDiary) TWMain();
+            std::vector<std::string> saved;
+            for (int i = 0; i < wholeRecords; ++i) {
+                saved.push_back("saved " + std::to_string(i));
+                ASSERT_EQ(AddEntry(saved.back(), i), 0);
+            }
+            ASSERT_EQ(AddEntry("torn away", 2), 0);
+            theDiary.~TWMain();
+            const std::string index = ReadFileBytes("TARNWLI.DAT");
+            WriteFileBytes("TARNWLI.DAT", index.substr(0, static_cast<std::size_t>(wholeRecords * 28 + kept)));
+            new (&theDiary) TWMain();
+
+            ASSERT_EQ(WalkTexts(), saved);  // the cut record is no entry
+            ASSERT_EQ(AddEntry("new", -1), 0);
+            EXPECT_EQ(std::filesystem::file_size("TARNWLI.DAT"), static_cast<std::uintmax_t>((wholeRecords + 1) * 28));
+            saved.push_back("new");
+            EXPECT_EQ(WalkTexts(), saved);
+            EXPECT_EQ(+theDiary.currentHeader.mood, -1);
+            // As the next run sees it.
+            testing_support::ReopenDiary();
+            EXPECT_EQ(WalkTexts(), saved);
+        }
+    }
+}
+
+// Sparse files: positions past 2 GiB must not wrap when an append measures them.
+TEST_F(TornIndexTest, AnIndexPastTwoGibibytesIsCutAndAppendedTo)
+{
+    ASSERT_EQ(AddEntry("one", 1), 0);
+    theDiary.~TWMain();
+    const std::uintmax_t whole = (std::uintmax_t{1} << 31) / 28 * 28 + 28 * 4;
+    std::filesystem::resize_file("TARNWLI.DAT", whole + 13);
+    new (&theDiary) TWMain();
+
+    ASSERT_EQ(AddEntry("two", 2), 0);
+    EXPECT_EQ(std::filesystem::file_size("TARNWLI.DAT"), whole + 28);
+    std::ifstream index("TARNWLI.DAT", std::ios::binary);
+    index.seekg(static_cast<std::streamoff>(whole) + 24);
+    std::int32_t offset = -1;
+    index.read(reinterpret_cast<char*>(&offset), sizeof offset);
+    EXPECT_EQ(offset, 47 + 3);
+}
+
+TEST_F(TornIndexTest, ADataFileAnOffsetCannotReachRefusesTheAppend)
+{
+    ASSERT_EQ(AddEntry("one", 1), 0);
+    theDiary.~TWMain();
+    std::filesystem::resize_file("TARNWLE.DAT", (std::uintmax_t{1} << 32) + 5);
+    new (&theDiary) TWMain();
+
+    EXPECT_NE(AddEntry("two", 2), 0);
+    EXPECT_EQ(std::filesystem::file_size("TARNWLI.DAT"), 28u);
+}
+}  // namespace

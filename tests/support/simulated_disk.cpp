@@ -1,0 +1,348 @@
+#include "tests/support/simulated_disk.h"
+
+#if defined(__GLIBC__)
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <sys/types.h>
+
+namespace testing_support {
+
+namespace {
+
+SimulatedDisk* activeDisk = nullptr;
+
+// Writes reach the disk in sectors: a write that crosses one may be kept in part.
+constexpr long long kSectorBytes = 512;
+
+struct PendingChange {
+    bool isCut = false;
+    long long offset = 0;  // of the write, or the size cut to
+    std::string bytes;
+};
+
+void WriteAt(std::string& file, long long offset, const std::string& bytes)
+{
+    const auto start = static_cast<std::size_t>(offset);
+    if (file.size() < start + bytes.size())
+        file.resize(start + bytes.size(), '\0');
+    file.replace(start, bytes.size(), bytes);
+}
+
+void Apply(std::string& file, const PendingChange& change)
+{
+    if (change.isCut)
+        file.resize(static_cast<std::size_t>(change.offset), '\0');
+    else
+        WriteAt(file, change.offset, change.bytes);
+}
+
+}  // namespace
+
+struct SimulatedDisk::Inode {
+    std::string visible;
+    std::string durable;
+    std::vector<PendingChange> pending;  // since the last flush to the disk
+};
+
+struct SimulatedDisk::Stream {
+    std::shared_ptr<Inode> inode;
+    long long position = 0;
+    bool append = false;
+    bool writable = false;
+    const SimulatedDisk* disk = nullptr;
+    int generation = 0;
+};
+
+struct DiskCallbacks {
+    using Stream = SimulatedDisk::Stream;
+    using Inode = SimulatedDisk::Inode;
+
+    static bool Alive(const Stream* stream)
+    {
+        return activeDisk && stream->disk == activeDisk && !activeDisk->powerOff &&
+               stream->generation == activeDisk->generation;
+    }
+
+    static ssize_t Read(void* cookie, char* buffer, std::size_t size)
+    {
+        auto* stream = static_cast<Stream*>(cookie);
+        if (!Alive(stream) || !activeDisk->Call(DiskCall::Read)) {
+            errno = EIO;
+            return -1;
+        }
+        const std::string& file = stream->inode->visible;
+        if (stream->position >= static_cast<long long>(file.size()))
+            return 0;
+        const std::size_t count = std::min(size, file.size() - static_cast<std::size_t>(stream->position));
+        std::memcpy(buffer, file.data() + stream->position, count);
+        stream->position += static_cast<long long>(count);
+        return static_cast<ssize_t>(count);
+    }
+
+    static ssize_t Write(void* cookie, const char* buffer, std::size_t size)
+    {
+        auto* stream = static_cast<Stream*>(cookie);
+        if (!Alive(stream) || !stream->writable || !activeDisk->Operation()) {
+            errno = EIO;
+            return -1;
+        }
+        const bool fails = !activeDisk->Call(DiskCall::Write);
+        Inode& inode = *stream->inode;
+        if (stream->append)
+            stream->position = static_cast<long long>(inode.visible.size());
+        const std::string bytes(buffer, fails ? size / 2 : size);
+        WriteAt(inode.visible, stream->position, bytes);
+        inode.pending.push_back({false, stream->position, bytes});
+        stream->position += static_cast<long long>(bytes.size());
+        if (fails) {
+            errno = EIO;
+            return -1;
+        }
+        return static_cast<ssize_t>(size);
+    }
+
+    static int Seek(void* cookie, off64_t* offset, int whence)
+    {
+        auto* stream = static_cast<Stream*>(cookie);
+        long long base = 0;
+        if (whence == SEEK_CUR)
+            base = stream->position;
+        else if (whence == SEEK_END)
+            base = static_cast<long long>(stream->inode->visible.size());
+        if (base + *offset < 0) {
+            errno = EINVAL;
+            return -1;
+        }
+        stream->position = base + *offset;
+        *offset = stream->position;
+        return 0;
+    }
+
+    static int Close(void* cookie)
+    {
+        auto* stream = static_cast<Stream*>(cookie);
+        const bool fails = activeDisk && Alive(stream) && !activeDisk->Call(DiskCall::Close);
+        if (activeDisk) {
+            auto& streams = activeDisk->streams;
+            for (auto at = streams.begin(); at != streams.end(); ++at) {
+                if (at->second == stream) {
+                    streams.erase(at);
+                    break;
+                }
+            }
+        }
+        delete stream;
+        return fails ? -1 : 0;
+    }
+
+    static std::FILE* Open(const char* name, const char* mode)
+    {
+        SimulatedDisk& disk = *activeDisk;
+        if (disk.powerOff || !disk.Call(DiskCall::Open)) {
+            errno = EIO;
+            return nullptr;
+        }
+        auto stream = std::make_unique<Stream>();
+        stream->disk = &disk;
+        stream->generation = disk.generation;
+        stream->append = mode[0] == 'a';
+        stream->writable = mode[0] != 'r' || std::strchr(mode, '+');
+        auto found = disk.names.find(name);
+        if (found == disk.names.end()) {
+            if (mode[0] == 'r') {
+                errno = ENOENT;
+                return nullptr;
+            }
+            found = disk.names.emplace(name, std::make_shared<Inode>()).first;
+        } else if (mode[0] == 'w') {
+            if (!disk.Operation()) {
+                errno = EIO;
+                return nullptr;
+            }
+            found->second->visible.clear();
+            found->second->pending.push_back({true, 0, {}});
+        }
+        stream->inode = found->second;
+        const cookie_io_functions_t functions = {Read, Write, Seek, Close};
+        std::FILE* file = fopencookie(stream.get(), mode, functions);
+        if (file)
+            disk.streams[file] = stream.release();
+        return file;
+    }
+
+    static Stream* StreamOf(std::FILE* file)
+    {
+        const auto found = activeDisk->streams.find(file);
+        return found == activeDisk->streams.end() ? nullptr : found->second;
+    }
+
+    static bool FlushToDisk(std::FILE* file)
+    {
+        if (std::fflush(file) != 0)
+            return false;
+        SimulatedDisk& disk = *activeDisk;
+        Stream* stream = StreamOf(file);
+        if (!stream || !Alive(stream) || !disk.Operation() || !disk.Call(DiskCall::FlushToDisk))
+            return false;
+        stream->inode->durable = stream->inode->visible;
+        stream->inode->pending.clear();
+        // A new file's name is on the disk once the file was flushed (journalled metadata).
+        for (const auto& [name, inode] : disk.names)
+            if (inode == stream->inode)
+                disk.durableNames[name] = inode;
+        return true;
+    }
+
+    static bool Cut(std::FILE* file, long long size)
+    {
+        if (std::fflush(file) != 0)
+            return false;
+        SimulatedDisk& disk = *activeDisk;
+        Stream* stream = StreamOf(file);
+        if (!stream || !Alive(stream) || !disk.Operation() || !disk.Call(DiskCall::Cut))
+            return false;
+        if (size < static_cast<long long>(stream->inode->visible.size()))
+            stream->inode->visible.resize(static_cast<std::size_t>(size));
+        stream->inode->pending.push_back({true, size, {}});
+        return true;
+    }
+
+    static bool Replace(const char* from, const char* to)
+    {
+        SimulatedDisk& disk = *activeDisk;
+        if (!disk.Operation() || !disk.Call(DiskCall::Replace))
+            return false;
+        const auto found = disk.names.find(from);
+        if (found == disk.names.end())
+            return false;
+        const std::shared_ptr<Inode> inode = found->second;
+        disk.names.erase(found);
+        disk.names[to] = inode;
+        // Written through: the new name is on the disk when the call returns.
+        disk.durableNames.erase(from);
+        disk.durableNames[to] = inode;
+        return true;
+    }
+
+    static bool Remove(const char* name)
+    {
+        SimulatedDisk& disk = *activeDisk;
+        if (disk.powerOff || !disk.Call(DiskCall::Remove))
+            return false;
+        return disk.names.erase(name) == 1;
+    }
+};
+
+SimulatedDisk::SimulatedDisk()
+{
+    activeDisk = this;
+    previousCalls = SetDiskCalls({DiskCallbacks::Open, DiskCallbacks::FlushToDisk, DiskCallbacks::Cut,
+                                  DiskCallbacks::Replace, DiskCallbacks::Remove});
+}
+
+SimulatedDisk::~SimulatedDisk()
+{
+    SetDiskCalls(previousCalls);
+    activeDisk = nullptr;
+}
+
+void SimulatedDisk::Put(const std::string& name, const std::string& bytes)
+{
+    auto inode = std::make_shared<Inode>();
+    inode->visible = inode->durable = bytes;
+    names[name] = inode;
+    durableNames[name] = inode;
+}
+
+bool SimulatedDisk::Exists(const std::string& name) const { return names.count(name) == 1; }
+
+std::string SimulatedDisk::Contents(const std::string& name) const
+{
+    const auto found = names.find(name);
+    return found == names.end() ? std::string() : found->second->visible;
+}
+
+void SimulatedDisk::FailAt(DiskCall kind, int nth) { failures[kind] = Count(kind) + nth; }
+
+int SimulatedDisk::Count(DiskCall kind) const
+{
+    const auto found = counts.find(kind);
+    return found == counts.end() ? 0 : found->second;
+}
+
+void SimulatedDisk::ResetCounts()
+{
+    counts.clear();
+    failures.clear();
+}
+
+void SimulatedDisk::CutPowerAfter(int operations) { operationsLeft = operations; }
+
+bool SimulatedDisk::Call(DiskCall kind)
+{
+    const int number = ++counts[kind];
+    const auto failure = failures.find(kind);
+    return failure == failures.end() || failure->second != number;
+}
+
+bool SimulatedDisk::Operation()
+{
+    if (powerOff)
+        return false;
+    if (operationsLeft == 0) {
+        powerOff = true;
+        return false;
+    }
+    if (operationsLeft > 0)
+        --operationsLeft;
+    return true;
+}
+
+void SimulatedDisk::RestorePower(std::mt19937& random)
+{
+    std::map<std::string, std::shared_ptr<Inode>> restored;
+    std::map<Inode*, std::shared_ptr<Inode>> rebuilt;
+    for (const auto& [name, inode] : durableNames) {
+        std::shared_ptr<Inode>& fresh = rebuilt[inode.get()];
+        if (!fresh) {
+            // Each unflushed change reached the disk or not, in any order; a write
+            // that crosses a sector end may have reached it only up to one of them.
+            std::vector<PendingChange> pieces;
+            for (PendingChange change : inode->pending) {
+                const int fate = std::uniform_int_distribution<int>(0, 2)(random);
+                if (fate == 0)
+                    continue;
+                const long long end = change.offset + static_cast<long long>(change.bytes.size());
+                const long long firstSectorEnd = change.offset / kSectorBytes * kSectorBytes + kSectorBytes;
+                if (fate == 2 && !change.isCut && firstSectorEnd < end) {
+                    const long long sectorEnds = (end - 1 - firstSectorEnd) / kSectorBytes + 1;
+                    const long long kept =
+                        firstSectorEnd - change.offset +
+                        kSectorBytes * std::uniform_int_distribution<long long>(0, sectorEnds - 1)(random);
+                    change.bytes.resize(static_cast<std::size_t>(kept));
+                }
+                pieces.push_back(change);
+            }
+            std::shuffle(pieces.begin(), pieces.end(), random);
+            fresh = std::make_shared<Inode>();
+            fresh->durable = inode->durable;
+            for (const PendingChange& piece : pieces)
+                Apply(fresh->durable, piece);
+            fresh->visible = fresh->durable;
+        }
+        restored[name] = fresh;
+    }
+    names = restored;
+    durableNames = restored;
+    ++generation;
+    powerOff = false;
+    operationsLeft = -1;
+}
+
+}  // namespace testing_support
+
+#endif

@@ -2,6 +2,7 @@
 
 #include "dialogs/dialogs.h"
 #include "res/resource.h"
+#include "settings/security_dialog.h"
 #include "settings/settings_file.h"
 #include "store/diary_store.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "dialogs/dialog_font.h"
+#include "dialogs/entry_dialog_font.h"
 #include "dialogs/dialog_help.h"
 #include "res/resource.h"
 #include "store/diary_format.h"

@@ -1,3 +1,4 @@
+// Releases the entry dialogs' font at the store's shut-down; the dialogs create it.
 #include "store/diary_store.h"
 
 #include <windows.h>

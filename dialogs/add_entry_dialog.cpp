@@ -104,6 +104,14 @@ BOOL OnAddEntryCommand(HWND dialog, int id)
     }
 }
 
+// Ending the session would lose the typed text: the user finishes or aborts the entry first.
+BOOL AnswerEndSession(HWND dialog)
+{
+    const bool holdsText = GetWindowTextLengthW(GetDlgItem(dialog, IDC_ENTRY_TEXT)) > 0;
+    SetWindowLongPtrA(dialog, DWLP_MSGRESULT, holdsText ? FALSE : TRUE);
+    return TRUE;
+}
+
 }  // namespace
 
 INT_PTR CALLBACK AddEntryDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
@@ -113,6 +121,8 @@ INT_PTR CALLBACK AddEntryDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         return InitAddEntryDialog(dialog);
     case WM_COMMAND:
         return OnAddEntryCommand(dialog, LOWORD(wParam));
+    case WM_QUERYENDSESSION:
+        return AnswerEndSession(dialog);
     default:
         return FALSE;
     }

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "dialogs/ansi_entry_text.h"
-#include "dialogs/entry_dialog_font.h"
 #include "dialogs/dialog_help.h"
+#include "dialogs/entry_dialog_font.h"
 #include "res/resource.h"
 #include "store/diary_format.h"
 #include "store/diary_store.h"

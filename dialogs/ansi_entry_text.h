@@ -7,8 +7,8 @@
 #include <string>
 
 struct AnsiEntryText {
-    std::string bytes;     // at most kMaxWrittenText bytes, no terminating zero
-    bool lossy = false;    // a character the code page cannot hold became '?'
+    std::string bytes;   // at most kMaxWrittenText bytes, no terminating zero
+    bool lossy = false;  // a character the code page cannot hold became '?'
 };
 
 // Reads the box as wide text and converts it without best-fit substitutes: Windows

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dialogs/dialog_help.h"
 #include "dialogs/entry_dialog_font.h"
 #include "dialogs/mood_face.h"
-#include "dialogs/dialog_help.h"
 #include "res/resource.h"
 #include "store/diary_store.h"
 #include "store/entry_search.h"

@@ -6,5 +6,5 @@
 void ReleaseDialogFont(void* font)
 {
     if (font)
-        DeleteObject(static_cast<HGDIOBJ>(font));
+        DeleteObject(font);
 }

@@ -148,8 +148,8 @@ TEST_P(ClosingWithADialogOpen, WithNoDialogOpenItEndsTheProgramWithoutAsking)
     theApp.m_nCmdShow = SW_SHOWNORMAL;
     theApp.InitInstance();
     int result = -1;
-    EXPECT_TRUE(gui_test::RunLoopSteps([&] { result = theApp.Run(); },
-                                       {[&](HWND) { Close(frameWindow(), GetParam()); }}));
+    EXPECT_TRUE(
+        gui_test::RunLoopSteps([&] { result = theApp.Run(); }, {[&](HWND) { Close(frameWindow(), GetParam()); }}));
     EXPECT_EQ(0, result);
     EXPECT_EQ(nullptr, theApp.m_pMainWnd);
     EXPECT_EQ(nullptr, gui_test::TopmostDialog()) << "nothing asked";

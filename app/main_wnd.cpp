@@ -2,6 +2,7 @@
 
 #include "dialogs/dialogs.h"
 #include "res/resource.h"
+#include "settings/security_dialog.h"
 #include "settings/settings_file.h"
 #include "store/diary_store.h"
 
@@ -15,6 +16,14 @@ const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_NUM, ID_INDICATOR_CAPS, I
 void RunDialog(const char* templateName, DLGPROC procedure)
 {
     DialogBoxParamA(AfxGetInstanceHandle(), templateName, nullptr, procedure, 0);
+}
+
+// The frame while its window lives, nullptr after. After a modal loop the handlers
+// reach the frame only this way, never through the object that ran the loop.
+CMainWnd* LiveFrame()
+{
+    CWinApp* app = AfxGetApp();
+    return app ? static_cast<CMainWnd*>(app->m_pMainWnd) : nullptr;
 }
 
 }  // namespace
@@ -54,12 +63,15 @@ bool CMainWnd::PassGate()
 void CMainWnd::MarkGraphAndRepaint()
 {
     graphDirty = 1;
-    InvalidateRect(nullptr, TRUE);
-    UpdateWindow();
+    CMainWnd* frame = LiveFrame();
+    if (!frame)
+        return;
+    frame->InvalidateRect(nullptr, TRUE);
+    frame->UpdateWindow();
     // The frame clips its children, so the graph would otherwise repaint only where a
     // dialog covered it, showing the new figures there beside the old ones.
     if (graphOpen == 1)
-        RedrawWindow(m_hWndMDIClient, nullptr, nullptr,
+        RedrawWindow(frame->m_hWndMDIClient, nullptr, nullptr,
                      RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
@@ -79,7 +91,8 @@ void CMainWnd::CheckAccess()
         RunDialog("SECURITY_DIALOG", SecurityDlgProc);
         if (accessDenied == 1) {
             accessGranted = 0;
-            MessageBox("You failed the security check!", nullptr, MB_OK);
+            if (CMainWnd* frame = LiveFrame())
+                frame->MessageBox("You failed the security check!", nullptr, MB_OK);
         } else {
             accessGranted = 1;
         }
@@ -123,5 +136,3 @@ void CMainWnd::OnHelpContents()
     WinHelp(HELP_CONTEXT_CONTENTS, HELP_CONTEXT);
     MarkGraphAndRepaint();
 }
-
-void CMainWnd::OnExit() { DestroyWindow(); }

@@ -21,12 +21,16 @@ public:
     void OnHelpContents();
     void OnExportToText();
 
+    // Closing the frame and ending the session wait for a dialog that is open (app/frame_closing.cpp).
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
     DECLARE_MESSAGE_MAP()
 
 private:
     // Runs the protected-command test; true when the command may go on.
     bool PassGate();
-    // After every dialog command: the graph recomputes, the frame repaints now.
-    void MarkGraphAndRepaint();
+    // After every dialog command: the graph recomputes, the frame (if it is still
+    // there) repaints now.
+    static void MarkGraphAndRepaint();
     bool RefuseEmptyDiary();
 };

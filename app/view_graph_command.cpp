@@ -15,8 +15,9 @@ void CMainWnd::OnViewGraph()
     if (graphOpen == 1)
         return;
     auto* graph = new CGraphWnd;
-    if (!graph->Create(nullptr, "Mood Graph", kGraphStyle, CFrameWnd::rectDefault, nullptr, nullptr)) {
-        // No window will ever destroy this object: drop it, so a later View Graph can try again.
+    if (!graph->CreateChild("Mood Graph", kGraphStyle)) {
+        // Any window made on the way is gone and left the object to us: drop it once,
+        // so a later View Graph can try again.
         delete graph;
         graphOpen = 0;
         return;

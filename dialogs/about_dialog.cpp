@@ -2,7 +2,7 @@
 // faces drawn in turn beside the picture.
 #include "dialogs/dialogs.h"
 
-#include "res/resource.h"
+#include "dialogs/mood_face.h"
 #include "store/diary_format.h"
 
 int32_t aboutFrame = -2;
@@ -24,12 +24,9 @@ BOOL InitAboutBox(HWND dialog)
 
 void DrawNextFace(HWND dialog)
 {
-    HDC dc = GetDC(dialog);
-    if (HICON face = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_MOOD_0 + aboutFrame)))
-        DrawIcon(dc, kFaceX, kFaceY, face);
+    DrawMoodFace(dialog, aboutFrame, kFaceX, kFaceY);
     if (++aboutFrame > kHighestMood)
         aboutFrame = kLowestMood;
-    ReleaseDC(dialog, dc);
 }
 
 // Only OK ends the box; Escape and the close box (IDCANCEL) are not handled.

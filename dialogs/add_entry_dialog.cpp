@@ -2,10 +2,13 @@
 // text and a mood, and appends them to the diary on OK.
 #include "dialogs/dialogs.h"
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
-#include "dialogs/dialog_font.h"
+#include "dialogs/ansi_entry_text.h"
 #include "dialogs/dialog_help.h"
+#include "dialogs/entry_dialog_font.h"
 #include "res/resource.h"
 #include "store/diary_format.h"
 #include "store/diary_store.h"
@@ -31,31 +34,42 @@ BOOL InitAddEntryDialog(HWND dialog)
     SetDlgItemTextA(dialog, IDC_ENTRY_DATE, dateLine);
     SetDlgItemTextA(dialog, IDC_ENTRY_TIME, timeLine);
     ApplyEntryDialogFont(dialog);
+    // Typing and pasting stop visibly where an entry ends.
+    SendDlgItemMessageA(dialog, IDC_ENTRY_TEXT, EM_LIMITTEXT, static_cast<WPARAM>(kMaxWrittenText), 0);
     return FALSE;
 }
 
 // Hands text and mood to the store in the form it appends: scrambled in entryText.
-int AppendComposedEntry(const char* text, int length, Mood mood)
+int AppendComposedEntry(const std::string& text, Mood mood)
 {
-    std::memcpy(entryText, text, static_cast<size_t>(length));
-    ScrambleBytes(entryText, static_cast<size_t>(length));  // a byte turned 0 stays part of the text
-    theDiary.currentHeader.textLength = length;
+    std::memcpy(entryText, text.data(), text.size());
+    ScrambleBytes(entryText, text.size());  // a byte turned 0 stays part of the text
+    theDiary.currentHeader.textLength = static_cast<std::int32_t>(text.size());
     theDiary.currentHeader.mood = mood;
     theDiary.currentHeader.scrambled = 1;
     return theDiary.AppendEntry();
 }
 
+bool ConfirmQuestionMarks(HWND dialog)
+{
+    return MessageBoxA(dialog,
+                       "Some characters of this entry cannot be stored in the diary and would be saved as "
+                       "question marks. Save it anyway?",
+                       "Warning!", MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
 BOOL SaveEntry(HWND dialog)
 {
-    // Text, length and mood stay in this frame until the append, whatever the
-    // message box's loop does to the store's buffers meanwhile.
-    char text[kMaxWrittenText + 1];
-    GetDlgItemTextA(dialog, IDC_ENTRY_TEXT, text, sizeof text);
-    const int length = lstrlenA(text);
+    // Text and mood stay in this frame until the append, whatever the message
+    // boxes' loops do to the store's buffers meanwhile.
+    const AnsiEntryText typed = ReadAnsiEntryText(GetDlgItem(dialog, IDC_ENTRY_TEXT));
     const Mood mood = ChosenMood(dialog);
-    if (length == 0 && MessageBoxA(dialog, "Save Empty Entry?", "Warning!", MB_YESNO | MB_ICONERROR) != IDYES)
+    if (typed.lossy && !ConfirmQuestionMarks(dialog))
         return TRUE;
-    if (AppendComposedEntry(text, length, mood) != 0) {
+    if (typed.bytes.empty() &&
+        MessageBoxA(dialog, "Save Empty Entry?", "Warning!", MB_YESNO | MB_ICONERROR) != IDYES)
+        return TRUE;
+    if (AppendComposedEntry(typed.bytes, mood) != 0) {
         // The box still holds the text, so the user can try again or copy it.
         MessageBoxA(dialog, "Unable to add the entry!", nullptr, MB_OK);
         return TRUE;
@@ -90,6 +104,14 @@ BOOL OnAddEntryCommand(HWND dialog, int id)
     }
 }
 
+// Ending the session would lose the typed text: the user finishes or aborts the entry first.
+BOOL AnswerEndSession(HWND dialog)
+{
+    const bool holdsText = GetWindowTextLengthW(GetDlgItem(dialog, IDC_ENTRY_TEXT)) > 0;
+    SetWindowLongPtrA(dialog, DWLP_MSGRESULT, holdsText ? FALSE : TRUE);
+    return TRUE;
+}
+
 }  // namespace
 
 INT_PTR CALLBACK AddEntryDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
@@ -99,6 +121,8 @@ INT_PTR CALLBACK AddEntryDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         return InitAddEntryDialog(dialog);
     case WM_COMMAND:
         return OnAddEntryCommand(dialog, LOWORD(wParam));
+    case WM_QUERYENDSESSION:
+        return AnswerEndSession(dialog);
     default:
         return FALSE;
     }

@@ -10,8 +10,6 @@ INT_PTR CALLBACK AddEntryDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 INT_PTR CALLBACK ReadEntriesDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // MAIN_VIEW
 INT_PTR CALLBACK OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);      // CONFIG_DIALOG
 INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);        // ABOUT_BOX
-// The log-in dialog of the access gate (SECURITY_DIALOG); lives with the settings.
-INT_PTR CALLBACK SecurityDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The mood whose face the About box draws next; carried over between openings.
 extern int32_t aboutFrame;

@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dialogs/dialog_font.h"
 #include "dialogs/dialog_help.h"
+#include "dialogs/entry_dialog_font.h"
+#include "dialogs/mood_face.h"
 #include "res/resource.h"
 #include "store/diary_store.h"
 #include "store/entry_search.h"
@@ -25,16 +26,6 @@ BOOL InitReadEntriesDialog(HWND dialog)
     return TRUE;
 }
 
-// The face goes straight onto the dialog's surface: the dialog does no painting
-// of its own, so a repaint of that spot wipes it until the next refresh.
-void DrawMoodFace(HWND dialog, Mood mood)
-{
-    HDC dc = GetDC(dialog);
-    if (HICON face = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_MOOD_0 + mood)))
-        DrawIcon(dc, kFaceX, kFaceY, face);
-    ReleaseDC(dialog, dc);
-}
-
 void ShowCurrentEntry(HWND dialog)
 {
     const EntryHeader& header = theDiary.currentHeader;
@@ -46,7 +37,9 @@ void ShowCurrentEntry(HWND dialog)
                   static_cast<int>(header.minute), static_cast<int>(header.second));
     SetDlgItemTextA(dialog, IDC_ENTRY_TIME, time);
     SetDlgItemTextA(dialog, IDC_ENTRY_TEXT, entryText);
-    DrawMoodFace(dialog, header.mood);
+    // The dialog does no painting of its own: a repaint of that spot wipes the face
+    // until the next refresh.
+    DrawMoodFace(dialog, header.mood, kFaceX, kFaceY);
 }
 
 void ShowFirst(HWND dialog)

@@ -16,6 +16,21 @@ CGraphWnd::CGraphWnd() : barCount(0), barMoods{}, clientWidth(0), clientHeight(0
 
 CGraphWnd::~CGraphWnd() = default;
 
+bool CGraphWnd::CreateChild(const char* title, DWORD style)
+{
+    creating = true;
+    const BOOL created = Create(nullptr, title, style, CFrameWnd::rectDefault, nullptr, nullptr);
+    creating = false;
+    return created && m_hWnd != nullptr;
+}
+
+void CGraphWnd::PostNcDestroy()
+{
+    // A window refused while being created leaves its object to CreateChild's caller.
+    if (!creating)
+        CMDIChildWnd::PostNcDestroy();
+}
+
 void CGraphWnd::OnSize(UINT type, int cx, int cy)
 {
     clientWidth = cx;

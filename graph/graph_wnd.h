@@ -11,6 +11,12 @@ public:
     CGraphWnd();
     ~CGraphWnd() override;
 
+    // Creates the window as an MDI child of the main frame. Until this returns the
+    // object is the caller's: on failure (false) the caller deletes it, even when a
+    // window was made and destroyed on the way; on success the window deletes it
+    // when it goes.
+    bool CreateChild(const char* title, DWORD style);
+
     void OnSize(UINT type, int cx, int cy);
     void OnPaint();
     void OnDestroy();
@@ -24,4 +30,10 @@ public:
     std::int32_t clientHeight;
 
     DECLARE_MESSAGE_MAP()
+
+protected:
+    void PostNcDestroy() override;
+
+private:
+    bool creating = false;  // inside CreateChild
 };

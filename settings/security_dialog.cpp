@@ -1,6 +1,6 @@
 // The access gate's log-in dialog (SECURITY_DIALOG): compares the typed name
 // and password with the stored ones, ignoring letter case.
-#include "dialogs/dialogs.h"
+#include "settings/security_dialog.h"
 
 #include "res/resource.h"
 #include "settings/settings_file.h"

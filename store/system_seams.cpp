@@ -19,7 +19,10 @@ std::time_t SystemClock() { return std::time(nullptr); }
 void SystemMessageBox(const char* text)
 {
 #ifdef _WIN32
-    MessageBoxA(nullptr, text, nullptr, MB_OK);
+    // Topmost, or it would open hidden under a topmost (DS_SYSMODAL) dialog such as
+    // Options. Wine makes a box topmost only for MB_SYSTEMMODAL, which without an
+    // owner does nothing more on Windows.
+    MessageBoxA(nullptr, text, nullptr, MB_OK | MB_TOPMOST | MB_SYSTEMMODAL);
 #else
     std::fprintf(stderr, "%s\n", text);
 #endif

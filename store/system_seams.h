@@ -14,7 +14,8 @@ std::time_t CurrentTime();
 ClockFunction SetClock(ClockFunction clock);  // nullptr restores the default
 
 // A message box with no owner window and no caption of its own, OK button,
-// no icon. Default: the system's MessageBox on Windows, standard error elsewhere.
+// no icon, above every other window. Default: the system's MessageBox on
+// Windows, standard error elsewhere.
 void ShowSystemMessage(const char* text);
 SystemMessageFunction SetSystemMessage(SystemMessageFunction show);  // nullptr restores
 

@@ -220,6 +220,81 @@ TEST_F(AddEntryDialogTest, TextsAreCutTo4079CharactersAndKeepTheKeyCharacter)
     EXPECT_EQ(cases[3].stored, std::string(entryText));
 }
 
+TEST_F(AddEntryDialogTest, TypingAndPastingStopAt4079Characters)
+{
+    const std::string full(4079, 'a');
+    const INT_PTR result = OpenAdd({
+        [&](HWND dialog) {
+            HWND text = GetDlgItem(dialog, IDC_ENTRY_TEXT);
+            EXPECT_EQ(4079, SendMessageA(text, EM_GETLIMITTEXT, 0, 0));
+            SetControlText(dialog, IDC_ENTRY_TEXT, full);
+            SendMessageA(text, EM_SETSEL, 4079, 4079);
+            SetFocus(text);
+            dialog_test::PostChars(text, "bc");
+        },
+        [&](HWND dialog) {
+            HWND text = GetDlgItem(dialog, IDC_ENTRY_TEXT);
+            EXPECT_EQ(full, ControlText(dialog, IDC_ENTRY_TEXT)) << "typed past the limit";
+            // A paste stops at the limit too, visibly: the box shows what will be saved.
+            SendMessageA(text, EM_SETSEL, 4070, 4079);
+            SendMessageA(text, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("0123456789xyz"));
+            EXPECT_EQ(std::string(4070, 'a') + "012345678", ControlText(dialog, IDC_ENTRY_TEXT));
+            PostCommand(dialog, IDOK);
+        },
+    });
+    EXPECT_EQ(IDOK, result);
+    const std::vector<dialog_test::SavedEntry> saved = SavedEntries();
+    ASSERT_EQ(1u, saved.size());
+    EXPECT_EQ(std::string(4070, 'a') + "012345678", saved[0].text);
+}
+
+// Characters the ANSI code page cannot hold are saved as "?" only after the user agrees.
+TEST_F(AddEntryDialogTest, TextTheCodePageCannotHoldIsSavedOnlyAfterYes)
+{
+    if (GetACP() != 1252)
+        GTEST_SKIP() << "the cases are written for code page 1252; this one is " << GetACP();
+    const auto askQuestionMarks = [](int answer) {
+        return Answer("Some characters of this entry cannot be stored in the diary and would be saved as "
+                      "question marks. Save it anyway?",
+                      "Warning!", gui_test::IconKind::Warning, answer);
+    };
+    const auto typeWide = [](HWND dialog, const wchar_t* text) {
+        SetWindowTextW(GetDlgItem(dialog, IDC_ENTRY_TEXT), text);
+    };
+    const auto wideText = [](HWND dialog) {
+        wchar_t text[64] = {};
+        GetWindowTextW(GetDlgItem(dialog, IDC_ENTRY_TEXT), text, 64);
+        return std::wstring(text);
+    };
+    // A Greek alpha, which best fit would store as "a", and a snowman, which nothing holds.
+    const wchar_t* const unstorable = L"α and ☃ in a café";
+    EXPECT_EQ(IDOK, OpenAdd({
+                        [&](HWND dialog) {
+                            typeWide(dialog, unstorable);
+                            ASSERT_EQ(unstorable, wideText(dialog)) << "the box holds wide text";
+                            PostCommand(dialog, IDOK);
+                        },
+                        askQuestionMarks(IDNO),
+                        [&](HWND dialog) {
+                            EXPECT_FALSE(gui_test::IsMessageBox(dialog));
+                            EXPECT_EQ(unstorable, wideText(dialog)) << "No keeps the text";
+                            EXPECT_EQ("", dialog_test::FileBytes("TARNWLE.DAT")) << "nothing written after No";
+                            PostCommand(dialog, IDOK);
+                        },
+                        askQuestionMarks(IDYES),
+                    }));
+    // Plain ANSI text, accents and the euro sign included, is saved without a question.
+    EXPECT_EQ(IDOK, OpenAdd({[&](HWND dialog) {
+                  typeWide(dialog, L"café €5");
+                  PostCommand(dialog, IDOK);
+              }}));
+
+    const std::vector<dialog_test::SavedEntry> saved = SavedEntries();
+    ASSERT_EQ(2u, saved.size());
+    EXPECT_EQ("? and ? in a caf\xe9", saved[0].text);
+    EXPECT_EQ("caf\xe9 \x80" "5", saved[1].text);
+}
+
 TEST_F(AddEntryDialogTest, AFailedAppendKeepsTheDialogOpenWithTheTextForAnotherTry)
 {
     // Without its data file the store fails every append.

@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "dialogs/dialogs.h"
 #include "res/resource.h"
+#include "settings/security_dialog.h"
 #include "settings/settings_file.h"
 #include "tests/dialogs/dialog_test.h"
 

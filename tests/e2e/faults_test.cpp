@@ -36,6 +36,20 @@ bool TrySave(const Program& program, const std::string& text) {
   return false;
 }
 
+// What the user sees: `upper` is topmost (so no topmost dialog can cover it), comes
+// before `lower` in the screen's stacking order and is the window under the middle
+// of its own rectangle.
+bool ShownAbove(HWND upper, HWND lower) {
+  if (!upper || !lower || !(GetWindowLongA(upper, GWL_EXSTYLE) & WS_EX_TOPMOST)) return false;
+  RECT rect{};
+  GetWindowRect(upper, &rect);
+  const POINT middle{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  if (GetAncestor(WindowFromPoint(middle), GA_ROOT) != upper) return false;
+  for (HWND below = GetWindow(upper, GW_HWNDNEXT); below; below = GetWindow(below, GW_HWNDNEXT))
+    if (below == lower) return true;
+  return false;
+}
+
 struct UnopenableFile {
   const char* file;
   const char* message;
@@ -73,6 +87,8 @@ TEST(Faults, SettingsThatCannotBeWrittenAreReportedAndTheDialogStays) {
   ASSERT_NE(nullptr, options);
   SetText(options, IDC_USER_NAME, "Robin");
   PostCommand(options, IDOK);
+  // The Options dialog is topmost: a box under it could be neither seen nor answered.
+  EXPECT_TRUE(ShownAbove(program.WaitForMessageBox().hwnd, options));
   AnswerExpectedBox(program, "Cannot create configuration file", "Error");
   EXPECT_TRUE(IsWindowVisible(options)) << "not closed as if saved";
   PostCommand(options, IDCANCEL);

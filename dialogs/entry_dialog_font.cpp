@@ -1,4 +1,4 @@
-#include "dialogs/dialog_font.h"
+#include "dialogs/entry_dialog_font.h"
 
 #include "res/resource.h"
 #include "store/diary_store.h"

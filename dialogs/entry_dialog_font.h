@@ -1,4 +1,5 @@
-// The one font of the entry dialogs' text boxes, made once and kept in the store.
+// Creates the one font of the entry dialogs' text boxes (once, kept in the store, which
+// releases it at shut-down) and gives it to a dialog's text box.
 #pragma once
 
 #include <windows.h>

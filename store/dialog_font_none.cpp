@@ -1,4 +1,0 @@
-#include "store/diary_store.h"
-
-// Builds without a window system never create the dialog font.
-void ReleaseDialogFont(void*) {}

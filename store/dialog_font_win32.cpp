@@ -1,9 +1,0 @@
-#include "store/diary_store.h"
-
-#include <windows.h>
-
-void ReleaseDialogFont(void* font)
-{
-    if (font)
-        DeleteObject(static_cast<HGDIOBJ>(font));
-}

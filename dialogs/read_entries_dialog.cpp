@@ -2,13 +2,13 @@
 // cursor, steps through the diary and searches the entries' text.
 #include "dialogs/dialogs.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "dialogs/dialog_font.h"
 #include "dialogs/dialog_help.h"
 #include "res/resource.h"
 #include "store/diary_store.h"
+#include "store/entry_lines.h"
 #include "store/entry_search.h"
 
 namespace {
@@ -38,12 +38,10 @@ void DrawMoodFace(HWND dialog, Mood mood)
 void ShowCurrentEntry(HWND dialog)
 {
     const EntryHeader& header = theDiary.currentHeader;
-    std::snprintf(dateLine, sizeof dateLine, "%s, %s %s, %s", header.date.weekday, header.date.month,
-                  header.date.day, header.date.year);
+    WriteDateLine(dateLine, sizeof dateLine, header.date);
     SetDlgItemTextA(dialog, IDC_ENTRY_DATE, dateLine);
     char time[16];
-    std::snprintf(time, sizeof time, "%02d:%02d:%02d", static_cast<int>(header.hour),
-                  static_cast<int>(header.minute), static_cast<int>(header.second));
+    WriteTimeLine(time, sizeof time, header.hour, header.minute, header.second);
     SetDlgItemTextA(dialog, IDC_ENTRY_TIME, time);
     SetDlgItemTextA(dialog, IDC_ENTRY_TEXT, entryText);
     DrawMoodFace(dialog, header.mood);

@@ -4,32 +4,46 @@
 #include <cstring>
 
 #include "store/diary_store.h"
+#include "store/entry_lines.h"
+#include "store/stream_buffer.h"
 
 namespace {
 
+constexpr char kHeadingStart[] = "--------> ";
+constexpr char kHeadingMiddle[] = " at ";
+constexpr char kHeadingEnd[] = " <--------\n";
 constexpr char kSeparator[] = "\n-------------------------------------------------\n";
-// More than the longest heading: its date texts are cut to their fields, its
-// times are three integers.
-constexpr int kHeadingRoom = 160;
+constexpr std::size_t kHeadingRoom =
+    sizeof kHeadingStart + kLongestDateLine + sizeof kHeadingMiddle + kLongestTimeLine + sizeof kHeadingEnd;
+
+template <std::size_t N>
+char* PutLiteral(char* out, const char (&text)[N])
+{
+    std::memcpy(out, text, N - 1);
+    return out + N - 1;
+}
+
+// "--------> %s, %s %s, %s at %02d:%02d:%02d <--------\n", written by the
+// date and time line helpers: snprintf itself was the export's hottest call.
+char* PutHeading(char* out, const EntryHeader& header)
+{
+    out = PutLiteral(out, kHeadingStart);
+    out += WriteDateLine(out, kLongestDateLine + 1, header.date);
+    out = PutLiteral(out, kHeadingMiddle);
+    out += WriteTimeLine(out, kLongestTimeLine + 1, header.hour, header.minute, header.second);
+    return PutLiteral(out, kHeadingEnd);
+}
 
 bool WriteLoadedEntry(std::FILE* file)
 {
     // Heading, text and separator go out in one write: the export is as long as
     // the whole diary, and each call into the stream costs.
     static char block[kHeadingRoom + kMaxReadText + sizeof kSeparator];
-    const EntryHeader& header = theDiary.currentHeader;
-    const EntryDate& date = header.date;
-    const int heading = std::snprintf(block, kHeadingRoom, "--------> %s, %s %s, %s at %02d:%02d:%02d <--------\n",
-                                      date.weekday, date.month, date.day, date.year, header.hour,
-                                      header.minute, header.second);
-    if (heading < 0 || heading >= kHeadingRoom)
-        return false;
+    char* end = PutHeading(block, theDiary.currentHeader);
     const std::int32_t length = LoadedTextLength();
-    char* end = block + heading;
     std::memcpy(end, entryText, static_cast<std::size_t>(length));
     end += length;
-    std::memcpy(end, kSeparator, sizeof kSeparator - 1);
-    end += sizeof kSeparator - 1;
+    end = PutLiteral(end, kSeparator);
     return std::fwrite(block, static_cast<std::size_t>(end - block), 1, file) == 1;
 }
 
@@ -41,7 +55,8 @@ ExportResult ExportDiaryToText(const char* fileName)
     if (!file)
         return ExportResult::CannotCreate;
     // Large blocks: the export writes as many bytes as the whole data file holds.
-    std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
+    // The buffer outlives the stream: it goes at the end of this function.
+    const AlignedBlock buffer = GiveStreamBuffer(file);
 
     bool written = true;
     if (theDiary.First() == 0) {

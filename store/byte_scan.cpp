@@ -1,0 +1,89 @@
+#include "store/byte_scan.h"
+
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+bool SameBytes(const char* a, const char* b, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+std::size_t FindBytesSlowly(const char* haystack, std::size_t from, std::size_t size, const char* needle,
+                            std::size_t needleSize)
+{
+    for (std::size_t i = from; i + needleSize <= size; ++i)
+        if (haystack[i] == needle[0] && SameBytes(haystack + i + 1, needle + 1, needleSize - 1))
+            return i;
+    return kNotFound;
+}
+
+}  // namespace
+
+#ifdef __SSE2__
+
+// Sixteen candidate places at a time: a place counts only when both the
+// needle's first and last byte match there; the rest is compared only then.
+std::size_t FindBytes(const char* haystack, std::size_t haystackSize, const char* needle, std::size_t needleSize)
+{
+    if (needleSize == 0)
+        return 0;
+    if (needleSize > haystackSize)
+        return kNotFound;
+    const __m128i first = _mm_set1_epi8(needle[0]);
+    const __m128i last = _mm_set1_epi8(needle[needleSize - 1]);
+    const std::size_t lastAt = needleSize - 1;
+    std::size_t i = 0;
+    for (; i + lastAt + 16 <= haystackSize; i += 16) {
+        const __m128i firsts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(haystack + i));
+        const __m128i lasts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(haystack + i + lastAt));
+        auto candidates = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(firsts, first), _mm_cmpeq_epi8(lasts, last))));
+        while (candidates != 0) {
+            const auto bit = static_cast<std::size_t>(__builtin_ctz(candidates));
+            if (needleSize <= 2 || SameBytes(haystack + i + bit + 1, needle + 1, needleSize - 2))
+                return i + bit;
+            candidates &= candidates - 1;
+        }
+    }
+    return FindBytesSlowly(haystack, i, haystackSize, needle, needleSize);
+}
+
+std::size_t FindByte(const char* bytes, std::size_t size, char byte)
+{
+    const __m128i wanted = _mm_set1_epi8(byte);
+    std::size_t i = 0;
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)))
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+    }
+    for (; i < size; ++i)
+        if (bytes[i] == byte)
+            return i;
+    return kNotFound;
+}
+
+#else
+
+std::size_t FindBytes(const char* haystack, std::size_t haystackSize, const char* needle, std::size_t needleSize)
+{
+    if (needleSize == 0)
+        return 0;
+    return FindBytesSlowly(haystack, 0, haystackSize, needle, needleSize);
+}
+
+std::size_t FindByte(const char* bytes, std::size_t size, char byte)
+{
+    const void* found = std::memchr(bytes, byte, size);
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes) : kNotFound;
+}
+
+#endif

@@ -31,29 +31,45 @@ std::size_t FindBytesSlowly(const char* haystack, std::size_t from, std::size_t 
 
 // Sixteen candidate places at a time: a place counts only when both the
 // needle's first and last byte match there; the rest is compared only then.
+// The last sixteen places are taken in one overlapping step, not one by one.
 std::size_t FindBytes(const char* haystack, std::size_t haystackSize, const char* needle, std::size_t needleSize)
 {
     if (needleSize == 0)
         return 0;
     if (needleSize > haystackSize)
         return kNotFound;
+    const std::size_t places = haystackSize - needleSize + 1;
+    if (places < 16)
+        return FindBytesSlowly(haystack, 0, haystackSize, needle, needleSize);
+
     const __m128i first = _mm_set1_epi8(needle[0]);
     const __m128i last = _mm_set1_epi8(needle[needleSize - 1]);
     const std::size_t lastAt = needleSize - 1;
-    std::size_t i = 0;
-    for (; i + lastAt + 16 <= haystackSize; i += 16) {
-        const __m128i firsts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(haystack + i));
-        const __m128i lasts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(haystack + i + lastAt));
-        auto candidates = static_cast<unsigned>(
+    const auto candidatesAt = [&](std::size_t at) {
+        const __m128i firsts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(haystack + at));
+        const __m128i lasts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(haystack + at + lastAt));
+        return static_cast<unsigned>(
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(firsts, first), _mm_cmpeq_epi8(lasts, last))));
-        while (candidates != 0) {
-            const auto bit = static_cast<std::size_t>(__builtin_ctz(candidates));
-            if (needleSize <= 2 || SameBytes(haystack + i + bit + 1, needle + 1, needleSize - 2))
-                return i + bit;
-            candidates &= candidates - 1;
+    };
+    const auto matchAmong = [&](std::size_t at, unsigned candidates) {
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const auto place = at + static_cast<std::size_t>(__builtin_ctz(candidates));
+            if (needleSize <= 2 || SameBytes(haystack + place + 1, needle + 1, needleSize - 2))
+                return place;
         }
-    }
-    return FindBytesSlowly(haystack, i, haystackSize, needle, needleSize);
+        return kNotFound;
+    };
+
+    std::size_t at = 0;
+    for (; at + 16 <= places; at += 16)
+        if (const unsigned candidates = candidatesAt(at))
+            if (const std::size_t found = matchAmong(at, candidates); found != kNotFound)
+                return found;
+    if (at == places)
+        return kNotFound;
+    const std::size_t tail = places - 16;
+    const unsigned unseen = ~((1u << (at - tail)) - 1);  // places before `at` are done
+    return matchAmong(tail, candidatesAt(tail) & unseen);
 }
 
 std::size_t FindByte(const char* bytes, std::size_t size, char byte)

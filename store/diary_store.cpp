@@ -173,7 +173,9 @@ TWMain::StoredEntry TWMain::FindStoredEntry(std::int32_t offset, const IndexReco
     const ReadAheadBlock::Span stored =
         dataBlock.Take(dataFile, dataPosition, offset, kHeaderLength + wanted, readFailed);
     StoredEntry entry{};
-    if (stored.size > 0)
+    if (stored.size >= kHeaderLength && headerBytes == kHeaderLength)
+        std::memcpy(&entry.header, stored.bytes, kHeaderLength);  // the usual record, copied inline
+    else if (stored.size > 0)
         std::memcpy(&entry.header, stored.bytes, std::min(stored.size, headerBytes));
     entry.textBytes = stored.size > kHeaderLength ? stored.size - kHeaderLength : 0;
     entry.text = entry.textBytes > 0 ? stored.bytes + kHeaderLength : entryText;
@@ -208,15 +210,15 @@ int TWMain::LoadEntry(std::int32_t offset)
 
 void TWMain::ReadIndexRecordAt(std::int32_t position)
 {
-    IndexRecord record{};
     ReadAheadBlock::Span stored{nullptr, 0};
     if (indexFile)
         stored = indexBlock.Take(indexFile, indexPosition, position, kIndexRecordLength, readFailed);
-    if (stored.size == kIndexRecordLength)
-        std::memcpy(&record, stored.bytes, sizeof record);
-    else
-        record.offset = -1;  // a record cut short by the end of the file points nowhere
-    currentRecord = record;
+    if (stored.size == kIndexRecordLength) {
+        std::memcpy(&currentRecord, stored.bytes, sizeof currentRecord);
+    } else {
+        currentRecord = IndexRecord{};
+        currentRecord.offset = -1;  // a record cut short by the end of the file points nowhere
+    }
 }
 
 int TWMain::First()

@@ -77,8 +77,8 @@ private:
     // Bounded windows of the two files: a walk then costs no stream call per
     // entry. Emptied by First and by every append.
     static constexpr std::size_t kIndexBlockBytes = 16 * kPageBytes;
-    ReadAheadBlock indexBlock{kIndexBlockBytes};
-    ReadAheadBlock dataBlock{kStreamBufferBytes};
+    ReadAheadBlock indexBlock{kIndexBlockBytes, kIndexRecordLength};
+    ReadAheadBlock dataBlock{kStreamBufferBytes, kHeaderLength + kMaxReadText};
 
     // The entry FindStep reached last and did not load: a plain step would have.
     IndexRecord foundRecord{};

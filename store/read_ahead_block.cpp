@@ -1,6 +1,8 @@
 #include "store/read_ahead_block.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace {
 
@@ -21,11 +23,6 @@ std::int64_t TellPosition(std::FILE* file)
 #else
     return ftello(file);
 #endif
-}
-
-std::int64_t AlignDown(std::int64_t position)
-{
-    return position - position % static_cast<std::int64_t>(kPageBytes);
 }
 
 }  // namespace
@@ -49,39 +46,76 @@ std::int64_t StreamSize(std::FILE* file)
     return TellPosition(file);
 }
 
-ReadAheadBlock::ReadAheadBlock(std::size_t capacity) : memory(capacity) {}
+ReadAheadBlock::ReadAheadBlock(std::size_t capacity, std::size_t longestTake)
+    : memory(capacity), seam(longestTake)
+{
+}
 
 void ReadAheadBlock::Forget()
 {
     start = end = 0;
-    reachesFileEnd = false;
+    filled = false;
 }
 
 ReadAheadBlock::Span ReadAheadBlock::Take(std::FILE* file, std::int64_t& streamPosition, std::int64_t position,
                                           std::size_t length, bool& failed)
 {
-    if (position < 0)
-        return {memory.data(), 0};
-    const auto wanted = static_cast<std::int64_t>(length);
-    const bool held = position >= start && (position + wanted <= end || reachesFileEnd);
-    if (!held) {
-        const auto capacity = static_cast<std::int64_t>(memory.size());
-        std::int64_t from = AlignDown(position);
-        if (position < start)
-            from = std::max<std::int64_t>(0, AlignDown(position + wanted + static_cast<std::int64_t>(kPageBytes) - 1) -
-                                                 capacity);
-        Fill(file, streamPosition, from, failed);
+    const auto capacity = static_cast<std::int64_t>(memory.size());
+    if (position < 0 || capacity == 0 || length == 0 || length > seam.size()) {
+        if (capacity == 0 && length > 0)
+            failed = true;
+        return {seam.data(), 0};
     }
-    if (position < start || position >= end)
-        return {memory.data(), 0};
-    const std::int64_t available = std::min(wanted, end - position);
-    return {memory.data() + (position - start), static_cast<std::size_t>(available)};
+    const std::int64_t last = position + static_cast<std::int64_t>(length);
+    // The usual step of a walk: all of it in the block held.
+    if (filled && position >= start && last <= end)
+        return {memory.data() + (position - start), length};
+
+    const std::int64_t firstBlock = position - position % capacity;
+    const std::int64_t lastBlock = (last - 1) - (last - 1) % capacity;
+    if (firstBlock == lastBlock) {
+        if (!Holds(firstBlock))
+            Fill(file, streamPosition, firstBlock, failed);
+        const std::int64_t available = std::clamp<std::int64_t>(end - position, 0, static_cast<std::int64_t>(length));
+        return {memory.data() + (position - start), static_cast<std::size_t>(available)};
+    }
+
+    // Across two blocks. Going backwards the earlier block is read last, so it stays.
+    std::size_t firstPart = 0;
+    bool firstWhole = false;
+    std::size_t lastPart = 0;
+    const bool backwards = filled && position < start;
+    for (const std::int64_t block : backwards ? std::array{lastBlock, firstBlock} : std::array{firstBlock, lastBlock}) {
+        if (block == lastBlock && !backwards && !firstWhole)
+            break;  // the file ends inside the first block
+        if (!Holds(block))
+            Fill(file, streamPosition, block, failed);
+        if (block == firstBlock) {
+            firstPart = Gather(position, length);
+            firstWhole = IsWhole();
+        } else {
+            lastPart = Gather(position, length);
+        }
+    }
+    return {seam.data(), firstPart + (firstWhole ? lastPart : 0)};
 }
 
-void ReadAheadBlock::Fill(std::FILE* file, std::int64_t& streamPosition, std::int64_t from, bool& failed)
+std::size_t ReadAheadBlock::Gather(std::int64_t position, std::size_t length)
+{
+    const std::int64_t from = std::max(position, start);
+    const std::int64_t to = std::min(position + static_cast<std::int64_t>(length), end);
+    if (to <= from)
+        return 0;
+    const auto count = static_cast<std::size_t>(to - from);
+    std::memcpy(seam.data() + (from - position), memory.data() + (from - start), count);
+    return count;
+}
+
+void ReadAheadBlock::Fill(std::FILE* file, std::int64_t& streamPosition, std::int64_t blockStart, bool& failed)
 {
     Forget();
-    if (memory.size() == 0 || !SeekStream(file, from, streamPosition)) {
+    start = end = blockStart;
+    if (!SeekStream(file, blockStart, streamPosition)) {
         failed = true;
         return;
     }
@@ -89,10 +123,8 @@ void ReadAheadBlock::Fill(std::FILE* file, std::int64_t& streamPosition, std::in
     const std::size_t got = std::fread(memory.data(), 1, memory.size(), file);
     if (got < memory.size() && std::ferror(file))
         failed = true;
-    else
-        reachesFileEnd = got < memory.size();
     // After a short read the stream is at its end (or in error): seek afresh next time.
-    streamPosition = got == memory.size() ? from + static_cast<std::int64_t>(got) : -1;
-    start = from;
-    end = from + static_cast<std::int64_t>(got);
+    streamPosition = got == memory.size() ? blockStart + static_cast<std::int64_t>(got) : -1;
+    end = blockStart + static_cast<std::int64_t>(got);
+    filled = true;
 }

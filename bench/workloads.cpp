@@ -110,18 +110,39 @@ private:
     std::size_t dataSize = 0;
 };
 
-// Reads a whole file in blocks the size of the store's, at page boundaries.
+// The floors read the diary through streams opened once, as the store keeps
+// its own open, set up as the store sets up its own.
+struct OpenFile {
+    std::FILE* file = nullptr;
+    AlignedBlock buffer;
+    void Open(const char* name)
+    {
+        Close();
+        file = std::fopen(name, "rb");
+        buffer = GiveStreamBuffer(file);
+    }
+    void Close()
+    {
+        if (file)
+            std::fclose(file);
+        file = nullptr;
+        buffer = AlignedBlock();
+    }
+};
+OpenFile dataCopy;
+OpenFile indexCopy;
+
+// Reads a whole file from its start in blocks the size of the store's, into
+// memory at a page boundary.
 template <class UseBlock>
-void ReadFile(const char* name, UseBlock use)
+void ReadFile(const OpenFile& open, UseBlock use)
 {
     static AlignedBlock block(kStreamBufferBytes);
-    if (std::FILE* file = std::fopen(name, "rb")) {
-        const AlignedBlock buffer = GiveStreamBuffer(file);
-        std::size_t got;
-        while ((got = std::fread(block.data(), 1, block.size(), file)) > 0)
-            use(block.data(), got);
-        std::fclose(file);
-    }
+    if (!open.file || std::fseek(open.file, 0, SEEK_SET) != 0)
+        return;
+    std::size_t got;
+    while ((got = std::fread(block.data(), 1, block.size(), open.file)) > 0)
+        use(block.data(), got);
 }
 
 void Ignore(const char*, std::size_t) {}
@@ -162,12 +183,16 @@ void MakeDiary(int entries)
     }
     theDiary.~TWMain();
     new (&theDiary) TWMain();
+    dataCopy.Open("TARNWLE.DAT");
+    indexCopy.Open("TARNWLI.DAT");
 }
 
 void RemoveDiary()
 {
     if (currentFolder.empty())
         return;
+    dataCopy.Close();
+    indexCopy.Close();
     theDiary.~TWMain();
     fs::current_path(folderBefore);
     std::error_code ignored;
@@ -180,14 +205,14 @@ std::string DiaryFolder() { return currentFolder.string(); }
 
 void RawRead()
 {
-    ReadFile("TARNWLI.DAT", Ignore);
-    ReadFile("TARNWLE.DAT", Ignore);
+    ReadFile(indexCopy, Ignore);
+    ReadFile(dataCopy, Ignore);
 }
 
 void ReadAndUnscramble()
 {
-    ReadFile("TARNWLI.DAT", Ignore);
-    ReadFile("TARNWLE.DAT", [](const char* bytes, std::size_t size) {
+    ReadFile(indexCopy, Ignore);
+    ReadFile(dataCopy, [](const char* bytes, std::size_t size) {
         for (std::size_t at = 0; at < size; at += kMaxReadText) {
             const std::size_t count = std::min<std::size_t>(kMaxReadText, size - at);
             ScrambleCopy(entryText, bytes + at, count);
@@ -201,8 +226,8 @@ void RawCopy()
     if (!copy)
         return;
     const AlignedBlock buffer = GiveStreamBuffer(copy);
-    ReadFile("TARNWLI.DAT", Ignore);
-    ReadFile("TARNWLE.DAT", [copy](const char* bytes, std::size_t size) { std::fwrite(bytes, 1, size, copy); });
+    ReadFile(indexCopy, Ignore);
+    ReadFile(dataCopy, [copy](const char* bytes, std::size_t size) { std::fwrite(bytes, 1, size, copy); });
     std::fflush(copy);
     std::fclose(copy);
 }

@@ -1,5 +1,6 @@
 #include "store/text_export.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -34,17 +35,59 @@ char* PutHeading(char* out, const EntryHeader& header)
     return PutLiteral(out, kHeadingEnd);
 }
 
-bool WriteLoadedEntry(std::FILE* file)
+// Gathers the export in a page-aligned block and hands the stream whole
+// blocks, which go straight to the file: one stream call per block instead of
+// one per entry, and no copy into the stream's own buffer.
+class BlockWriter {
+public:
+    explicit BlockWriter(std::FILE* file) : file(file), block(kStreamBufferBytes) {}
+
+    void Put(const char* bytes, std::size_t count)
+    {
+        while (count > 0 && written) {
+            if (block.size() == 0) {  // no memory for a block: through the stream's buffer
+                written = std::fwrite(bytes, count, 1, file) == 1;
+                return;
+            }
+            const std::size_t taken = std::min(count, block.size() - used);
+            std::memcpy(block.data() + used, bytes, taken);
+            used += taken;
+            bytes += taken;
+            count -= taken;
+            if (used == block.size())
+                Flush();
+        }
+    }
+
+    bool Succeeding() const { return written; }
+
+    // Hands over what is gathered; true when every write so far succeeded.
+    bool Finish()
+    {
+        Flush();
+        return written;
+    }
+
+private:
+    void Flush()
+    {
+        if (used > 0 && written)
+            written = std::fwrite(block.data(), used, 1, file) == 1;
+        used = 0;
+    }
+
+    std::FILE* file;
+    AlignedBlock block;
+    std::size_t used = 0;
+    bool written = true;
+};
+
+void WriteLoadedEntry(BlockWriter& writer)
 {
-    // Heading, text and separator go out in one write: the export is as long as
-    // the whole diary, and each call into the stream costs.
-    static char block[kHeadingRoom + kMaxReadText + sizeof kSeparator];
-    char* end = PutHeading(block, theDiary.currentHeader);
-    const std::int32_t length = LoadedTextLength();
-    std::memcpy(end, entryText, static_cast<std::size_t>(length));
-    end += length;
-    end = PutLiteral(end, kSeparator);
-    return std::fwrite(block, static_cast<std::size_t>(end - block), 1, file) == 1;
+    char heading[kHeadingRoom];
+    writer.Put(heading, static_cast<std::size_t>(PutHeading(heading, theDiary.currentHeader) - heading));
+    writer.Put(entryText, static_cast<std::size_t>(LoadedTextLength()));
+    writer.Put(kSeparator, sizeof kSeparator - 1);
 }
 
 }  // namespace
@@ -58,12 +101,13 @@ ExportResult ExportDiaryToText(const char* fileName)
     // The buffer outlives the stream: it goes at the end of this function.
     const AlignedBlock buffer = GiveStreamBuffer(file);
 
-    bool written = true;
+    BlockWriter writer(file);
     if (theDiary.First() == 0) {
         do {
-            written = WriteLoadedEntry(file);
-        } while (written && theDiary.Next() == 0);
+            WriteLoadedEntry(writer);
+        } while (writer.Succeeding() && theDiary.Next() == 0);
     }
+    bool written = writer.Finish();
     // Flushed before the close: some runtimes' fclose does not report a failed
     // flush, and the last block of a full disk fails exactly there.
     written = std::fflush(file) == 0 && written;

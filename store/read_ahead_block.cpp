@@ -121,7 +121,9 @@ void ReadAheadBlock::Fill(std::FILE* file, std::int64_t& streamPosition, std::in
     }
     std::clearerr(file);
     const std::size_t got = std::fread(memory.data(), 1, memory.size(), file);
-    if (got < memory.size() && std::ferror(file))
+    // Short of the file's end, a short read is a failed one (the Windows C
+    // runtime marks a stream it may not read from with neither flag).
+    if (got < memory.size() && (std::ferror(file) || !std::feof(file)))
         failed = true;
     // After a short read the stream is at its end (or in error): seek afresh next time.
     streamPosition = got == memory.size() ? blockStart + static_cast<std::int64_t>(got) : -1;

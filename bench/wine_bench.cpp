@@ -24,7 +24,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kFrameCaption = "Tarnwell *** v0.03 WIDE-BETA ***";
-constexpr int kStartUpRounds = 7;
+constexpr int kStartUpRounds = 9;
 
 double Milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
@@ -158,13 +158,15 @@ int main(int argc, char** argv)
         }
         memory.emplace_back(entries, bench::ResidentKilobytes());
         std::fflush(stdout);
-        if (largest || entries == 100000)
+        if (largest) {
+            // After the memory figures: starting programs loads libraries into this process too.
+            std::printf("  memory (working set, after each size's work):");
+            for (const auto& [size, kilobytes] : memory)
+                std::printf(" %d entries %ld KB;", size, kilobytes);
+            std::printf("\n");
             MeasureStartUp(bench::DiaryFolder(), entries);
+        }
     }
     bench::RemoveDiary();
-    std::printf("  memory (working set, after each size's work):");
-    for (const auto& [entries, kilobytes] : memory)
-        std::printf(" %d entries %ld KB;", entries, kilobytes);
-    std::printf("\n");
     return 0;
 }

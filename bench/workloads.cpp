@@ -284,10 +284,10 @@ const std::size_t kWorkloadCount = sizeof kWorkloads / sizeof kWorkloads[0];
 int RoundsFor(int entries, bool underWine)
 {
     if (entries >= 1000000)
-        return 3;
+        return underWine ? 5 : 7;
     if (entries >= 100000)
-        return underWine ? 5 : 9;
-    return underWine ? 9 : 15;
+        return underWine ? 9 : 15;
+    return underWine ? 15 : 21;
 }
 
 double MillisecondsOf(void (*work)())

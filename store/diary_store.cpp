@@ -164,7 +164,7 @@ void TWMain::ForgetReadAhead()
     dataPosition = indexPosition = -1;
 }
 
-TWMain::StoredEntry TWMain::FindStoredEntry(std::int32_t offset, const IndexRecord& lengths)
+void TWMain::FindStoredEntry(std::int32_t offset, const IndexRecord& lengths, StoredEntry& entry)
 {
     const auto headerBytes = static_cast<std::size_t>(ClampLength(lengths.headerLength, kHeaderLength));
     const auto wanted = static_cast<std::size_t>(ClampLength(lengths.textLength, kMaxReadText));
@@ -172,30 +172,31 @@ TWMain::StoredEntry TWMain::FindStoredEntry(std::int32_t offset, const IndexReco
     // record says the header holds; a short file gives what it has.
     const ReadAheadBlock::Span stored =
         dataBlock.Take(dataFile, dataPosition, offset, kHeaderLength + wanted, readFailed);
-    StoredEntry entry{};
-    if (stored.size >= kHeaderLength && headerBytes == kHeaderLength)
+    if (stored.size >= kHeaderLength && headerBytes == kHeaderLength) {
         std::memcpy(&entry.header, stored.bytes, kHeaderLength);  // the usual record, copied inline
-    else if (stored.size > 0)
-        std::memcpy(&entry.header, stored.bytes, std::min(stored.size, headerBytes));
+    } else {
+        entry.header = EntryHeader{};
+        if (stored.size > 0)
+            std::memcpy(&entry.header, stored.bytes, std::min(stored.size, headerBytes));
+    }
     entry.textBytes = stored.size > kHeaderLength ? stored.size - kHeaderLength : 0;
     entry.text = entry.textBytes > 0 ? stored.bytes + kHeaderLength : entryText;
-    return entry;
 }
 
 void TWMain::LoadFrom(std::int32_t offset, const IndexRecord& lengths)
 {
-    const StoredEntry stored = FindStoredEntry(offset, lengths);
-    currentHeader = stored.header;
+    FindStoredEntry(offset, lengths, loading);
+    currentHeader = loading.header;
     TerminateDateTexts(currentHeader.date);
     // One pass from the read-ahead block into entryText.
-    if (stored.textBytes > 0) {
-        if (stored.header.scrambled == 1)
-            ScrambleCopy(entryText, stored.text, stored.textBytes);
+    if (loading.textBytes > 0) {
+        if (loading.header.scrambled == 1)
+            ScrambleCopy(entryText, loading.text, loading.textBytes);
         else
-            std::memcpy(entryText, stored.text, stored.textBytes);
+            std::memcpy(entryText, loading.text, loading.textBytes);
     }
-    entryText[stored.textBytes] = '\0';
-    loadedTextBytes = static_cast<std::int32_t>(stored.textBytes);
+    entryText[loading.textBytes] = '\0';
+    loadedTextBytes = static_cast<std::int32_t>(loading.textBytes);
     currentHeader.scrambled = 0;
 }
 
@@ -286,7 +287,7 @@ int TWMain::FindStep(bool forward, StoredEntry& entry)
         LoadFoundEntry();
         return 2;
     }
-    entry = FindStoredEntry(currentRecord.offset, currentRecord);
+    FindStoredEntry(currentRecord.offset, currentRecord, entry);
     foundRecord = currentRecord;
     foundPending = true;
     return 0;

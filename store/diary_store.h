@@ -60,7 +60,7 @@ public:
 private:
     bool MoveCursor(bool forward);  // false at the diary's end, nothing moved
     void ReadIndexRecordAt(std::int32_t position);
-    StoredEntry FindStoredEntry(std::int32_t offset, const IndexRecord& lengths);
+    void FindStoredEntry(std::int32_t offset, const IndexRecord& lengths, StoredEntry& entry);
     void LoadFrom(std::int32_t offset, const IndexRecord& lengths);
     bool CanLoad(std::int32_t offset) const { return dataFile && offset >= 0; }
     void ForgetReadAhead();
@@ -83,6 +83,7 @@ private:
     // The entry FindStep reached last and did not load: a plain step would have.
     IndexRecord foundRecord{};
     bool foundPending = false;
+    StoredEntry loading{};  // the entry a load is taking, kept here to spare a copy a step
 };
 
 extern TWMain theDiary;  // defined beside the application object, which follows it

@@ -57,8 +57,8 @@ void ReadAheadBlock::Forget()
     filled = false;
 }
 
-ReadAheadBlock::Span ReadAheadBlock::Take(std::FILE* file, std::int64_t& streamPosition, std::int64_t position,
-                                          std::size_t length, bool& failed)
+ReadAheadBlock::Span ReadAheadBlock::TakeReading(std::FILE* file, std::int64_t& streamPosition,
+                                                 std::int64_t position, std::size_t length, bool& failed)
 {
     const auto capacity = static_cast<std::int64_t>(memory.size());
     if (position < 0 || capacity == 0 || length == 0 || length > seam.size()) {
@@ -67,10 +67,6 @@ ReadAheadBlock::Span ReadAheadBlock::Take(std::FILE* file, std::int64_t& streamP
         return {seam.data(), 0};
     }
     const std::int64_t last = position + static_cast<std::int64_t>(length);
-    // The usual step of a walk: all of it in the block held.
-    if (filled && position >= start && last <= end)
-        return {memory.data() + (position - start), length};
-
     const std::int64_t firstBlock = position - position % capacity;
     const std::int64_t lastBlock = (last - 1) - (last - 1) % capacity;
     if (firstBlock == lastBlock) {

@@ -38,12 +38,20 @@ public:
     // next stays held. Sets `failed` when a seek or read fails; the file's
     // end is no failure.
     Span Take(std::FILE* file, std::int64_t& streamPosition, std::int64_t position, std::size_t length,
-              bool& failed);
+              bool& failed)
+    {
+        // The usual step of a walk, inline: all of it in the block held.
+        if (filled && position >= start && position + static_cast<std::int64_t>(length) <= end)
+            return {memory.data() + (position - start), length};
+        return TakeReading(file, streamPosition, position, length, failed);
+    }
 
     // Drops what is held, for when the file may have grown.
     void Forget();
 
 private:
+    Span TakeReading(std::FILE* file, std::int64_t& streamPosition, std::int64_t position, std::size_t length,
+                     bool& failed);
     bool Holds(std::int64_t blockStart) const { return filled && start == blockStart; }
     bool IsWhole() const { return end - start == static_cast<std::int64_t>(memory.size()); }
     void Fill(std::FILE* file, std::int64_t& streamPosition, std::int64_t blockStart, bool& failed);

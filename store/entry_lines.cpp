@@ -26,7 +26,7 @@ char* PutTwoDigits(char* out, std::int32_t value)
         return out;
     }
     char digits[16];
-    const int length = std::snprintf(digits, sizeof digits, "%02d", static_cast<int>(value));
+    const int length = std::snprintf(digits, sizeof digits, "%02d", value);
     const auto count = static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(sizeof digits) - 1));
     std::memcpy(out, digits, count);
     return out + count;

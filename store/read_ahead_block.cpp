@@ -12,7 +12,7 @@ int SeekTo(std::FILE* file, std::int64_t position, int origin)
 #ifdef _WIN32
     return _fseeki64(file, position, origin);
 #else
-    return fseeko(file, static_cast<off_t>(position), origin);
+    return fseeko(file, position, origin);
 #endif
 }
 

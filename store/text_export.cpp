@@ -40,7 +40,7 @@ char* PutHeading(char* out, const EntryHeader& header)
 // one per entry, and no copy into the stream's own buffer.
 class BlockWriter {
 public:
-    explicit BlockWriter(std::FILE* file) : file(file), block(kStreamBufferBytes) {}
+    explicit BlockWriter(std::FILE* stream) : file(stream), block(kStreamBufferBytes) {}
 
     void Put(const char* bytes, std::size_t count)
     {

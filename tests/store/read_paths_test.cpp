@@ -148,7 +148,8 @@ struct Outcome {
     }
 };
 
-Outcome RunSearch(int (*search)(const char*, SearchDirection), int startAt, const char* wanted, SearchDirection direction)
+Outcome RunSearch(int (*search)(const char*, SearchDirection), int startAt, const char* wanted,
+                  SearchDirection direction)
 {
     theDiary.First();
     for (int i = 0; i < startAt; ++i)

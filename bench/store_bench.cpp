@@ -1,9 +1,10 @@
-// Store speed on large diaries: each piece of the program's work next to a raw
-// sequential read of the same two files, printed as ratios after the table.
+// Store speed on large diaries, native build: each piece of the program's work
+// next to its floor on the same files. One benchmark iteration is one round
+// (floor and work back to back, alternating which goes first); the figure is
+// the median of the per-round ratios, printed after the table.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -15,61 +16,63 @@ TWMain theDiary;
 
 namespace {
 
-template <class Work>
-void Measure(benchmark::State& state, Work work)
+struct Figure {
+    const bench::Workload* workload;
+    int entries;
+    double ratio;
+};
+std::vector<Figure> figures;
+std::vector<std::pair<int, long>> memory;  // entries, resident KB after the size's work
+int madeSize = 0;
+
+void RunRounds(benchmark::State& state, const bench::Workload& workload)
 {
-    bench::OpenDiary(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(work());
-    state.counters["rss_kb"] = static_cast<double>(bench::ResidentKilobytes());
+    const int entries = static_cast<int>(state.range(0));
+    if (madeSize != entries) {
+        bench::MakeDiary(entries);
+        madeSize = entries;
+    }
+    bench::Rounds rounds;
+    bench::MillisecondsOf(workload.floor);  // warm-up
+    bench::MillisecondsOf(workload.work);
+    int round = 0;
+    for (auto _ : state) {
+        double workMs;
+        double floorMs;
+        if (round++ % 2 == 0) {
+            floorMs = bench::MillisecondsOf(workload.floor);
+            workMs = bench::MillisecondsOf(workload.work);
+        } else {
+            workMs = bench::MillisecondsOf(workload.work);
+            floorMs = bench::MillisecondsOf(workload.floor);
+        }
+        state.SetIterationTime(workMs / 1000);
+        rounds.floorMs.push_back(floorMs);
+        rounds.ratios.push_back(floorMs > 0 ? workMs / floorMs : 0);
+    }
+    const double ratio = bench::Median(rounds.ratios);
+    state.counters["ratio"] = ratio;
+    state.counters["floor_ms"] = bench::Median(rounds.floorMs);
+    const long resident = bench::ResidentKilobytes();
+    state.counters["rss_kb"] = static_cast<double>(resident);
+    figures.push_back({&workload, entries, ratio});
+    if (memory.empty() || memory.back().first != entries)
+        memory.emplace_back(entries, resident);
+    else
+        memory.back().second = resident;
 }
 
-void RawRead(benchmark::State& state) { Measure(state, bench::RawRead); }
-void RawCopy(benchmark::State& state) { Measure(state, bench::RawCopy); }
-void Walk(benchmark::State& state) { Measure(state, bench::Walk); }
-void Recompute(benchmark::State& state) { Measure(state, bench::Recompute); }
-void SearchNothing(benchmark::State& state) { Measure(state, bench::SearchNothing); }
-void StepToLast(benchmark::State& state) { Measure(state, bench::StepToLast); }
-void Export(benchmark::State& state) { Measure(state, bench::Export); }
-
-BENCHMARK(RawRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(RawCopy)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(Walk)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(Recompute)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(SearchNothing)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(StepToLast)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(Export)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-// Keeps each run's time so the ratios to the baselines can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\nRatios to the raw sequential read of both files (target: within 3x):\n");
-        for (const char* size : {"10000", "100000"}) {
-            const double raw = times["RawRead/" + std::string(size)];
-            for (const char* name : {"Walk", "Recompute", "SearchNothing", "StepToLast", "Export", "RawCopy"}) {
-                const auto found = times.find(std::string(name) + "/" + size);
-                if (raw > 0 && found != times.end())
-                    std::printf("  %-13s %7s entries: %5.2fx\n", name, size, found->second / raw);
-            }
-            const double copy = times["RawCopy/" + std::string(size)];
-            if (copy > 0)
-                std::printf("  %-13s %7s entries: %5.2fx of the raw copy\n", "Export", size,
-                            times["Export/" + std::string(size)] / copy);
-        }
-    }
-
-private:
-    std::map<std::string, double> times;
-};
+void PrintFigures()
+{
+    std::printf("\nNative build: medians of per-round ratios (rounds interleaved with their floor)\n");
+    for (const Figure& figure : figures)
+        bench::PrintRatio(figure.workload->name, figure.entries, figure.ratio, figure.workload->floorName,
+                          figure.workload->target);
+    std::printf("  memory (resident, after each size's work):");
+    for (const auto& [entries, kilobytes] : memory)
+        std::printf(" %d entries %ld KB;", entries, kilobytes);
+    std::printf("\n");
+}
 
 }  // namespace
 
@@ -77,8 +80,24 @@ int main(int argc, char** argv)
 {
     SetSystemMessage([](const char* text) { std::fprintf(stderr, "%s\n", text); });
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const int entries : bench::kDiarySizes) {
+        if (entries >= 1000000 && bench::FreeDiskBytes() < bench::kRoomForTheLargest) {
+            std::printf("Skipping %d entries: %.1f GB free where the diary would go, 2 GB needed\n", entries,
+                        static_cast<double>(bench::FreeDiskBytes()) / (1 << 30));
+            continue;
+        }
+        for (std::size_t i = 0; i < bench::kWorkloadCount; ++i) {
+            const bench::Workload& workload = bench::kWorkloads[i];
+            benchmark::RegisterBenchmark(workload.name, RunRounds, workload)
+                ->Arg(entries)
+                ->Iterations(bench::RoundsFor(entries, false))
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    bench::RemoveDiary();
+    PrintFigures();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,13 +1,16 @@
 // The Windows build's speed under Wine: the same work as the native benchmarks,
-// each next to a raw sequential read of the same files, and the start-up of
-// TARNWL.EXE next to a minimal Win32 program. Prints medians and ratios.
+// each next to its floor on the same files in interleaved rounds, and the
+// start-up of TARNWL.EXE on the largest diary next to the same on an empty one
+// and next to a minimal Win32 program. Prints medians of per-round ratios.
 #include <windows.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <functional>
+#include <cstdlib>
+#include <iterator>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "bench/workloads.h"
@@ -20,21 +23,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
+constexpr const char* kFrameCaption = "Tarnwell *** v0.03 WIDE-BETA ***";
+constexpr int kStartUpRounds = 9;
 
-// The median of `runs` timed calls after one untimed warm-up.
-double MedianMs(const std::function<void()>& work, int runs)
-{
-    work();
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        work();
-        times.push_back(Milliseconds(Clock::now() - start));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+double Milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
 struct WindowWait {
     DWORD pid;
@@ -85,15 +77,6 @@ double StartUpMs(const std::string& program, const char* caption, const std::str
     return elapsed;
 }
 
-double MedianStartUpMs(const std::string& program, const char* caption, const std::string& folder)
-{
-    std::vector<double> times;
-    for (int i = 0; i < 5; ++i)
-        times.push_back(StartUpMs(program, caption, folder));
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 std::string ExecutableFolder()
 {
     char path[MAX_PATH] = {};
@@ -102,56 +85,88 @@ std::string ExecutableFolder()
     return folder.substr(0, folder.find_last_of("\\/"));
 }
 
+// Rounds of the three start-ups in turn, the order rotating each round.
+void MeasureStartUp(const std::string& largeDiary, int entries)
+{
+    const std::string here = ExecutableFolder();
+    const std::filesystem::path empty = std::filesystem::temp_directory_path() /
+                                        ("tarnwell-bench-empty-" + std::to_string(GetCurrentProcessId()));
+    std::filesystem::create_directories(empty);
+    const std::string programs[3] = {here + "\\minimal_window.exe", here + "\\TARNWL.EXE", here + "\\TARNWL.EXE"};
+    const char* captions[3] = {"Minimal Window", kFrameCaption, kFrameCaption};
+    const std::string folders[3] = {empty.string(), empty.string(), largeDiary};
+    for (int i = 0; i < 3; ++i)
+        StartUpMs(programs[i], captions[i], folders[i]);  // warm-up: the first start loads the libraries
+    std::vector<double> times[3];
+    std::vector<double> toEmpty;
+    std::vector<double> toMinimal;
+    for (int round = 0; round < kStartUpRounds; ++round) {
+        double ms[3];
+        for (int k = 0; k < 3; ++k) {
+            const int which = (round + k) % 3;
+            ms[which] = StartUpMs(programs[which], captions[which], folders[which]);
+        }
+        for (int i = 0; i < 3; ++i)
+            times[i].push_back(ms[i]);
+        if (ms[0] > 0 && ms[1] > 0 && ms[2] > 0) {
+            toEmpty.push_back(ms[2] / ms[1]);
+            toMinimal.push_back(ms[2] / ms[0]);
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(empty, ignored);
+    std::printf("  start-up to a shown window (medians): minimal program %.1f ms, TARNWL.EXE on an empty diary "
+                "%.1f ms, on %d entries %.1f ms\n",
+                bench::Median(times[0]), bench::Median(times[1]), entries, bench::Median(times[2]));
+    if (toEmpty.empty()) {
+        std::printf("  start-up: a program did not show its window\n");
+        return;
+    }
+    bench::PrintRatio("StartUp", entries, bench::Median(toEmpty), "an empty diary", 1.05);
+    bench::PrintRatio("StartUp", entries, bench::Median(toMinimal), "a minimal window", 1.2);
+}
+
 }  // namespace
 
-int main()
+// Arguments, when given, name the diary sizes to measure (all by default).
+int main(int argc, char** argv)
 {
     SetSystemMessage([](const char* text) { std::fprintf(stderr, "%s\n", text); });
-    const struct {
-        const char* name;
-        std::function<void()> work;
-    } workloads[] = {
-        {"Walk", [] { bench::Walk(); }},
-        {"Recompute", [] { bench::Recompute(); }},
-        {"SearchNothing", [] { bench::SearchNothing(); }},
-        {"StepToLast", [] { bench::StepToLast(); }},
-        {"Export", [] { bench::Export(); }},
-        {"RawCopy", [] { bench::RawCopy(); }},
-    };
-
-    std::printf("Windows build under Wine (medians)\n");
-    bool allWithin = true;
-    for (int entries : {10000, 100000}) {
-        bench::OpenDiary(entries);
-        const int runs = entries > 10000 ? 5 : 15;
-        const double raw = MedianMs([] { bench::RawRead(); }, runs);
-        std::printf("  %-13s %7d entries: %8.2f ms\n", "RawRead", entries, raw);
-        double copy = 0;
-        double exportMs = 0;
-        for (const auto& workload : workloads) {
-            const double ms = MedianMs(workload.work, runs);
-            std::printf("  %-13s %7d entries: %8.2f ms  %5.2fx the raw read\n", workload.name, entries, ms,
-                        ms / raw);
-            if (std::string(workload.name) == "RawCopy")
-                copy = ms;
-            else if (std::string(workload.name) == "Export")
-                exportMs = ms;
-            else if (ms > 3 * raw)
-                allWithin = false;
+    std::printf("Windows build under Wine: medians of per-round ratios (rounds interleaved with their floor)\n");
+    std::vector<std::pair<int, long>> memory;
+    std::vector<int> sizes(std::begin(bench::kDiarySizes), std::end(bench::kDiarySizes));
+    if (argc > 1)
+        sizes.assign(argc - 1, 0);
+    for (int i = 1; i < argc; ++i)
+        sizes[static_cast<std::size_t>(i - 1)] = std::atoi(argv[i]);
+    for (const int entries : sizes) {
+        const bool largest = entries == sizes.back();
+        if (largest && bench::FreeDiskBytes() < bench::kRoomForTheLargest) {
+            std::printf("  skipping %d entries: %.1f GB free where the diary would go, 2 GB needed\n", entries,
+                        static_cast<double>(bench::FreeDiskBytes()) / (1 << 30));
+            continue;
         }
-        std::printf("  %-13s %7d entries: %5.2fx the raw copy\n", "Export", entries, exportMs / copy);
-        std::printf("  memory after %d entries: %ld KB\n", entries, bench::ResidentKilobytes());
+        bench::MakeDiary(entries);
+        const int rounds = bench::RoundsFor(entries, true);
+        for (std::size_t i = 0; i < bench::kWorkloadCount; ++i) {
+            const bench::Workload& workload = bench::kWorkloads[i];
+            const bench::Rounds result = bench::Measure(workload.work, workload.floor, rounds);
+            std::printf("  %-14s %7d entries: %9.2f ms, floor %9.2f ms\n", workload.name, entries,
+                        bench::Median(result.workMs), bench::Median(result.floorMs));
+            bench::PrintRatio(workload.name, entries, bench::Median(result.ratios), workload.floorName,
+                              workload.target);
+        }
+        memory.emplace_back(entries, bench::ResidentKilobytes());
+        std::fflush(stdout);
+        if (largest) {
+            // After the memory figures: starting programs loads libraries into this process too.
+            std::printf("  memory (working set, after each size's work):");
+            for (const auto& [size, kilobytes] : memory)
+                std::printf(" %d entries %ld KB;", size, kilobytes);
+            std::printf("\n");
+            MeasureStartUp(bench::DiaryFolder(), entries);
+        }
     }
-
-    const std::string here = ExecutableFolder();
-    bench::OpenDiary(100000);
-    char diary[MAX_PATH] = {};
-    GetCurrentDirectoryA(MAX_PATH, diary);
-    const double minimal = MedianStartUpMs(here + "\\minimal_window.exe", "Minimal Window", diary);
-    const double tarnwell = MedianStartUpMs(here + "\\TARNWL.EXE", "Tarnwell *** v0.03 WIDE-BETA ***", diary);
-    std::printf("  start-up to a shown window: minimal program %.1f ms, TARNWL.EXE on 100000 entries %.1f ms: "
-                "%.2fx (target 1.5x)\n",
-                minimal, tarnwell, tarnwell / minimal);
-    std::printf("Search, >>, walk and recomputation %s within 3x of the raw read\n", allWithin ? "are" : "are NOT");
+    bench::RemoveDiary();
     return 0;
 }

@@ -1,21 +1,24 @@
 #include "bench/workloads.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <new>
-#include <random>
-#include <vector>
+#include <system_error>
 
 #ifdef _WIN32
 #include <windows.h>
 #include <psapi.h>
+#else
+#include <unistd.h>
 #endif
 
 #include "graph/mood_statistics.h"
 #include "store/diary_store.h"
 #include "store/entry_search.h"
-#include "store/system_seams.h"
+#include "store/stream_buffer.h"
 #include "store/text_export.h"
 
 namespace bench {
@@ -23,113 +26,317 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path DiaryFolder(int entries) { return fs::temp_directory_path() / DiaryFolderName(entries); }
+fs::path currentFolder;
+fs::path folderBefore;
 
-void AppendRandomEntry(std::mt19937& random)
+// A fast generator (xorshift64*): the largest diary holds half a billion letters.
+class RandomBits {
+public:
+    explicit RandomBits(std::uint64_t seed) : state(seed * 0x9E3779B97F4A7C15ULL + 1) {}
+    std::uint32_t Below(std::uint32_t bound)
+    {
+        state ^= state >> 12;
+        state ^= state << 25;
+        state ^= state >> 27;
+        const std::uint64_t bits = (state * 0x2545F4914F6CDD1DULL) >> 32;
+        return static_cast<std::uint32_t>(bits * bound >> 32);
+    }
+
+private:
+    std::uint64_t state;
+};
+
+// Appends go through the store one flushed entry at a time, which would make
+// the million-entry diary take minutes: the bytes are laid out here instead.
+class DiaryWriter {
+public:
+    DiaryWriter() : data(std::fopen("TARNWLE.DAT", "wb")), index(std::fopen("TARNWLI.DAT", "wb"))
+    {
+        dataBuffer = GiveStreamBuffer(data);
+        indexBuffer = GiveStreamBuffer(index);
+    }
+    ~DiaryWriter()
+    {
+        if (index)
+            std::fclose(index);
+        if (data)
+            std::fclose(data);
+    }
+    DiaryWriter(const DiaryWriter&) = delete;
+    DiaryWriter& operator=(const DiaryWriter&) = delete;
+
+    void Append(int number, RandomBits& random)
+    {
+        static const char* const kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+        static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+        EntryHeader header{};
+        header.magic[0] = 'T';
+        header.magic[1] = 'W';
+        header.magic[2] = 0x1A;
+        const int day = number / 24;  // an entry an hour
+        std::snprintf(header.date.weekday, sizeof header.date.weekday, "%s", kWeekdays[day % 7]);
+        std::snprintf(header.date.month, sizeof header.date.month, "%s", kMonths[day / 28 % 12]);
+        std::snprintf(header.date.day, sizeof header.date.day, "%02d", day % 28 + 1);
+        std::snprintf(header.date.year, sizeof header.date.year, "%04d", 1998 + day / 336 % 8000);
+        header.scrambled = 1;
+        header.hour = number % 24;
+        header.minute = number % 60;
+        header.second = number * 7 % 60;
+        header.mood = static_cast<Mood>(random.Below(5)) - 2;
+        header.headerLength = kHeaderLength;
+        header.textLength = 100 + static_cast<std::int32_t>(random.Below(901));
+        char text[1000];
+        for (int i = 0; i < header.textLength; ++i)
+            text[i] = static_cast<char>('a' + random.Below(26));
+        ScrambleBytes(text, static_cast<std::size_t>(header.textLength));
+
+        IndexRecord record{};
+        record.date = header.date;
+        record.headerLength = header.headerLength;
+        record.textLength = header.textLength;
+        record.offset = static_cast<std::int32_t>(dataSize);
+        std::fwrite(&header, sizeof header, 1, data);
+        std::fwrite(text, static_cast<std::size_t>(header.textLength), 1, data);
+        std::fwrite(&record, sizeof record, 1, index);
+        dataSize += sizeof header + static_cast<std::size_t>(header.textLength);
+    }
+
+private:
+    std::FILE* data;
+    std::FILE* index;
+    AlignedBlock dataBuffer;
+    AlignedBlock indexBuffer;
+    std::size_t dataSize = 0;
+};
+
+// The floors read the diary through streams opened once, as the store keeps
+// its own open, set up as the store sets up its own.
+struct OpenFile {
+    std::FILE* file = nullptr;
+    AlignedBlock buffer;
+    void Open(const char* name)
+    {
+        Close();
+        file = std::fopen(name, "rb");
+        buffer = GiveStreamBuffer(file);
+    }
+    void Close()
+    {
+        if (file)
+            std::fclose(file);
+        file = nullptr;
+        buffer = AlignedBlock();
+    }
+};
+OpenFile dataCopy;
+OpenFile indexCopy;
+
+// Reads a whole file from its start in blocks the size of the store's, into
+// memory at a page boundary.
+template <class UseBlock>
+void ReadFile(const OpenFile& open, UseBlock use)
 {
-    std::uniform_int_distribution<int> length(100, 1000), letter('a', 'z'), mood(-2, 2);
-    const int textLength = length(random);
-    for (int i = 0; i < textLength; ++i)
-        entryText[i] = static_cast<char>(letter(random));
-    ScrambleBytes(entryText, textLength);
-    theDiary.currentHeader.textLength = textLength;
-    theDiary.currentHeader.mood = mood(random);
-    theDiary.AppendEntry();
+    static AlignedBlock block(kStreamBufferBytes);
+    if (!open.file || std::fseek(open.file, 0, SEEK_SET) != 0)
+        return;
+    std::size_t got;
+    while ((got = std::fread(block.data(), 1, block.size(), open.file)) > 0)
+        use(block.data(), got);
 }
 
-std::size_t ReadAll(const char* name, std::FILE* copy)
+void Ignore(const char*, std::size_t) {}
+
+double Milliseconds(std::chrono::steady_clock::duration duration)
 {
-    static std::vector<char> buffer(1 << 16);
-    std::size_t total = 0;
-    if (std::FILE* file = std::fopen(name, "rb")) {
-        std::size_t got;
-        while ((got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
-            total += got;
-            if (copy)
-                std::fwrite(buffer.data(), 1, got, copy);
-        }
-        std::fclose(file);
-    }
-    return total;
+    return std::chrono::duration<double, std::milli>(duration).count();
 }
 
 }  // namespace
 
-std::string DiaryFolderName(int entries) { return "tarnwell-bench-" + std::to_string(entries); }
-
-void OpenDiary(int entries)
+std::uintmax_t FreeDiskBytes()
 {
-    static int opened = -1;
-    if (opened == entries)
-        return;
-    const fs::path folder = DiaryFolder(entries);
-    const bool exists = fs::exists(folder / "TARNWLI.DAT") &&
-                        fs::file_size(folder / "TARNWLI.DAT") == 28u * static_cast<unsigned>(entries);
-    theDiary.~TWMain();
-    if (!exists)
-        fs::remove_all(folder);
-    fs::create_directories(folder);
-    fs::current_path(folder);
-    new (&theDiary) TWMain();
-    if (!exists) {
-        // Built with the bytes only handed to the system: two flushes to the disk
-        // per entry would make the first run minutes longer and time nothing.
-        DiskCalls handOnly{};
-        handOnly.flushToDisk = [](std::FILE* file) { return std::fflush(file) == 0; };
-        const DiskCalls previous = SetDiskCalls(handOnly);
-        std::mt19937 random(static_cast<unsigned>(entries));
-        for (int i = 0; i < entries; ++i)
-            AppendRandomEntry(random);
-        SetDiskCalls(previous);
-    }
-    opened = entries;
+    std::error_code error;
+    const fs::space_info space = fs::space(fs::temp_directory_path(), error);
+    return error ? 0 : space.available;
 }
 
-std::size_t RawRead() { return ReadAll("TARNWLI.DAT", nullptr) + ReadAll("TARNWLE.DAT", nullptr); }
+void MakeDiary(int entries)
+{
+    RemoveDiary();
+    folderBefore = fs::current_path();
+#ifdef _WIN32
+    const auto process = static_cast<unsigned long>(GetCurrentProcessId());
+#else
+    const auto process = static_cast<unsigned long>(getpid());
+#endif
+    currentFolder = fs::temp_directory_path() /
+                    ("tarnwell-bench-" + std::to_string(process) + "-" + std::to_string(entries));
+    fs::remove_all(currentFolder);
+    fs::create_directories(currentFolder);
+    fs::current_path(currentFolder);
+    {
+        DiaryWriter writer;
+        RandomBits random(static_cast<std::uint64_t>(entries));
+        for (int i = 0; i < entries; ++i)
+            writer.Append(i, random);
+    }
+    theDiary.~TWMain();
+    new (&theDiary) TWMain();
+    dataCopy.Open("TARNWLE.DAT");
+    indexCopy.Open("TARNWLI.DAT");
+}
 
-std::size_t RawCopy()
+void RemoveDiary()
+{
+    if (currentFolder.empty())
+        return;
+    dataCopy.Close();
+    indexCopy.Close();
+    theDiary.~TWMain();
+    fs::current_path(folderBefore);
+    std::error_code ignored;
+    fs::remove_all(currentFolder, ignored);
+    currentFolder.clear();
+    new (&theDiary) TWMain();  // on the folder before, where the benchmark started
+}
+
+std::string DiaryFolder() { return currentFolder.string(); }
+
+void RawRead()
+{
+    ReadFile(indexCopy, Ignore);
+    ReadFile(dataCopy, Ignore);
+}
+
+void ReadAndUnscramble()
+{
+    ReadFile(indexCopy, Ignore);
+    ReadFile(dataCopy, [](const char* bytes, std::size_t size) {
+        for (std::size_t at = 0; at < size; at += kMaxReadText) {
+            const std::size_t count = std::min<std::size_t>(kMaxReadText, size - at);
+            ScrambleCopy(entryText, bytes + at, count);
+        }
+    });
+}
+
+void RawCopy()
 {
     std::FILE* copy = std::fopen("COPY.BIN", "w+b");
-    const std::size_t total = ReadAll("TARNWLI.DAT", nullptr) + ReadAll("TARNWLE.DAT", copy);
-    if (copy)
-        std::fclose(copy);
-    return total;
+    if (!copy)
+        return;
+    const AlignedBlock buffer = GiveStreamBuffer(copy);
+    ReadFile(indexCopy, Ignore);
+    ReadFile(dataCopy, [copy](const char* bytes, std::size_t size) { std::fwrite(bytes, 1, size, copy); });
+    std::fflush(copy);
+    std::fclose(copy);
 }
 
-int Walk()
+void Walk()
 {
-    int count = theDiary.First() == 0 ? 1 : 0;
-    while (theDiary.Next() == 0)
-        ++count;
-    return count;
+    if (theDiary.First() == 0)
+        while (theDiary.Next() == 0) {
+        }
 }
 
-int Recompute()
+void Recompute()
 {
     std::int32_t barCount = 0;
     std::int32_t barMoods[kMaxBars + 1] = {};
     graphDirty = 1;
     UpdateMoodStatistics(barCount, barMoods);
-    return entryCount;
 }
 
-int SearchNothing()
+void SearchNothing()
 {
     // The Read dialog's own search, from the first entry.
     theDiary.First();
-    return SearchEntries("no entry holds this", SearchDirection::Forward);
+    SearchEntries("no entry holds this", SearchDirection::Forward);
 }
 
-int StepToLast()
+void StepToLast()
 {
-    int steps = 0;
     theDiary.First();
-    while (theDiary.Next() == 0)
-        ++steps;
-    return steps;
+    while (theDiary.Next() == 0) {
+    }
 }
 
-bool Export() { return ExportDiaryToText() == ExportResult::Written; }
+void Export() { ExportDiaryToText(); }
+
+void RemoveOutputs()
+{
+    std::error_code ignored;
+    fs::remove("TARNWL.TXT", ignored);
+    fs::remove("COPY.BIN", ignored);
+}
+
+const Workload kWorkloads[] = {
+    {"Walk", Walk, RawRead, "the raw read", 1.5},
+    {"Recompute", Recompute, RawRead, "the raw read", 1.5},
+    {"SearchNothing", SearchNothing, RawRead, "the raw read", 2.0},
+    {"StepToLast", StepToLast, RawRead, "the raw read", 2.0},
+    {"Export", Export, RawCopy, "the bare copy", 1.25},
+    {"ReadUnscramble", ReadAndUnscramble, RawRead, "the raw read", 0},
+    {"RawCopy", RawCopy, RawRead, "the raw read", 0},
+};
+const std::size_t kWorkloadCount = sizeof kWorkloads / sizeof kWorkloads[0];
+
+int RoundsFor(int entries, bool underWine)
+{
+    if (entries >= 1000000)
+        return underWine ? 5 : 7;
+    if (entries >= 100000)
+        return underWine ? 9 : 15;
+    return underWine ? 15 : 21;
+}
+
+double MillisecondsOf(void (*work)())
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    const double elapsed = Milliseconds(std::chrono::steady_clock::now() - start);
+    RemoveOutputs();
+    return elapsed;
+}
+
+Rounds Measure(void (*work)(), void (*floor)(), int rounds)
+{
+    MillisecondsOf(floor);
+    MillisecondsOf(work);
+    Rounds result;
+    for (int round = 0; round < rounds; ++round) {
+        double workMs;
+        double floorMs;
+        if (round % 2 == 0) {
+            floorMs = MillisecondsOf(floor);
+            workMs = MillisecondsOf(work);
+        } else {
+            workMs = MillisecondsOf(work);
+            floorMs = MillisecondsOf(floor);
+        }
+        result.workMs.push_back(workMs);
+        result.floorMs.push_back(floorMs);
+        result.ratios.push_back(floorMs > 0 ? workMs / floorMs : 0);
+    }
+    return result;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void PrintRatio(const char* name, int entries, double ratio, const char* floorName, double target)
+{
+    std::printf("  %-14s %7d entries: %5.2fx %-14s", name, entries, ratio, floorName);
+    if (target > 0)
+        std::printf(" (target %.2fx: %s)", target, ratio <= target ? "met" : "NOT met");
+    std::printf("\n");
+}
 
 long ResidentKilobytes()
 {
@@ -146,7 +353,7 @@ long ResidentKilobytes()
             resident = 0;
         std::fclose(statm);
     }
-    return resident * 4;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 #endif
 }
 

@@ -2,7 +2,6 @@
 // cursor, steps through the diary and searches the entries' text.
 #include "dialogs/dialogs.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "dialogs/dialog_help.h"
@@ -10,6 +9,7 @@
 #include "dialogs/mood_face.h"
 #include "res/resource.h"
 #include "store/diary_store.h"
+#include "store/entry_lines.h"
 #include "store/entry_search.h"
 
 namespace {
@@ -29,12 +29,10 @@ BOOL InitReadEntriesDialog(HWND dialog)
 void ShowCurrentEntry(HWND dialog)
 {
     const EntryHeader& header = theDiary.currentHeader;
-    std::snprintf(dateLine, sizeof dateLine, "%s, %s %s, %s", header.date.weekday, header.date.month,
-                  header.date.day, header.date.year);
+    WriteDateLine(dateLine, sizeof dateLine, header.date);
     SetDlgItemTextA(dialog, IDC_ENTRY_DATE, dateLine);
     char time[16];
-    std::snprintf(time, sizeof time, "%02d:%02d:%02d", static_cast<int>(header.hour),
-                  static_cast<int>(header.minute), static_cast<int>(header.second));
+    WriteTimeLine(time, sizeof time, header.hour, header.minute, header.second);
     SetDlgItemTextA(dialog, IDC_ENTRY_TIME, time);
     SetDlgItemTextA(dialog, IDC_ENTRY_TEXT, entryText);
     // The dialog does no painting of its own: a repaint of that spot wipes the face

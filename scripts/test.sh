@@ -82,7 +82,7 @@ grep -h '^\[ \(kills\|power cuts\)' "$TARNWELL_BUILD"/native/Testing/Temporary/L
 
 say "benchmarks (figures, not pass or fail)"
 # From the build folder: the store opens its files in the current one at start.
-(cd "$TARNWELL_BUILD/native" && bench/store_bench --benchmark_min_time=0.2 --benchmark_color=false) || status=1
+(cd "$TARNWELL_BUILD/native" && bench/store_bench --benchmark_color=false) || status=1
 (cd "$TARNWELL_BUILD/windows" && "$WINE" wine_bench.exe) || status=1
 (cd "$TARNWELL_BUILD/native" && bench/tool_bench --benchmark_color=false) || status=1
 (cd "$TARNWELL_BUILD/windows" && "$WINE" tool_bench.exe) || status=1

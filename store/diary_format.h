@@ -5,6 +5,10 @@
 #include <cstring>
 #include <cstdint>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #ifndef TARNWELL_SCRAMBLE_KEY
 #define TARNWELL_SCRAMBLE_KEY 0x1E
 #endif
@@ -62,18 +66,46 @@ constexpr std::int32_t kMaxWrittenText = 4079;
 // Longest text a reader holds: the capacity of entryText less its zero.
 constexpr std::int32_t kMaxReadText = 4095;
 
-// Scrambling and unscrambling are the same operation.
-// Eight bytes at a time: every entry read passes through here.
+// Scrambling and unscrambling are the same operation. Sixteen bytes at a
+// time: every entry read passes through here.
 inline void ScrambleBytes(char* bytes, std::size_t count)
 {
-    constexpr std::uint64_t wideKey = 0x0101010101010101ULL * scrambleKey;
     std::size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        word ^= wideKey;
-        std::memcpy(bytes + i, &word, 8);
+#ifdef __SSE2__
+    const __m128i wideKey = _mm_set1_epi8(static_cast<char>(scrambleKey));
+    for (; i + 16 <= count; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i), _mm_xor_si128(block, wideKey));
     }
+#endif
     for (; i < count; ++i)
         bytes[i] = static_cast<char>(bytes[i] ^ scrambleKey);
+}
+
+// The same while copying into a block that does not overlap the source.
+inline void ScrambleCopy(char* to, const char* from, std::size_t count)
+{
+#ifdef __SSE2__
+    if (count >= 16) {
+        const __m128i wideKey = _mm_set1_epi8(static_cast<char>(scrambleKey));
+        const auto put = [&](std::size_t at) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_xor_si128(block, wideKey));
+        };
+        std::size_t i = 0;
+        for (; i + 64 <= count; i += 64) {
+            put(i);
+            put(i + 16);
+            put(i + 32);
+            put(i + 48);
+        }
+        for (; i + 16 <= count; i += 16)
+            put(i);
+        // The last sixteen again, overlapping: the source is untouched, so bytes done twice come out the same.
+        put(count - 16);
+        return;
+    }
+#endif
+    for (std::size_t i = 0; i < count; ++i)
+        to[i] = static_cast<char>(from[i] ^ scrambleKey);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "store/entry_lines.h"
 #include "store/system_seams.h"
 
 namespace {
@@ -37,12 +38,10 @@ std::int32_t ClampLength(std::int32_t length, std::int32_t limit)
     return std::clamp<std::int32_t>(length, 0, limit);
 }
 
-std::FILE* OpenDiaryFile(const char* name)
+std::FILE* OpenDiaryFile(const char* name, AlignedBlock& buffer)
 {
     std::FILE* file = OpenDiskFile(name, "a+b");
-    // Walks read every entry in order: a larger buffer means fewer system calls.
-    if (file)
-        std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
+    buffer = GiveStreamBuffer(file);
     return file;
 }
 
@@ -65,10 +64,10 @@ long long SeekToEndOf(std::FILE* file)
 
 TWMain::TWMain()
 {
-    dataFile = OpenDiaryFile(kDataFileName);
+    dataFile = OpenDiaryFile(kDataFileName, dataBuffer);
     if (!dataFile)
         ShowSystemMessage("Cannot open/create data file");
-    indexFile = OpenDiaryFile(kIndexFileName);
+    indexFile = OpenDiaryFile(kIndexFileName, indexBuffer);
     if (!indexFile)
         ShowSystemMessage("Cannot open/create index file");
     graphDirty = 1;
@@ -99,14 +98,12 @@ void TWMain::StampNow()
     PutField(date.month, kMonths[std::clamp(local.tm_mon, 0, 11)]);
     std::snprintf(date.day, sizeof date.day, "%02d", std::clamp(local.tm_mday, 0, 99));
     std::snprintf(date.year, sizeof date.year, "%04d", std::clamp(local.tm_year + 1900, 0, 9999));
-    std::snprintf(dateLine, sizeof dateLine, "%s, %s %s, %s", date.weekday, date.month, date.day,
-                  date.year);
+    WriteDateLine(dateLine, sizeof dateLine, date);
 
     currentHeader.hour = local.tm_hour;
     currentHeader.minute = local.tm_min;
     currentHeader.second = local.tm_sec;
-    std::snprintf(timeLine, sizeof timeLine, "%02d:%02d:%02d", local.tm_hour, local.tm_min,
-                  local.tm_sec);
+    WriteTimeLine(timeLine, sizeof timeLine, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
 int TWMain::AppendEntry()
@@ -124,6 +121,7 @@ int TWMain::AppendEntry()
         return 1;
 
     dataPosition = -1;
+    dataBlock.Forget();
     const long long offset = SeekToEndOf(dataFile);
     // An entry whose place cannot be recorded could never be read back.
     if (offset < 0 || offset > INT32_MAX - kHeaderLength - textLength)
@@ -151,7 +149,7 @@ int TWMain::AppendIndex(std::int32_t offset)
         return 1;
 
     indexPosition = -1;
-    blockStart = blockEnd = 0;
+    indexBlock.Forget();
     long long size = SeekToEndOf(indexFile);
     if (size < 0)
         return 1;
@@ -167,121 +165,89 @@ int TWMain::AppendIndex(std::int32_t offset)
     return written ? 0 : 1;
 }
 
-bool TWMain::SeekData(long position)
+void TWMain::ForgetReadAhead()
 {
-    if (position == dataPosition)
-        return true;
-    if (std::fseek(dataFile, position, SEEK_SET) == 0) {
-        dataPosition = position;
-        return true;
-    }
-    dataPosition = -1;
-    return false;
+    dataBlock.Forget();
+    indexBlock.Forget();
+    dataPosition = indexPosition = -1;
 }
 
-bool TWMain::SeekIndex(long position)
+void TWMain::FindStoredEntry(std::int32_t offset, const IndexRecord& lengths, StoredEntry& entry)
 {
-    if (position == indexPosition)
-        return true;
-    if (std::fseek(indexFile, position, SEEK_SET) == 0) {
-        indexPosition = position;
-        return true;
+    const auto headerBytes = static_cast<std::size_t>(ClampLength(lengths.headerLength, kHeaderLength));
+    const auto wanted = static_cast<std::size_t>(ClampLength(lengths.textLength, kMaxReadText));
+    // The text always starts right after a full-sized header, whatever the
+    // record says the header holds; a short file gives what it has.
+    const ReadAheadBlock::Span stored =
+        dataBlock.Take(dataFile, dataPosition, offset, kHeaderLength + wanted, readFailed);
+    if (stored.size >= kHeaderLength && headerBytes == kHeaderLength) {
+        std::memcpy(&entry.header, stored.bytes, kHeaderLength);  // the usual record, copied inline
+    } else {
+        entry.header = EntryHeader{};
+        if (stored.size > 0)
+            std::memcpy(&entry.header, stored.bytes, std::min(stored.size, headerBytes));
     }
-    indexPosition = -1;
-    return false;
+    entry.textBytes = stored.size > kHeaderLength ? stored.size - kHeaderLength : 0;
+    entry.text = entry.textBytes > 0 ? stored.bytes + kHeaderLength : entryText;
+}
+
+void TWMain::LoadFrom(std::int32_t offset, const IndexRecord& lengths)
+{
+    FindStoredEntry(offset, lengths, loading);
+    currentHeader = loading.header;
+    TerminateDateTexts(currentHeader.date);
+    // One pass from the read-ahead block into entryText.
+    if (loading.textBytes > 0) {
+        if (loading.header.scrambled == 1)
+            ScrambleCopy(entryText, loading.text, loading.textBytes);
+        else
+            std::memcpy(entryText, loading.text, loading.textBytes);
+    }
+    entryText[loading.textBytes] = '\0';
+    loadedTextBytes = static_cast<std::int32_t>(loading.textBytes);
+    currentHeader.scrambled = 0;
 }
 
 int TWMain::LoadEntry(std::int32_t offset)
 {
     if (offset == -1)
         return -1;
-    if (!dataFile || offset < 0)
-        return 0;
-
-    EntryHeader header{};
-    const std::int32_t headerBytes = ClampLength(currentRecord.headerLength, kHeaderLength);
-    const auto wanted = static_cast<std::size_t>(ClampLength(currentRecord.textLength, kMaxReadText));
-    std::size_t textBytes = 0;
-    if (headerBytes == kHeaderLength) {
-        // The usual record: header and text lie side by side, so one read takes both.
-        static char block[kHeaderLength + kMaxReadText];
-        std::size_t got = 0;
-        if (SeekData(offset))
-            got = std::fread(block, 1, kHeaderLength + wanted, dataFile);
-        dataPosition = got == kHeaderLength + wanted ? static_cast<long>(offset + got) : -1;
-        std::memcpy(&header, block, std::min<std::size_t>(got, kHeaderLength));
-        textBytes = got > kHeaderLength ? got - kHeaderLength : 0;
-        std::memcpy(entryText, block + kHeaderLength, textBytes);
-    } else {
-        if (SeekData(offset)) {
-            const std::size_t got = std::fread(&header, 1, headerBytes, dataFile);
-            dataPosition = got == static_cast<std::size_t>(headerBytes) ? offset + headerBytes : -1;
-        }
-        // The text always starts right after a full-sized header.
-        const long long textStart = static_cast<long long>(offset) + kHeaderLength;
-        if (textStart <= LONG_MAX && SeekData(static_cast<long>(textStart))) {
-            textBytes = std::fread(entryText, 1, wanted, dataFile);
-            dataPosition = textBytes == wanted ? static_cast<long>(textStart + textBytes) : -1;
-        }
-    }
-    currentHeader = header;
-    TerminateDateTexts(currentHeader.date);
-
-    if (header.scrambled == 1)
-        ScrambleBytes(entryText, textBytes);
-    entryText[textBytes] = '\0';
-    loadedTextBytes = static_cast<std::int32_t>(textBytes);
-    currentHeader.scrambled = 0;
+    if (CanLoad(offset))
+        LoadFrom(offset, currentRecord);
     return 0;
-}
-
-bool TWMain::FillIndexBlock(std::int32_t position)
-{
-    // Going backwards the block ends at the record wanted, going forwards it starts there.
-    long start = position;
-    if (position < blockStart) {
-        const long back = static_cast<long>(kIndexBlockRecords - 1) * kIndexRecordLength;
-        start = position > back ? position - back : position % kIndexRecordLength;
-    }
-    blockStart = blockEnd = 0;
-    if (!SeekIndex(start))
-        return false;
-    const std::size_t got = std::fread(indexBlock, 1, sizeof indexBlock, indexFile);
-    indexPosition = start + static_cast<long>(got);
-    blockStart = start;
-    blockEnd = start + static_cast<long>(got - got % kIndexRecordLength);
-    return true;
 }
 
 void TWMain::ReadIndexRecordAt(std::int32_t position)
 {
-    IndexRecord record{};
-    const bool inBlock = position >= blockStart && position + kIndexRecordLength <= blockEnd;
-    if (position >= 0 && (inBlock || (FillIndexBlock(position) && position + kIndexRecordLength <= blockEnd))) {
-        std::memcpy(&record, indexBlock + (position - blockStart), sizeof record);
+    ReadAheadBlock::Span stored{nullptr, 0};
+    if (indexFile)
+        stored = indexBlock.Take(indexFile, indexPosition, position, kIndexRecordLength, readFailed);
+    if (stored.size == kIndexRecordLength) {
+        std::memcpy(&currentRecord, stored.bytes, sizeof currentRecord);
     } else {
-        // A record cut short by the end of the file points nowhere.
-        record.offset = -1;
+        currentRecord = IndexRecord{};
+        currentRecord.offset = -1;  // a record cut short by the end of the file points nowhere
     }
-    currentRecord = record;
 }
 
 int TWMain::First()
 {
+    readFailed = false;
+    foundPending = false;
     if (!indexFile) {
         indexSize = 0;
         return 1;
     }
-    indexPosition = -1;
-    blockStart = blockEnd = 0;
-    long size = -1;
-    if (std::fseek(indexFile, 0, SEEK_END) == 0)
-        size = std::ftell(indexFile);
+    ForgetReadAhead();
+    std::int64_t size = StreamSize(indexFile);
+    if (size < 0)
+        readFailed = true;
     // Whole records only: a record torn by a kill or a full disk is no entry, and
     // stepping onto it would show the one before twice.
     if (size > 0)
         size -= size % kIndexRecordLength;
-    indexSize = static_cast<std::int32_t>(std::clamp<long long>(size, 0, INT32_MAX - INT32_MAX % kIndexRecordLength));
+    indexSize = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(size, 0, INT32_MAX - INT32_MAX % kIndexRecordLength));
     if (indexSize <= 0)
         return 1;
 
@@ -293,29 +259,59 @@ int TWMain::First()
 
 int TWMain::AtLast()
 {
-    return static_cast<long long>(cursorPos) >= static_cast<long long>(indexSize) - kIndexRecordLength
-               ? 1
-               : 0;
+    return static_cast<std::int64_t>(cursorPos) >= static_cast<std::int64_t>(indexSize) - kIndexRecordLength ? 1
+                                                                                                          : 0;
+}
+
+bool TWMain::MoveCursor(bool forward)
+{
+    if (forward ? AtLast() == 1 : cursorPos <= 0)
+        return false;
+    cursorPos += forward ? kIndexRecordLength : -kIndexRecordLength;
+    ReadIndexRecordAt(cursorPos);
+    return true;
 }
 
 int TWMain::Next()
 {
-    if (AtLast())
+    if (!MoveCursor(true))
         return 1;
-    cursorPos += kIndexRecordLength;
-    ReadIndexRecordAt(cursorPos);
+    foundPending = false;
     LoadEntry(currentRecord.offset);
     return 0;
 }
 
 int TWMain::Previous()
 {
-    if (cursorPos <= 0)
+    if (!MoveCursor(false))
         return 1;
-    cursorPos -= kIndexRecordLength;
-    ReadIndexRecordAt(cursorPos);
+    foundPending = false;
     LoadEntry(currentRecord.offset);
     return 0;
+}
+
+int TWMain::FindStep(bool forward, StoredEntry& entry)
+{
+    if (!MoveCursor(forward)) {
+        LoadFoundEntry();
+        return 1;
+    }
+    if (!CanLoad(currentRecord.offset)) {
+        LoadFoundEntry();
+        return 2;
+    }
+    FindStoredEntry(currentRecord.offset, currentRecord, entry);
+    foundRecord = currentRecord;
+    foundPending = true;
+    return 0;
+}
+
+void TWMain::LoadFoundEntry()
+{
+    if (!foundPending)
+        return;
+    foundPending = false;
+    LoadFrom(foundRecord.offset, foundRecord);
 }
 
 std::int32_t LoadedTextLength()

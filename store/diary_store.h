@@ -2,10 +2,13 @@
 // the process-wide buffers holding the entry under the cursor.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 #include "diary_format.h"
+#include "read_ahead_block.h"
+#include "stream_buffer.h"
 
 class TWMain {
 public:
@@ -34,25 +37,53 @@ public:
     EntryHeader currentHeader{};
     // Bytes of text the last load put into entryText (its zero follows them).
     std::int32_t loadedTextBytes = 0;
+    // A seek or read of either file failed since the last First (the end of a
+    // file is no failure). The cursor moves as it would have; what the failed
+    // read should have brought is missing or partial.
     bool readFailed = false;
 
+    // An entry as the data file holds it, its text still scrambled when the
+    // header says so; valid until the next cursor step.
+    struct StoredEntry {
+        EntryHeader header;
+        const char* text;
+        std::size_t textBytes;
+    };
+    // For the search: one step like Next (forward) or Previous (backward) that
+    // only finds the entry it reaches, without loading it into the buffers.
+    // Answers 1 at the diary's end and 2 on a record that points at no entry,
+    // in both cases with the buffers as plain steps would have left them;
+    // otherwise 0 with `entry` set. LoadFoundEntry then loads it.
+    int FindStep(bool forward, StoredEntry& entry);
+    void LoadFoundEntry();
+
 private:
+    bool MoveCursor(bool forward);  // false at the diary's end, nothing moved
     void ReadIndexRecordAt(std::int32_t position);
-    bool SeekData(long position);
-    bool SeekIndex(long position);
+    void FindStoredEntry(std::int32_t offset, const IndexRecord& lengths, StoredEntry& entry);
+    void LoadFrom(std::int32_t offset, const IndexRecord& lengths);
+    bool CanLoad(std::int32_t offset) const { return dataFile && offset >= 0; }
+    void ForgetReadAhead();
+
+    // Stream buffers of our own; they outlive the streams (members go after the destructor's fclose).
+    AlignedBlock dataBuffer;
+    AlignedBlock indexBuffer;
 
     // Where each stream stands after our own reads, or -1 when unknown:
     // a sequential walk then needs no seek, which would drop the stream's buffer.
-    long dataPosition = -1;
-    long indexPosition = -1;
+    std::int64_t dataPosition = -1;
+    std::int64_t indexPosition = -1;
 
-    // Index records read ahead in one block: a walk then costs one stream call
-    // per entry instead of two. Emptied by First and by every append.
-    static constexpr std::int32_t kIndexBlockRecords = 2048;
-    unsigned char indexBlock[kIndexBlockRecords * kIndexRecordLength];
-    long blockStart = 0;
-    long blockEnd = 0;  // complete records only
-    bool FillIndexBlock(std::int32_t position);
+    // Bounded windows of the two files: a walk then costs no stream call per
+    // entry. Emptied by First and by every append.
+    static constexpr std::size_t kIndexBlockBytes = 16 * kPageBytes;
+    ReadAheadBlock indexBlock{kIndexBlockBytes, kIndexRecordLength};
+    ReadAheadBlock dataBlock{kStreamBufferBytes, kHeaderLength + kMaxReadText};
+
+    // The entry FindStep reached last and did not load: a plain step would have.
+    IndexRecord foundRecord{};
+    bool foundPending = false;
+    StoredEntry loading{};  // the entry a load is taking, kept here to spare a copy a step
 };
 
 extern TWMain theDiary;  // defined beside the application object, which follows it

@@ -2,38 +2,70 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
-#include <string_view>
+#include <string>
 
+#include "store/byte_scan.h"
 #include "store/diary_store.h"
 
 namespace {
 
-// The loaded text as strstr would read it: up to its first zero byte. The load
-// says how long it is, so the whole text need not be measured first.
-std::string_view LoadedText()
-{
-    const auto length = static_cast<std::size_t>(std::clamp<std::int32_t>(theDiary.loadedTextBytes, 0, kMaxReadText));
-    return entryText[length] == '\0' ? std::string_view(entryText, length) : std::string_view(entryText);
-}
+// The wanted text in both forms an entry may be stored in. Scrambling is a
+// byte-for-byte bijection, so the scrambled needle lies in the scrambled text
+// exactly where the needle lies in the plain one: no entry passed over needs
+// unscrambling.
+class Needle {
+public:
+    explicit Needle(const char* wanted) : plain(wanted), scrambled(wanted)
+    {
+        ScrambleBytes(scrambled.data(), scrambled.size());
+    }
+
+    // As strstr finds it: a match after the text's first zero (the key byte,
+    // once scrambled) does not count. The needle holds no zero, so no match
+    // can span that byte.
+    bool FoundIn(const char* text, std::size_t size, bool isScrambled) const
+    {
+        const std::string& form = isScrambled ? scrambled : plain;
+        const std::size_t at = FindBytes(text, size, form.data(), form.size());
+        if (at == kNotFound)
+            return false;
+        const char end = isScrambled ? static_cast<char>(scrambleKey) : '\0';
+        return FindByte(text, at, end) == kNotFound;
+    }
+
+    bool FoundIn(const TWMain::StoredEntry& entry) const
+    {
+        return FoundIn(entry.text, entry.textBytes, entry.header.scrambled == 1);
+    }
+
+    // The text a plain step left loaded (a record that points at no entry keeps the one before).
+    bool FoundInLoadedText() const
+    {
+        const auto length =
+            static_cast<std::size_t>(std::clamp<std::int32_t>(theDiary.loadedTextBytes, 0, kMaxReadText));
+        const std::size_t size = entryText[length] == '\0' ? length : std::strlen(entryText);
+        return FoundIn(entryText, size, false);
+    }
+
+private:
+    std::string plain;
+    std::string scrambled;
+};
 
 }  // namespace
 
 int SearchEntries(const char* wanted, SearchDirection direction)
 {
-    int (TWMain::*move)() = direction == SearchDirection::Forward ? &TWMain::Next : &TWMain::Previous;
-    const std::string_view needle(wanted);
-    // Built once for the whole search: a search that finds nothing reads every
-    // entry it passes.
-    const std::boyer_moore_horspool_searcher searcher(needle.begin(), needle.end());
-    while ((theDiary.*move)() == 0) {
-        const std::string_view text = LoadedText();
-        const auto found = std::search(text.begin(), text.end(), searcher);
-        // A zero byte inside a damaged text ends it for strstr: a match after it does not count.
-        if (needle.empty() ||
-            (found != text.end() &&
-             !std::memchr(entryText, '\0', static_cast<std::size_t>(found - text.begin()) + needle.size())))
+    const bool forward = direction == SearchDirection::Forward;
+    const Needle needle(wanted);
+    TWMain::StoredEntry entry{};
+    for (;;) {
+        const int step = theDiary.FindStep(forward, entry);
+        if (step == 1)
+            return 1;
+        if (step == 0 ? needle.FoundIn(entry) : needle.FoundInLoadedText()) {
+            theDiary.LoadFoundEntry();
             return 0;
+        }
     }
-    return 1;
 }

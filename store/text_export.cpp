@@ -1,38 +1,95 @@
 #include "store/text_export.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "store/diary_store.h"
+#include "store/entry_lines.h"
+#include "store/stream_buffer.h"
 #include "store/system_seams.h"
 
 namespace {
 
+constexpr char kHeadingStart[] = "--------> ";
+constexpr char kHeadingMiddle[] = " at ";
+constexpr char kHeadingEnd[] = " <--------\n";
 constexpr char kSeparator[] = "\n-------------------------------------------------\n";
-// More than the longest heading: its date texts are cut to their fields, its
-// times are three integers.
-constexpr int kHeadingRoom = 160;
+constexpr std::size_t kHeadingRoom =
+    sizeof kHeadingStart + kLongestDateLine + sizeof kHeadingMiddle + kLongestTimeLine + sizeof kHeadingEnd;
 
-bool WriteLoadedEntry(std::FILE* file)
+template <std::size_t N>
+char* PutLiteral(char* out, const char (&text)[N])
 {
-    // Heading, text and separator go out in one write: the export is as long as
-    // the whole diary, and each call into the stream costs.
-    static char block[kHeadingRoom + kMaxReadText + sizeof kSeparator];
-    const EntryHeader& header = theDiary.currentHeader;
-    const EntryDate& date = header.date;
-    const int heading = std::snprintf(block, kHeadingRoom, "--------> %s, %s %s, %s at %02d:%02d:%02d <--------\n",
-                                      date.weekday, date.month, date.day, date.year, header.hour,
-                                      header.minute, header.second);
-    if (heading < 0 || heading >= kHeadingRoom)
-        return false;
-    const std::int32_t length = LoadedTextLength();
-    char* end = block + heading;
-    std::memcpy(end, entryText, static_cast<std::size_t>(length));
-    end += length;
-    std::memcpy(end, kSeparator, sizeof kSeparator - 1);
-    end += sizeof kSeparator - 1;
-    return std::fwrite(block, static_cast<std::size_t>(end - block), 1, file) == 1;
+    std::memcpy(out, text, N - 1);
+    return out + N - 1;
+}
+
+// "--------> %s, %s %s, %s at %02d:%02d:%02d <--------\n", written by the
+// date and time line helpers: snprintf itself was the export's hottest call.
+char* PutHeading(char* out, const EntryHeader& header)
+{
+    out = PutLiteral(out, kHeadingStart);
+    out += WriteDateLine(out, kLongestDateLine + 1, header.date);
+    out = PutLiteral(out, kHeadingMiddle);
+    out += WriteTimeLine(out, kLongestTimeLine + 1, header.hour, header.minute, header.second);
+    return PutLiteral(out, kHeadingEnd);
+}
+
+// Gathers the export in a page-aligned block and hands the stream whole
+// blocks, which go straight to the file: one stream call per block instead of
+// one per entry, and no copy into the stream's own buffer.
+class BlockWriter {
+public:
+    explicit BlockWriter(std::FILE* stream) : file(stream), block(kStreamBufferBytes) {}
+
+    void Put(const char* bytes, std::size_t count)
+    {
+        while (count > 0 && written) {
+            if (block.size() == 0) {  // no memory for a block: through the stream's buffer
+                written = std::fwrite(bytes, count, 1, file) == 1;
+                return;
+            }
+            const std::size_t taken = std::min(count, block.size() - used);
+            std::memcpy(block.data() + used, bytes, taken);
+            used += taken;
+            bytes += taken;
+            count -= taken;
+            if (used == block.size())
+                Flush();
+        }
+    }
+
+    bool Succeeding() const { return written; }
+
+    // Hands over what is gathered; true when every write so far succeeded.
+    bool Finish()
+    {
+        Flush();
+        return written;
+    }
+
+private:
+    void Flush()
+    {
+        if (used > 0 && written)
+            written = std::fwrite(block.data(), used, 1, file) == 1;
+        used = 0;
+    }
+
+    std::FILE* file;
+    AlignedBlock block;
+    std::size_t used = 0;
+    bool written = true;
+};
+
+void WriteLoadedEntry(BlockWriter& writer)
+{
+    char heading[kHeadingRoom];
+    writer.Put(heading, static_cast<std::size_t>(PutHeading(heading, theDiary.currentHeader) - heading));
+    writer.Put(entryText, static_cast<std::size_t>(LoadedTextLength()));
+    writer.Put(kSeparator, sizeof kSeparator - 1);
 }
 
 // The error marks of the diary's streams, cleared before the walk, tell of a
@@ -62,15 +119,17 @@ ExportResult ExportDiaryToText(const char* fileName)
     if (!file)
         return ExportResult::CannotCreate;
     // Large blocks: the export writes as many bytes as the whole data file holds.
-    std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
+    // The buffer outlives the stream: it goes at the end of this function.
+    const AlignedBlock buffer = GiveStreamBuffer(file);
 
-    bool written = true;
+    BlockWriter writer(file);
     ClearStoreStreamErrors();
     if (theDiary.First() == 0) {
         do {
-            written = WriteLoadedEntry(file);
-        } while (written && theDiary.Next() == 0);
+            WriteLoadedEntry(writer);
+        } while (writer.Succeeding() && theDiary.Next() == 0);
     }
+    bool written = writer.Finish();
     // An entry that could not be read would be missing or blank in the file.
     written = written && !theDiary.readFailed && !StoreStreamFailed();
     // Flushed before the close: some runtimes' fclose does not report a failed

@@ -97,9 +97,18 @@ user_prefix_settings() {
     fi
 }
 
-# The tests' prefix: no crash dialog that nobody would close, and unmanaged
-# windows (without a window manager Wine waits for every window to be mapped).
+# The tests' prefix: no crash dialog that nobody would close, unmanaged
+# windows (without a window manager Wine waits for every window to be mapped),
+# and its own Documents, Desktop and the like, which Wine links to the home
+# folder: what the tests write there stays inside the prefix.
 test_prefix_settings() {
+    local link
+    for link in "$WINEPREFIX"/drive_c/users/*/*; do
+        if [ -L "$link" ]; then
+            rm "$link"
+            mkdir "$link"
+        fi
+    done
     "$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
     "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 }

@@ -81,9 +81,8 @@ wine_fonts() {
     for font in "${WINE_FONTS[@]}"; do
         [ -e "$fonts/$font.ttf" ] || ln -sf "$WINE_FONT_FOLDER/$font.ttf" "$fonts/$font.ttf"
     done
-    # user.reg is only rewritten when the Wine server saves it: adding the value
-    # again before then is harmless.
-    if ! grep -qF '"Courier New"="Liberation Mono"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+    if ! "$WINE" reg query 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' 2>/dev/null |
+        grep -q 'Liberation Mono'; then
         "$WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' /d 'Liberation Mono' /f \
             >/dev/null 2>&1
     fi
@@ -92,7 +91,7 @@ wine_fonts() {
 # The user's prefix keeps Wine's crash dialog, so that a crash says so (older
 # prefixes had it turned off).
 user_prefix_settings() {
-    if grep -qF '"ShowCrashDialog"=dword:00000000' "$WINEPREFIX/user.reg" 2>/dev/null; then
+    if "$WINE" reg query 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog 2>/dev/null | grep -qE 'REG_DWORD +0x0\b'; then
         "$WINE" reg delete 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /f >/dev/null 2>&1 || true
     fi
 }

@@ -66,6 +66,7 @@ wait_for_frames 2 "$second_pid" "$scratch/second-run.log" 120
 [ "$(stat -c '%i %Y %s' "$TARNWELL_DIARY/TARNWL.EXE")" = "$before" ] ||
     { echo "the second run rewrote the program the first copy runs from"; exit 1; }
 kill -0 "$program_pid" 2>/dev/null || { echo "the first copy ended during the second run"; exit 1; }
+echo "a second run showed a second frame after $((SECONDS - started)) s; the first copy runs on"
 
 # What the run left in the diary folder, and the fonts in the new prefix.
 for file in TARNWL.EXE TARNWL.HLP; do

@@ -3,7 +3,8 @@
 # build folder, a diary folder and a Wine prefix that do not exist yet. Passes
 # when the frame shows on $DISPLAY, and a second run beside it shows a second
 # frame while the first copy keeps running from its untouched file. The
-# programs are then ended by their pids.
+# programs are then ended by their pids. A clone holds what is committed:
+# uncommitted changes are not what this run tries.
 #   run_from_fresh_clone.sh <repository>
 set -euo pipefail
 repository=$1

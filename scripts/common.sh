@@ -32,7 +32,7 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q "${missing[@]}"
 }
 
-WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-tools wine64)
+WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 fonts-wine fonts-liberation)
 
 # Builds every target, or only those named in BUILD_TARGETS.
 configure_and_build() {  # folder, then extra cmake arguments
@@ -55,7 +55,8 @@ build_windows() {
         -DCMAKE_BUILD_TYPE=RelWithDebInfo
 }
 
-# Private Wine prefix: never the user's own ~/.wine.
+# Private Wine prefix: never the user's own ~/.wine. Made on first use; an
+# existing one gets whatever it lacks (a prefix made by an older Tarnwell too).
 use_wine_prefix() {
     export WINEPREFIX=$1
     export WINEDEBUG=-all
@@ -63,14 +64,50 @@ use_wine_prefix() {
         say "creating the Wine prefix $WINEPREFIX"
         mkdir -p "$WINEPREFIX"
         "$WINE" wineboot -i >/dev/null 2>&1 || true
-        # No crash dialog that nobody would close.
-        "$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-        wineserver -w
+    fi
+    wine_fonts
+}
+
+# This Wine leaves its own fonts out of a new prefix: without Marlett the
+# caption buttons show letters, without Tahoma and MS Sans Serif the dialogs
+# and help lose their look, and "Courier New" (the entry box) would fall back
+# to a proportional font.
+WINE_FONT_FOLDER=/usr/share/wine/fonts
+WINE_FONTS=(marlett tahoma tahomabd ms_sans_serif)
+wine_fonts() {
+    local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+    local font
+    mkdir -p "$fonts"
+    for font in "${WINE_FONTS[@]}"; do
+        [ -e "$fonts/$font.ttf" ] || ln -sf "$WINE_FONT_FOLDER/$font.ttf" "$fonts/$font.ttf"
+    done
+    if ! "$WINE" reg query 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' 2>/dev/null |
+        grep -q 'Liberation Mono'; then
+        "$WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' /d 'Liberation Mono' /f \
+            >/dev/null 2>&1
     fi
 }
 
-# Without a window manager Wine waits for every window to be mapped; tests
-# make windows unmanaged to skip that wait.
-unmanaged_windows() {
+# The user's prefix keeps Wine's crash dialog, so that a crash says so (older
+# prefixes had it turned off).
+user_prefix_settings() {
+    if "$WINE" reg query 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog 2>/dev/null | grep -qE 'REG_DWORD +0x0\b'; then
+        "$WINE" reg delete 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /f >/dev/null 2>&1 || true
+    fi
+}
+
+# The tests' prefix: no crash dialog that nobody would close, unmanaged
+# windows (without a window manager Wine waits for every window to be mapped),
+# and its own Documents, Desktop and the like, which Wine links to the home
+# folder: what the tests write there stays inside the prefix.
+test_prefix_settings() {
+    local link
+    for link in "$WINEPREFIX"/drive_c/users/*/*; do
+        if [ -L "$link" ]; then
+            rm "$link"
+            mkdir "$link"
+        fi
+    done
+    "$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
     "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 }

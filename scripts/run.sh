@@ -5,7 +5,7 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
-ensure_packages cmake make libcli11-dev nlohmann-json3-dev "${WINDOWS_PACKAGES[@]}"
+ensure_packages cmake make googletest libcli11-dev nlohmann-json3-dev "${WINDOWS_PACKAGES[@]}"
 
 if [ -z "${DISPLAY:-}" ]; then
     echo "There is no X display (DISPLAY is not set): start Tarnwell from a desktop session." >&2
@@ -13,17 +13,27 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 say "building TARNWL.EXE"
+mkdir -p "$TARNWELL_BUILD"
 BUILD_TARGETS="tarnwell tarnwell_help_file" build_windows >"$TARNWELL_BUILD/run-build.log" 2>&1 ||
     { cat "$TARNWELL_BUILD/run-build.log"; exit 1; }
 
 diary=${TARNWELL_DIARY:-${XDG_DATA_HOME:-$HOME/.local/share}/tarnwell}
 mkdir -p "$diary"
 # The program and its help file live beside the diary: every file is opened by
-# its bare name in the folder the program runs in.
-cp "$TARNWELL_BUILD/windows/TARNWL.EXE" "$TARNWELL_BUILD/windows/TARNWL.HLP" "$diary/"
+# its bare name in the folder the program runs in. A Tarnwell still running
+# from here must keep its file: an unchanged file is left alone, a changed one
+# is copied under a temporary name and renamed over the old one, whose data
+# stays with the running copy.
+for file in TARNWL.EXE TARNWL.HLP; do
+    if ! cmp -s "$TARNWELL_BUILD/windows/$file" "$diary/$file"; then
+        cp "$TARNWELL_BUILD/windows/$file" "$diary/$file.new-$$"
+        mv -f "$diary/$file.new-$$" "$diary/$file"
+    fi
+done
 
 # Wine's own settings go in a private prefix, not in ~/.wine.
 use_wine_prefix "${XDG_CACHE_HOME:-$HOME/.cache}/tarnwell/wineprefix"
+user_prefix_settings
 
 say "your diary folder: $diary"
 cd "$diary"

@@ -7,7 +7,8 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
 ensure_packages cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev \
-    libbenchmark-dev libcli11-dev nlohmann-json3-dev python3 "${WINDOWS_PACKAGES[@]}" xvfb x11-utils
+    libbenchmark-dev libcli11-dev nlohmann-json3-dev python3 "${WINDOWS_PACKAGES[@]}" xvfb x11-utils \
+    nsis git
 mkdir -p "$TARNWELL_BUILD"
 status=0
 
@@ -64,8 +65,10 @@ fi
 
 # The prefix's Wine server must start with the display: a server (and its
 # desktop) started without one would serve the tests without windows.
+# Shortcuts that the installer test makes stay inside the prefix.
+export WINEDLLOVERRIDES=winemenubuilder.exe=d
 use_wine_prefix "$TARNWELL_BUILD/windows/wineprefix"
-unmanaged_windows
+test_prefix_settings
 wineserver -w
 # One server for the whole run (ended with the display): starting one for each
 # test program would cost seconds apiece. Its background services start with

@@ -1,5 +1,7 @@
 #include "icon_art.h"
 
+#include "icon_drawing.h"
+
 namespace {
 
 constexpr Rgb black{0, 0, 0};
@@ -69,13 +71,18 @@ const std::vector<std::string> toothyGrin = {
     ".....KKKKKK.....",
 };
 
-IconArt FaceIcon(const char* fileName, const std::vector<std::string>& mouth, Rgb fill) {
-    return {fileName, Face(mouth), {{'K', black}, {'F', fill}, {'W', white}}};
+// The sizes of the 32-bit images every icon holds beside its 16-colour one.
+constexpr int trueColourSides[] = {16, 32, 48};
+
+IconArt FaceIcon(const char* fileName, const std::vector<std::string>& mouthRows, Mouth mouth, Rgb fill) {
+    IconArt art{fileName, Face(mouthRows), {{'K', black}, {'F', fill}, {'W', white}}, {}};
+    for (int side : trueColourSides) art.trueColour.push_back(DrawFace(side, mouth, fill));
+    return art;
 }
 
 // "TW" above a zigzag like a small graph, on a ground with no transparency.
 IconArt ApplicationIcon() {
-    return {"tarnwell.ico",
+    IconArt art{"tarnwell.ico",
             {
                 "YYYYYYYYYYYYYYYY",
                 "YKKKKKYKYYYYYKYY",
@@ -94,18 +101,21 @@ IconArt ApplicationIcon() {
                 "MMYYYMMMYYYYYYYY",
                 "MYYYYYMYYYYYYYYY",
             },
-            {{'K', black}, {'Y', yellow}, {'M', magenta}}};
+            {{'K', black}, {'Y', yellow}, {'M', magenta}},
+            {}};
+    for (int side : trueColourSides) art.trueColour.push_back(DrawApplicationIcon(side));
+    return art;
 }
 
 }  // namespace
 
 std::vector<IconArt> AllIconArt() {
     return {
-        FaceIcon("mood_m2.ico", frown, moodMinus2),
-        FaceIcon("mood_m1.ico", frown, moodMinus1),
-        FaceIcon("mood_0.ico", straightMouth, moodZero),
-        FaceIcon("mood_p1.ico", smile, moodPlus1),
-        FaceIcon("mood_p2.ico", toothyGrin, moodPlus2),
+        FaceIcon("mood_m2.ico", frown, Mouth::Frown, moodMinus2),
+        FaceIcon("mood_m1.ico", frown, Mouth::Frown, moodMinus1),
+        FaceIcon("mood_0.ico", straightMouth, Mouth::Straight, moodZero),
+        FaceIcon("mood_p1.ico", smile, Mouth::Smile, moodPlus1),
+        FaceIcon("mood_p2.ico", toothyGrin, Mouth::ToothyGrin, moodPlus2),
         ApplicationIcon(),
     };
 }

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (const IconArt& art : AllIconArt()) {
         std::vector<unsigned char> bytes;
-        if (!EncodeIcon16(art, bytes)) {
+        if (!EncodeIcon(art, bytes)) {
             std::fprintf(stderr, "make_pictures: malformed art for %s\n", art.fileName.c_str());
             ok = false;
             continue;

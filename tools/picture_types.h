@@ -17,11 +17,37 @@ struct PaletteLetter {
     Rgb colour;
 };
 
-// A 16 x 16 icon drawn as 16 rows of 16 letters; '.' is the transparent ground.
+// A square 32-bit picture with straight (not premultiplied) alpha, top row first.
+struct Rgba {
+    std::uint8_t red;
+    std::uint8_t green;
+    std::uint8_t blue;
+    std::uint8_t alpha;
+};
+
+class RgbaSquare {
+public:
+    explicit RgbaSquare(int side) : side_(side), pixels_(static_cast<size_t>(side) * static_cast<size_t>(side)) {}
+
+    int side() const { return side_; }
+    void set(int x, int y, Rgba colour) { pixels_[Index(x, y)] = colour; }
+    Rgba at(int x, int y) const { return pixels_[Index(x, y)]; }
+
+private:
+    size_t Index(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(side_) + static_cast<size_t>(x); }
+
+    int side_;
+    std::vector<Rgba> pixels_;
+};
+
+// An icon: its 16 x 16, 16-colour image drawn as 16 rows of 16 letters ('.' is
+// the transparent ground), then the same picture in 32-bit colour with alpha
+// at each size of trueColour, smallest first.
 struct IconArt {
     std::string fileName;
     std::vector<std::string> rows;
     std::vector<PaletteLetter> legend;
+    std::vector<RgbaSquare> trueColour;
 };
 
 // A 24-bit picture, top row first.

@@ -7,10 +7,6 @@ namespace {
 constexpr int iconSide = 16;
 constexpr int iconColours = 16;
 constexpr int bitmapInfoSize = 40;
-constexpr int iconXorRowBytes = iconSide / 2;  // 4 bits per pixel
-constexpr int iconAndRowBytes = 4;             // 16 mask bits padded to 32
-constexpr int iconImageBytes = bitmapInfoSize + iconColours * 4 +
-                               iconSide * iconXorRowBytes + iconSide * iconAndRowBytes;
 
 void Put16(std::vector<unsigned char>& out, unsigned value) {
     out.push_back(static_cast<unsigned char>(value & 0xFF));
@@ -55,7 +51,10 @@ bool PaletteIndex(const IconArt& art, char letter, int& index) {
 
 }  // namespace
 
-bool EncodeIcon16(const IconArt& art, std::vector<unsigned char>& out) {
+namespace {
+
+// The 16-colour image of the art: colour bits, then the AND mask.
+bool Encode16ColourImage(const IconArt& art, std::vector<unsigned char>& image) {
     if (art.rows.size() != iconSide || art.legend.size() > iconColours - 1) return false;
     for (const std::string& row : art.rows)
         if (row.size() != iconSide) return false;
@@ -82,33 +81,83 @@ bool EncodeIcon16(const IconArt& art, std::vector<unsigned char>& out) {
         andBits.push_back(0);
     }
 
-    out.clear();
-    Put16(out, 0);  // icon directory: reserved, type icon, one image
-    Put16(out, 1);
-    Put16(out, 1);
-    out.push_back(iconSide);
-    out.push_back(iconSide);
-    out.push_back(iconColours);
-    out.push_back(0);
-    Put16(out, 1);  // planes
-    Put16(out, 4);  // bits per pixel
-    Put32(out, iconImageBytes);
-    Put32(out, static_cast<unsigned long>(out.size() + 4));  // the image follows this entry
-
     // An icon image's height counts the colour bits and the mask together.
-    PutBitmapInfo(out, iconSide, 2 * iconSide, 4,
+    PutBitmapInfo(image, iconSide, 2 * iconSide, 4,
                   static_cast<unsigned long>(xorBits.size() + andBits.size()));
     for (int i = 0; i < iconColours; ++i) {
         Rgb colour{0, 0, 0};
         if (i > 0 && static_cast<size_t>(i) <= art.legend.size())
             colour = art.legend[static_cast<size_t>(i) - 1].colour;
-        out.push_back(colour.blue);
-        out.push_back(colour.green);
-        out.push_back(colour.red);
-        out.push_back(0);
+        image.push_back(colour.blue);
+        image.push_back(colour.green);
+        image.push_back(colour.red);
+        image.push_back(0);
     }
-    out.insert(out.end(), xorBits.begin(), xorBits.end());
-    out.insert(out.end(), andBits.begin(), andBits.end());
+    image.insert(image.end(), xorBits.begin(), xorBits.end());
+    image.insert(image.end(), andBits.begin(), andBits.end());
+    return true;
+}
+
+// A 32-bit image with alpha, and an AND mask for the fully transparent pixels
+// (read by systems that draw icons without alpha).
+std::vector<unsigned char> EncodeTrueColourImage(const RgbaSquare& square) {
+    const int side = square.side();
+    const int maskRowBytes = (side + 31) / 32 * 4;
+    std::vector<unsigned char> colourBits;
+    std::vector<unsigned char> andBits;
+    for (int y = side - 1; y >= 0; --y) {
+        std::vector<unsigned char> maskRow(static_cast<size_t>(maskRowBytes), 0);
+        for (int x = 0; x < side; ++x) {
+            const Rgba pixel = square.at(x, y);
+            colourBits.push_back(pixel.blue);
+            colourBits.push_back(pixel.green);
+            colourBits.push_back(pixel.red);
+            colourBits.push_back(pixel.alpha);
+            if (pixel.alpha == 0)
+                maskRow[static_cast<size_t>(x / 8)] |= static_cast<unsigned char>(0x80u >> (x % 8));
+        }
+        andBits.insert(andBits.end(), maskRow.begin(), maskRow.end());
+    }
+    std::vector<unsigned char> image;
+    PutBitmapInfo(image, side, 2 * side, 32, static_cast<unsigned long>(colourBits.size() + andBits.size()));
+    image.insert(image.end(), colourBits.begin(), colourBits.end());
+    image.insert(image.end(), andBits.begin(), andBits.end());
+    return image;
+}
+
+}  // namespace
+
+bool EncodeIcon(const IconArt& art, std::vector<unsigned char>& out) {
+    struct Image {
+        int side;
+        int colours;
+        int bits;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<Image> images(1, Image{iconSide, iconColours, 4, {}});
+    if (!Encode16ColourImage(art, images[0].bytes)) return false;
+    for (const RgbaSquare& square : art.trueColour) {
+        if (square.side() < 1 || square.side() > 255) return false;
+        images.push_back(Image{square.side(), 0, 32, EncodeTrueColourImage(square)});
+    }
+
+    out.clear();
+    Put16(out, 0);  // icon directory: reserved, type icon, the number of images
+    Put16(out, 1);
+    Put16(out, static_cast<unsigned>(images.size()));
+    unsigned long offset = 6 + 16 * static_cast<unsigned long>(images.size());
+    for (const Image& image : images) {
+        out.push_back(static_cast<unsigned char>(image.side));
+        out.push_back(static_cast<unsigned char>(image.side));
+        out.push_back(static_cast<unsigned char>(image.colours));
+        out.push_back(0);
+        Put16(out, 1);  // planes
+        Put16(out, static_cast<unsigned>(image.bits));
+        Put32(out, static_cast<unsigned long>(image.bytes.size()));
+        Put32(out, offset);
+        offset += static_cast<unsigned long>(image.bytes.size());
+    }
+    for (const Image& image : images) out.insert(out.end(), image.bytes.begin(), image.bytes.end());
     return true;
 }
 

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-// A 16 x 16, 16-colour icon file with one image and an AND mask for the ground.
-// Answers false (and writes nothing) when the art is malformed.
-bool EncodeIcon16(const IconArt& art, std::vector<unsigned char>& out);
+// An icon file: the 16 x 16, 16-colour image with an AND mask for the ground
+// first, then the art's 32-bit images with alpha. Answers false (and writes
+// nothing) when the art is malformed.
+bool EncodeIcon(const IconArt& art, std::vector<unsigned char>& out);
 
 // An uncompressed, bottom-up 24-bit BMP file.
 std::vector<unsigned char> EncodeBitmap24(const Canvas& canvas);

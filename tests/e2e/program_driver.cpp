@@ -103,15 +103,23 @@ bool DiaryFolder::Exists(const std::string& name) const {
 }
 
 Program::Program(const DiaryFolder& folder, bool waitForFrame) {
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
   const std::string own = folder.File("TARNWL.EXE");
   const std::string program = GetFileAttributesA(own.c_str()) != INVALID_FILE_ATTRIBUTES
                                   ? own
                                   : BuildFolder() + "\\TARNWL.EXE";
+  Start(program, folder.path(), waitForFrame);
+}
+
+Program::Program(const std::string& program, const std::string& workingFolder) {
+  Start(program, workingFolder, true);
+}
+
+void Program::Start(const std::string& program, const std::string& workingFolder, bool waitForFrame) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
   std::string commandLine = "\"" + program + "\"";
-  if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.path().c_str(),
+  if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, workingFolder.c_str(),
                       &startup, &info))
     return;
   CloseHandle(info.hThread);

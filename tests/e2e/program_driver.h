@@ -40,6 +40,9 @@ class Program {
   // Starts TARNWL.EXE in the folder and waits for its frame; Started() tells whether it
   // appeared. Without the wait, WaitForFrame comes later (after start-up messages).
   explicit Program(const DiaryFolder& folder, bool waitForFrame = true);
+  // Starts `program` with `workingFolder` as its current folder, as a shortcut
+  // would, and waits for its frame.
+  Program(const std::string& program, const std::string& workingFolder);
   bool WaitForFrame(DWORD timeoutMs = 20000);
   ~Program();  // ends the process if it still runs
   Program(const Program&) = delete;
@@ -72,6 +75,8 @@ class Program {
   bool WaitForExit(DWORD timeoutMs = 10000);
 
  private:
+  void Start(const std::string& program, const std::string& workingFolder, bool waitForFrame);
+
   HANDLE process_ = nullptr;
   DWORD pid_ = 0;
   HWND frame_ = nullptr;

@@ -42,53 +42,123 @@ bool operator==(const Colour& a, const Colour& b) {
     return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
-// A 16 x 16, 4-bit icon file with one image, as the resource compiler reads it.
-class Icon16 {
+// One image of an icon file: 16 x 16 with 16 colours, or 32-bit with alpha.
+class IconImage {
 public:
-    explicit Icon16(Bytes bytes) : bytes_(std::move(bytes)) {}
-
-    void ExpectWellFormed() const {
-        ASSERT_EQ(bytes_.size(), 6u + 16 + 40 + 64 + 128 + 64);
-        EXPECT_EQ(Get16(bytes_, 0), 0u);
-        EXPECT_EQ(Get16(bytes_, 2), 1u);  // an icon, not a cursor
-        EXPECT_EQ(Get16(bytes_, 4), 1u);  // one image
-        EXPECT_EQ(bytes_[6], 16);
-        EXPECT_EQ(bytes_[7], 16);
-        EXPECT_EQ(bytes_[8], 16);  // colours
-        EXPECT_EQ(Get16(bytes_, 12), 4u);
-        EXPECT_EQ(Get32(bytes_, 14), 40 + 64 + 128 + 64);
-        EXPECT_EQ(Get32(bytes_, 18), 22);
-        EXPECT_EQ(Get32(bytes_, image + 0), 40);
-        EXPECT_EQ(Get32(bytes_, image + 4), 16);
-        EXPECT_EQ(Get32(bytes_, image + 8), 32);  // colour rows and mask rows together
-        EXPECT_EQ(Get16(bytes_, image + 14), 4u);
-        EXPECT_EQ(Get32(bytes_, image + 16), 0);  // uncompressed
+    IconImage(const Bytes& bytes, size_t directoryEntry) : bytes_(bytes)
+    {
+        side_ = bytes_.at(directoryEntry);
+        bits_ = Get16(bytes_, directoryEntry + 6);
+        size_ = static_cast<size_t>(Get32(bytes_, directoryEntry + 8));
+        image_ = static_cast<size_t>(Get32(bytes_, directoryEntry + 12));
+        palette_ = image_ + 40;
+        colourBits_ = palette_ + (bits_ == 4 ? 64 : 0);
+        maskBits_ = colourBits_ + static_cast<size_t>(side_ * side_ * bits_ / 8);
+        maskRowBytes_ = static_cast<size_t>((side_ + 31) / 32 * 4);
     }
 
-    Colour PaletteEntry(int index) const {
-        const size_t at = palette + static_cast<size_t>(index) * 4;
+    int side() const { return side_; }
+    unsigned bits() const { return bits_; }
+
+    void ExpectWellFormed() const
+    {
+        ASSERT_LE(image_ + size_, bytes_.size());
+        EXPECT_EQ(static_cast<size_t>(maskBits_ + maskRowBytes_ * static_cast<size_t>(side_)), image_ + size_);
+        EXPECT_EQ(Get32(bytes_, image_ + 0), 40);
+        EXPECT_EQ(Get32(bytes_, image_ + 4), side_);
+        EXPECT_EQ(Get32(bytes_, image_ + 8), 2 * side_);  // colour rows and mask rows together
+        EXPECT_EQ(Get16(bytes_, image_ + 12), 1u);
+        EXPECT_EQ(Get16(bytes_, image_ + 14), bits_);
+        EXPECT_EQ(Get32(bytes_, image_ + 16), 0);  // uncompressed
+    }
+
+    Colour PaletteEntry(int index) const
+    {
+        const size_t at = palette_ + static_cast<size_t>(index) * 4;
         return {bytes_.at(at + 2), bytes_.at(at + 1), bytes_.at(at)};
     }
-    bool PaletteHolds(Colour colour) const {
+    bool PaletteHolds(Colour colour) const
+    {
         for (int i = 0; i < 16; ++i)
-            if (PaletteEntry(i) == colour) return true;
+            if (PaletteEntry(i) == colour)
+                return true;
         return false;
     }
     // x and y from the top left, as the icon appears on screen.
-    Colour Pixel(int x, int y) const {
-        const unsigned char pair = bytes_.at(colourBits + static_cast<size_t>(15 - y) * 8 + x / 2);
-        return PaletteEntry(x % 2 ? pair & 0x0F : pair >> 4);
+    Colour Pixel(int x, int y) const
+    {
+        const size_t row = static_cast<size_t>(side_ - 1 - y);
+        if (bits_ == 4) {
+            const unsigned char pair = bytes_.at(colourBits_ + row * static_cast<size_t>(side_ / 2) +
+                                                 static_cast<size_t>(x / 2));
+            return PaletteEntry(x % 2 ? pair & 0x0F : pair >> 4);
+        }
+        const size_t at = colourBits_ + (row * static_cast<size_t>(side_) + static_cast<size_t>(x)) * 4;
+        return {bytes_.at(at + 2), bytes_.at(at + 1), bytes_.at(at)};
     }
-    bool Transparent(int x, int y) const {
-        const unsigned char maskByte = bytes_.at(maskBits + static_cast<size_t>(15 - y) * 4 + x / 8);
+    unsigned Alpha(int x, int y) const
+    {
+        if (bits_ != 32)
+            return Transparent(x, y) ? 0 : 255;
+        const size_t row = static_cast<size_t>(side_ - 1 - y);
+        return bytes_.at(colourBits_ + (row * static_cast<size_t>(side_) + static_cast<size_t>(x)) * 4 + 3);
+    }
+    bool Transparent(int x, int y) const
+    {
+        const size_t row = static_cast<size_t>(side_ - 1 - y);
+        const unsigned char maskByte = bytes_.at(maskBits_ + row * maskRowBytes_ + static_cast<size_t>(x / 8));
         return (maskByte >> (7 - x % 8)) & 1;
     }
 
 private:
-    static constexpr size_t image = 22;
-    static constexpr size_t palette = image + 40;
-    static constexpr size_t colourBits = palette + 64;
-    static constexpr size_t maskBits = colourBits + 128;
+    const Bytes& bytes_;
+    int side_ = 0;
+    unsigned bits_ = 0;
+    size_t size_ = 0;
+    size_t image_ = 0;
+    size_t palette_ = 0;
+    size_t colourBits_ = 0;
+    size_t maskBits_ = 0;
+    size_t maskRowBytes_ = 0;
+};
+
+// An icon file as the resource compiler reads it: the 16-colour 16 x 16 image
+// first, then 16 x 16, 32 x 32 and 48 x 48 in 32-bit colour with alpha.
+class IconFile {
+public:
+    explicit IconFile(Bytes bytes) : bytes_(std::move(bytes)) {}
+
+    void ExpectWellFormed() const
+    {
+        ASSERT_GE(bytes_.size(), 6u + 4 * 16);
+        EXPECT_EQ(Get16(bytes_, 0), 0u);
+        EXPECT_EQ(Get16(bytes_, 2), 1u);  // an icon, not a cursor
+        ASSERT_EQ(Get16(bytes_, 4), 4u);
+        const struct {
+            int side;
+            int colours;
+            unsigned bits;
+        } expected[] = {{16, 16, 4}, {16, 0, 32}, {32, 0, 32}, {48, 0, 32}};
+        size_t next = 6 + 4 * 16;
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE("image " + std::to_string(i));
+            const size_t entry = 6 + static_cast<size_t>(i) * 16;
+            EXPECT_EQ(bytes_[entry], expected[i].side);
+            EXPECT_EQ(bytes_[entry + 1], expected[i].side);
+            EXPECT_EQ(bytes_[entry + 2], expected[i].colours);
+            EXPECT_EQ(Get16(bytes_, entry + 4), 1u);  // planes
+            EXPECT_EQ(Get16(bytes_, entry + 6), expected[i].bits);
+            EXPECT_EQ(static_cast<size_t>(Get32(bytes_, entry + 12)), next) << "images follow each other";
+            next += static_cast<size_t>(Get32(bytes_, entry + 8));
+            Image(i).ExpectWellFormed();
+        }
+        EXPECT_EQ(next, bytes_.size());
+    }
+
+    IconImage Image(int index) const { return IconImage(bytes_, 6 + static_cast<size_t>(index) * 16); }
+    IconImage SixteenColours() const { return Image(0); }
+
+private:
     Bytes bytes_;
 };
 
@@ -105,7 +175,7 @@ protected:
 
     void SetUp() override { ASSERT_EQ(generatorResult, 0); }
 
-    static Icon16 GeneratedIcon(const char* name) { return Icon16(ReadAll(output / name)); }
+    static IconFile GeneratedIcon(const char* name) { return IconFile(ReadAll(output / name)); }
 
     static fs::path output;
     static int generatorResult;
@@ -124,7 +194,23 @@ TEST_F(PicturesTest, GeneratedFilesAreByteIdenticalToTheCommittedOnes) {
     }
 }
 
-TEST_F(PicturesTest, EachFaceIsFilledWithItsMoodsExactColourOnATransparentGround) {
+constexpr Colour black{0, 0, 0};
+
+// Every image: the mask marks exactly the fully transparent pixels, and those
+// are black in the colour bits, or they would tint the screen.
+void ExpectMaskMatchesAlpha(const IconImage& image)
+{
+    for (int y = 0; y < image.side(); ++y)
+        for (int x = 0; x < image.side(); ++x) {
+            EXPECT_EQ(image.Transparent(x, y), image.Alpha(x, y) == 0) << x << "," << y;
+            if (image.Transparent(x, y)) {
+                EXPECT_EQ(image.Pixel(x, y), black) << x << "," << y;
+            }
+        }
+}
+
+TEST_F(PicturesTest, EachFaceIsFilledWithItsMoodsExactColourOnATransparentGround)
+{
     const struct {
         const char* file;
         Colour fill;
@@ -134,38 +220,67 @@ TEST_F(PicturesTest, EachFaceIsFilledWithItsMoodsExactColourOnATransparentGround
     };
     for (const auto& face : faces) {
         SCOPED_TRACE(face.file);
-        const Icon16 icon = GeneratedIcon(face.file);
-        icon.ExpectWellFormed();
-        if (HasFatalFailure()) return;
+        const IconFile file = GeneratedIcon(face.file);
+        file.ExpectWellFormed();
+        if (HasFatalFailure())
+            return;
+        const IconImage icon = file.SixteenColours();
         EXPECT_TRUE(icon.PaletteHolds(face.fill));
-        // Forehead and cheeks are plain face fill.
-        EXPECT_EQ(icon.Pixel(7, 3), face.fill);
-        EXPECT_EQ(icon.Pixel(2, 8), face.fill);
-        EXPECT_FALSE(icon.Transparent(7, 3));
         // The round outline is black, top and side.
-        EXPECT_EQ(icon.Pixel(7, 0), (Colour{0, 0, 0}));
-        EXPECT_EQ(icon.Pixel(0, 7), (Colour{0, 0, 0}));
-        for (const auto& corner : {std::pair{0, 0}, std::pair{15, 0}, std::pair{0, 15}, std::pair{15, 15}}) {
-            EXPECT_TRUE(icon.Transparent(corner.first, corner.second));
-            // The colour bits under the mask must be black, or they would tint the screen.
-            EXPECT_EQ(icon.Pixel(corner.first, corner.second), (Colour{0, 0, 0}));
+        EXPECT_EQ(icon.Pixel(7, 0), black);
+        EXPECT_EQ(icon.Pixel(0, 7), black);
+        for (int index = 0; index < 4; ++index) {
+            const IconImage image = file.Image(index);
+            const int side = image.side();
+            SCOPED_TRACE(std::to_string(side) + " x " + std::to_string(side) + ", " +
+                         std::to_string(image.bits()) + " bits");
+            // Forehead and cheek are plain face fill, whole.
+            for (const auto& point : {std::pair{side / 2, side / 5}, std::pair{side * 3 / 20, side * 9 / 20}}) {
+                EXPECT_EQ(image.Pixel(point.first, point.second), face.fill);
+                EXPECT_EQ(image.Alpha(point.first, point.second), 255u);
+            }
+            for (const auto& corner : {std::pair{0, 0}, std::pair{side - 1, 0}, std::pair{0, side - 1},
+                                       std::pair{side - 1, side - 1}})
+                EXPECT_EQ(image.Alpha(corner.first, corner.second), 0u);
+            ExpectMaskMatchesAlpha(image);
+            if (image.bits() != 32)
+                continue;
+            bool smoothEdge = false;
+            for (int x = 0; x < side; ++x)
+                smoothEdge = smoothEdge || (image.Alpha(x, side / 3) > 0 && image.Alpha(x, side / 3) < 255);
+            EXPECT_TRUE(smoothEdge) << "the outline's edge is blended into the ground";
+            if (side >= 32) {
+                EXPECT_EQ(image.Pixel(side / 2, side / 32), black);
+                EXPECT_EQ(image.Pixel(side / 32, side / 2), black);
+            }
         }
     }
 }
 
-TEST_F(PicturesTest, ApplicationIconIsOpaqueBlackOnYellowWithAMagentaLine) {
-    const Icon16 icon = GeneratedIcon("tarnwell.ico");
-    icon.ExpectWellFormed();
-    if (HasFatalFailure()) return;
-    bool anyMagenta = false;
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) {
-            EXPECT_FALSE(icon.Transparent(x, y)) << x << "," << y;
-            if (icon.Pixel(x, y) == Colour{255, 0, 255}) anyMagenta = true;
-        }
-    EXPECT_TRUE(anyMagenta);
-    EXPECT_EQ(icon.Pixel(0, 0), (Colour{255, 255, 0}));
-    EXPECT_EQ(icon.Pixel(1, 1), (Colour{0, 0, 0}));  // top bar of the T
+TEST_F(PicturesTest, ApplicationIconIsOpaqueBlackOnYellowWithAMagentaLine)
+{
+    const IconFile file = GeneratedIcon("tarnwell.ico");
+    file.ExpectWellFormed();
+    if (HasFatalFailure())
+        return;
+    for (int index = 0; index < 4; ++index) {
+        const IconImage icon = file.Image(index);
+        const int side = icon.side();
+        SCOPED_TRACE(std::to_string(side) + " x " + std::to_string(side) + ", " + std::to_string(icon.bits()) +
+                     " bits");
+        bool anyMagenta = false;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                EXPECT_FALSE(icon.Transparent(x, y)) << x << "," << y;
+                EXPECT_EQ(icon.Alpha(x, y), 255u) << x << "," << y;
+                if (icon.Pixel(x, y) == Colour{255, 0, 255})
+                    anyMagenta = true;
+            }
+        EXPECT_TRUE(anyMagenta);
+        EXPECT_EQ(icon.Pixel(0, 0), (Colour{255, 255, 0}));
+        EXPECT_EQ(icon.Pixel(side * 3 / 16, side * 4 / 16), black);  // the stem of the T
+    }
+    EXPECT_EQ(file.SixteenColours().Pixel(1, 1), black);  // top bar of the T
 }
 
 TEST_F(PicturesTest, AboutPictureIsAnUncompressedBottomUp24BitBitmapOf200By199) {

@@ -29,7 +29,8 @@ class CFrameWnd : public CWnd {
   // Idle-time work of the main frame: the status bar's key indicators.
   void OnIdleUpdate() override;
   // Opens the application's help file (the executable's name with ".HLP") for this frame's
-  // top-level window. Help belongs to frames: the windows below them have no help of their own.
+  // top-level window. On the frame, not on CWnd: it needs the application object, which sits
+  // above the window layer.
   virtual void WinHelp(ULONG_PTR data, UINT command = HELP_CONTEXT);
 
   BOOL PreTranslateMessage(MSG* msg) override;

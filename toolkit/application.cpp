@@ -2,40 +2,11 @@
 
 #include <commctrl.h>
 
-#include "toolkit/frame.h"
+#include "toolkit/window.h"
 
 namespace {
 
 CWinApp* theOneApp = nullptr;
-
-std::string ModulePath() {
-  char path[MAX_PATH * 2] = {};
-  DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  if (length == 0 || length >= sizeof path) return std::string();
-  return std::string(path, length);
-}
-
-size_t FileNameStart(const std::string& path) {
-  size_t slash = path.find_last_of("\\/:");
-  return slash == std::string::npos ? 0 : slash + 1;
-}
-
-// Position of the extension's dot within the file-name part, or npos.
-size_t ExtensionDot(const std::string& path) {
-  size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || dot < FileNameStart(path)) return std::string::npos;
-  return dot;
-}
-
-std::string NameWithoutExtension(const std::string& path) {
-  size_t start = FileNameStart(path);
-  size_t dot = ExtensionDot(path);
-  return path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-}
-
-std::string WithHelpExtension(const std::string& path) {
-  return path.substr(0, ExtensionDot(path)) + ".HLP";
-}
 
 // Messages that repeat on their own do not restart idle processing.
 bool RestartsIdle(const MSG& msg) { return msg.message != WM_PAINT && msg.message != 0x0118 /* system timer */; }
@@ -50,24 +21,27 @@ CWinApp::CWinApp(const char* appName)
       m_pszHelpFilePath(nullptr),
       m_quitCode(0) {
   std::string path = ModulePath();
-  appName_ = appName ? appName : NameWithoutExtension(path);
-  helpFilePath_ = WithHelpExtension(path);
-  m_pszAppName = appName_.c_str();
-  m_pszHelpFilePath = helpFilePath_.c_str();
+  m_appName = appName ? appName : NameWithoutExtension(path);
+  m_helpFilePath = WithHelpExtension(path);
+  m_pszAppName = m_appName.c_str();
+  m_pszHelpFilePath = m_helpFilePath.c_str();
   // The first application object is the one; a later one stays unregistered.
-  if (!theOneApp) theOneApp = this;
+  if (!theOneApp) {
+    theOneApp = this;
+    SetAppName(m_pszAppName);
+  }
 }
 
 CWinApp::~CWinApp() {
-  if (theOneApp == this) theOneApp = nullptr;
+  if (theOneApp != this) return;
+  theOneApp = nullptr;
+  SetAppName(nullptr);
 }
 
 BOOL CWinApp::InitInstance() { return TRUE; }
 
 BOOL CWinApp::OnIdle(LONG count) {
-  if (count == 0) {
-    if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd)) frame->OnIdleUpdate();
-  }
+  if (count == 0 && m_pMainWnd) m_pMainWnd->OnIdleUpdate();
   return FALSE;
 }
 
@@ -103,18 +77,17 @@ CWinApp* AfxGetApp() { return theOneApp; }
 
 HINSTANCE AfxGetInstanceHandle() { return theOneApp ? theOneApp->m_hInstance : GetModuleHandleA(nullptr); }
 
-const char* AfxGetAppName() {
-  if (theOneApp) return theOneApp->m_pszAppName;
-  static const std::string fallback = NameWithoutExtension(ModulePath());
-  return fallback.c_str();
-}
-
 // The program's entry point lives here, beside CWinApp, so that linking any
 // application object also links it (the C runtime asks for it only late).
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&controls);
-  ToolkitRegisterClasses();
+  // Without its classes no window can be made, and a loop without a window would never end.
+  if (!ToolkitRegisterClasses()) {
+    MessageBoxA(nullptr, "The program's window classes could not be registered.", AfxGetAppName(),
+                MB_OK | MB_ICONERROR);
+    return 1;
+  }
   CWinApp* app = AfxGetApp();
   if (!app) return 1;
   app->m_hInstance = instance;

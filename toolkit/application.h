@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "toolkit/module_names.h"
+
 class CWnd;
 
 class CWinApp {
@@ -18,7 +20,8 @@ class CWinApp {
   virtual BOOL InitInstance();
   // The message loop; answers ExitInstance's code once the main window is gone.
   virtual int Run();
-  // Idle work between messages; answers TRUE while it wants more idle calls.
+  // Idle work between messages (the main window's OnIdleUpdate first); answers TRUE while
+  // it wants more idle calls.
   virtual BOOL OnIdle(LONG count);
   virtual int ExitInstance();
   // Gives the main window the chance to translate accelerators; TRUE when consumed.
@@ -34,11 +37,9 @@ class CWinApp {
   int m_quitCode;  // wParam of the WM_QUIT that ended the loop
 
  private:
-  std::string appName_;
-  std::string helpFilePath_;
+  std::string m_appName;
+  std::string m_helpFilePath;
 };
 
 CWinApp* AfxGetApp();
 HINSTANCE AfxGetInstanceHandle();
-// The application's name; named after the executable when no application object exists.
-const char* AfxGetAppName();

@@ -83,8 +83,10 @@ BOOL CDC::TextOut(int x, int y, const char* text, int length) {
   return text && length >= 0 ? ::TextOutA(m_hDC, x, y, text, length) : FALSE;
 }
 
-CPaintDC::CPaintDC(CWnd* wnd) : m_ps{}, hwnd_(wnd ? wnd->m_hWnd : nullptr) { m_hDC = BeginPaint(hwnd_, &m_ps); }
+CPaintDC::CPaintDC(CWnd* wnd) : m_ps{}, m_paintedWindow(wnd ? wnd->m_hWnd : nullptr) {
+  m_hDC = BeginPaint(m_paintedWindow, &m_ps);
+}
 
 CPaintDC::~CPaintDC() {
-  if (m_hDC) EndPaint(hwnd_, &m_ps);
+  if (m_hDC) EndPaint(m_paintedWindow, &m_ps);
 }

@@ -19,7 +19,6 @@ class CGdiObject {
   // Gives up ownership without deleting.
   HGDIOBJ Detach();
   BOOL DeleteObject();
-  HGDIOBJ GetSafeHandle() const { return m_hObject; }
 };
 
 class CPen : public CGdiObject {
@@ -52,7 +51,6 @@ class CDC {
 
   BOOL Attach(HDC dc);
   HDC Detach();
-  HDC GetSafeHdc() const { return m_hDC; }
   operator HDC() const { return m_hDC; }
 
   // Both answer the handle that was selected before.
@@ -76,5 +74,5 @@ class CPaintDC : public CDC {
   PAINTSTRUCT m_ps;
 
  private:
-  HWND hwnd_;
+  HWND m_paintedWindow;
 };

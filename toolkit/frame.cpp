@@ -1,8 +1,8 @@
 #include "toolkit/frame.h"
 
-#include <string>
-
 #include "toolkit/application.h"
+#include "toolkit/help_engine.h"
+#include "toolkit/resource_string.h"
 #include "toolkit/status_bar.h"
 #include "toolkit/toolkit_ids.h"
 
@@ -10,12 +10,6 @@ namespace {
 
 // First id the MDI client gives its children; nothing uses the range.
 const UINT kFirstMDIChildId = 0xFF00;
-
-std::string LoadResourceString(UINT id) {
-  char text[256] = {};
-  int length = LoadStringA(GetModuleHandleA(nullptr), id, text, sizeof text);
-  return length > 0 ? std::string(text, length) : std::string();
-}
 
 }  // namespace
 
@@ -27,14 +21,13 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
   ON_WM_SIZE()
 END_MESSAGE_MAP()
 
-CFrameWnd::CFrameWnd() : m_hAccelTable(nullptr), statusBar_(nullptr) {}
+CFrameWnd::CFrameWnd() : m_hAccelTable(nullptr) {}
 
 CFrameWnd::~CFrameWnd() = default;
 
 BOOL CFrameWnd::Create(const char* className, const char* title, DWORD style, const RECT& rect, CWnd* parent,
                        const char* menuName, DWORD exStyle, CCreateContext*) {
-  if (m_hWnd) return FALSE;
-  ToolkitRegisterClasses();
+  if (m_hWnd || !ToolkitRegisterClasses()) return FALSE;
   HINSTANCE instance = AfxGetInstanceHandle();
   HMENU menu = menuName ? LoadMenuA(instance, menuName) : nullptr;
   int width = rect.right == CW_USEDEFAULT ? CW_USEDEFAULT : rect.right - rect.left;
@@ -55,12 +48,22 @@ BOOL CFrameWnd::LoadAccelTable(const char* resourceName) {
   return m_hAccelTable != nullptr;
 }
 
+CStatusBar* CFrameWnd::StatusBar() const {
+  return m_hWnd ? CStatusBar::FromHandle(GetDlgItem(m_hWnd, AFX_IDW_STATUS_BAR)) : nullptr;
+}
+
 void CFrameWnd::SetMessageText(const char* text) {
-  if (statusBar_) statusBar_->SetPaneText(0, text);
+  if (CStatusBar* bar = StatusBar()) bar->SetPaneText(0, text);
 }
 
 void CFrameWnd::OnIdleUpdate() {
-  if (statusBar_) statusBar_->UpdateKeyIndicators();
+  if (CStatusBar* bar = StatusBar()) bar->UpdateKeyIndicators();
+}
+
+void CFrameWnd::WinHelp(ULONG_PTR data, UINT command) {
+  HWND frame = m_hWnd ? GetAncestor(m_hWnd, GA_ROOT) : nullptr;
+  CWinApp* app = AfxGetApp();
+  ToolkitWinHelp(frame, app ? app->m_pszHelpFilePath : nullptr, command, data);
 }
 
 BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {
@@ -110,12 +113,13 @@ void CFrameWnd::OnSize(UINT, int, int) { RecalcLayout(); }
 void CFrameWnd::RecalcLayout() {
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
-  if (statusBar_ && statusBar_->m_hWnd && IsWindowVisible(statusBar_->m_hWnd)) {
+  CStatusBar* statusBar = StatusBar();
+  if (statusBar && IsWindowVisible(statusBar->m_hWnd)) {
     // The status window places itself along the bottom on any WM_SIZE.
-    ::SendMessageA(statusBar_->m_hWnd, WM_SIZE, 0, 0);
-    statusBar_->LayoutPanes();
+    ::SendMessageA(statusBar->m_hWnd, WM_SIZE, 0, 0);
+    statusBar->LayoutPanes();
     RECT bar{};
-    GetWindowRect(statusBar_->m_hWnd, &bar);
+    GetWindowRect(statusBar->m_hWnd, &bar);
     client.bottom -= bar.bottom - bar.top;
     if (client.bottom < client.top) client.bottom = client.top;
   }
@@ -123,7 +127,14 @@ void CFrameWnd::RecalcLayout() {
     MoveWindow(area, client.left, client.top, client.right - client.left, client.bottom - client.top, TRUE);
 }
 
-void CFrameWnd::PostNcDestroy() { delete this; }
+void CFrameWnd::PostNcDestroy() {
+  CWinApp* app = AfxGetApp();
+  if (app && app->m_pMainWnd == this) {
+    app->m_pMainWnd = nullptr;
+    PostQuitMessage(0);
+  }
+  delete this;
+}
 
 // ---- CMDIFrameWnd
 
@@ -155,15 +166,14 @@ BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)
   ON_WM_SIZE()
 END_MESSAGE_MAP()
 
-CMDIChildWnd::CMDIChildWnd() : frame_(nullptr) {}
+CMDIChildWnd::CMDIChildWnd() : m_frame(nullptr) {}
 
 BOOL CMDIChildWnd::Create(const char* className, const char* title, DWORD style, const RECT& rect,
                           CMDIFrameWnd* parentFrame, CCreateContext*) {
   if (m_hWnd) return FALSE;
   if (!parentFrame) parentFrame = dynamic_cast<CMDIFrameWnd*>(AfxGetApp() ? AfxGetApp()->m_pMainWnd : nullptr);
-  if (!parentFrame || !parentFrame->m_hWndMDIClient) return FALSE;
-  ToolkitRegisterClasses();
-  frame_ = parentFrame;
+  if (!parentFrame || !parentFrame->m_hWndMDIClient || !ToolkitRegisterClasses()) return FALSE;
+  m_frame = parentFrame;
 
   // Created hidden, then shown and activated, so it appears fully set up.
   MDICREATESTRUCTA create{};
@@ -179,7 +189,7 @@ BOOL CMDIChildWnd::Create(const char* className, const char* title, DWORD style,
   HWND client = parentFrame->m_hWndMDIClient;
   HWND hwnd = reinterpret_cast<HWND>(::SendMessageA(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
   if (!hwnd) {
-    frame_ = nullptr;
+    m_frame = nullptr;
     return FALSE;
   }
   if (style & WS_VISIBLE) {
@@ -197,7 +207,7 @@ BOOL CMDIChildWnd::DestroyWindow() {
   return TRUE;
 }
 
-CFrameWnd* CMDIChildWnd::PromptFrame() { return frame_; }
+CFrameWnd* CMDIChildWnd::PromptFrame() { return m_frame; }
 
 void CMDIChildWnd::OnSize(UINT, int, int) { Default(); }
 

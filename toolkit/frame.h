@@ -5,7 +5,9 @@
 
 #include "toolkit/window.h"
 
-struct CCreateContext;  // accepted for the familiar call shape; never used
+// A creation context names the views to build inside a new frame. This toolkit's frames hold
+// no views, so callers pass nullptr and Create ignores it.
+struct CCreateContext;
 class CStatusBar;
 class CMDIFrameWnd;
 
@@ -25,7 +27,11 @@ class CFrameWnd : public CWnd {
   // Into the status bar's message pane.
   void SetMessageText(const char* text);
   // Idle-time work of the main frame: the status bar's key indicators.
-  virtual void OnIdleUpdate();
+  void OnIdleUpdate() override;
+  // Opens the application's help file (the executable's name with ".HLP") for this frame's
+  // top-level window. On the frame, not on CWnd: it needs the application object, which sits
+  // above the window layer.
+  virtual void WinHelp(ULONG_PTR data, UINT command = HELP_CONTEXT);
 
   BOOL PreTranslateMessage(MSG* msg) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -44,15 +50,15 @@ class CFrameWnd : public CWnd {
   virtual HWND ClientAreaWindow() const { return nullptr; }
   // The frame whose status bar shows this window's menu prompts.
   virtual CFrameWnd* PromptFrame() { return this; }
-  // Heap-allocated frames delete themselves once their window is gone.
+  // Heap-allocated frames delete themselves once their window is gone; the main window's
+  // going also ends the application's message loop.
   void PostNcDestroy() override;
 
  private:
-  friend class CStatusBar;
+  // The status bar made on this frame with the id AFX_IDW_STATUS_BAR, or nullptr.
+  CStatusBar* StatusBar() const;
   void ShowMenuPrompt(UINT itemId, UINT flags, HMENU menu);
   void ShowIdleMessage();
-
-  CStatusBar* statusBar_;
 };
 
 class CMDIFrameWnd : public CFrameWnd {
@@ -81,7 +87,7 @@ class CMDIChildWnd : public CFrameWnd {
               CMDIFrameWnd* parentFrame = nullptr, CCreateContext* context = nullptr);
   // Through the MDI client, which keeps its own bookkeeping of children.
   BOOL DestroyWindow() override;
-  CMDIFrameWnd* GetMDIFrame() const { return frame_; }
+  CMDIFrameWnd* GetMDIFrame() const { return m_frame; }
 
   void OnSize(UINT type, int cx, int cy);
 
@@ -93,5 +99,5 @@ class CMDIChildWnd : public CFrameWnd {
   CFrameWnd* PromptFrame() override;
 
  private:
-  CMDIFrameWnd* frame_;
+  CMDIFrameWnd* m_frame;
 };

@@ -1,19 +1,46 @@
 #include "toolkit/help_window.h"
 
+#include <commctrl.h>
+
+#include "toolkit/window_class.h"
+
 namespace {
 
 const char kWindowClass[] = "TarnwellToolkitHelp";
 const char kPopupClass[] = "TarnwellToolkitHelpPopup";
 const int kPopupTextWidth = 320;
 const int kPopupMargin = 8;
+const int kHelpWindowWidth = 520;
+const int kHelpWindowHeight = 400;
+const UINT_PTR kEscapeSubclassId = 1;
 
 HWND helpWindow = nullptr;
 HWND helpPopup = nullptr;
 
 HFONT TextFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
+bool IsEscape(UINT message, WPARAM wParam) {
+  return (message == WM_KEYDOWN || message == WM_CHAR) && wParam == VK_ESCAPE;
+}
+
+// The text keeps the focus, and an edit control outside a dialog ignores Escape: the key
+// is caught on its way in. Posted, so the text is not destroyed inside its own procedure.
+LRESULT CALLBACK HelpTextSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                      DWORD_PTR) {
+  if (IsEscape(message, wParam)) {
+    if (message == WM_KEYDOWN) PostMessageA(GetParent(hwnd), WM_CLOSE, 0, 0);
+    return 0;
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, HelpTextSubclassProc, kEscapeSubclassId);
+  return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
 LRESULT CALLBACK HelpWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_KEYDOWN:
+      if (wParam != VK_ESCAPE) return DefWindowProcA(hwnd, message, wParam, lParam);
+      PostMessageA(hwnd, WM_CLOSE, 0, 0);
+      return 0;
     case WM_SIZE:
       MoveWindow(GetDlgItem(hwnd, kHelpTextControlId), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
       return 0;
@@ -67,37 +94,46 @@ LRESULT CALLBACK HelpPopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
   }
 }
 
-void RegisterHelpClasses() {
-  HINSTANCE instance = GetModuleHandleA(nullptr);
-  WNDCLASSEXA existing{};
-  existing.cbSize = sizeof existing;
-  if (GetClassInfoExA(instance, kWindowClass, &existing)) return;
-  WNDCLASSEXA window{};
-  window.cbSize = sizeof window;
-  window.lpfnWndProc = HelpWindowProc;
-  window.hInstance = instance;
-  window.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-  window.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  window.lpszClassName = kWindowClass;
-  RegisterClassExA(&window);
-
-  WNDCLASSEXA popup = window;
-  popup.style = CS_SAVEBITS | CS_DROPSHADOW;
-  popup.lpfnWndProc = HelpPopupProc;
-  popup.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_INFOBK + 1);
-  popup.lpszClassName = kPopupClass;
-  RegisterClassExA(&popup);
+bool RegisterHelpClasses() {
+  return RegisterToolkitClass(kWindowClass, HelpWindowProc, 0, COLOR_WINDOW) &&
+         RegisterToolkitClass(kPopupClass, HelpPopupProc, CS_SAVEBITS | CS_DROPSHADOW, COLOR_INFOBK);
 }
 
-HWND CreateHelpWindow() {
-  HWND hwnd = CreateWindowExA(0, kWindowClass, "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 520, 400,
-                              nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+RECT WorkArea() {
+  RECT work{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  return work;
+}
+
+// Moves the top-left corner so that a window of this size lies on the work area where it can.
+POINT KeptOnWorkArea(POINT at, SIZE size) {
+  RECT work = WorkArea();
+  if (at.x + size.cx > work.right) at.x = work.right - size.cx;
+  if (at.y + size.cy > work.bottom) at.y = work.bottom - size.cy;
+  if (at.x < work.left) at.x = work.left;
+  if (at.y < work.top) at.y = work.top;
+  return at;
+}
+
+// Centred over the owner's top-level window; over the work area when it has none to show.
+POINT HelpWindowPosition(HWND owner, SIZE size) {
+  HWND root = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+  RECT over = WorkArea();
+  if (root && IsWindowVisible(root) && !IsIconic(root)) GetWindowRect(root, &over);
+  POINT at{over.left + (over.right - over.left - size.cx) / 2, over.top + (over.bottom - over.top - size.cy) / 2};
+  return KeptOnWorkArea(at, size);
+}
+
+HWND CreateHelpWindow(HWND owner) {
+  POINT at = HelpWindowPosition(owner, SIZE{kHelpWindowWidth, kHelpWindowHeight});
+  HWND hwnd = CreateWindowExA(0, kWindowClass, "", WS_OVERLAPPEDWINDOW, at.x, at.y, kHelpWindowWidth,
+                              kHelpWindowHeight, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   if (!hwnd) return nullptr;
   HWND text = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
                               WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0, 0,
                               0, 0, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kHelpTextControlId)),
                               GetModuleHandleA(nullptr), nullptr);
-  if (!text) {
+  if (!text || !SetWindowSubclass(text, HelpTextSubclassProc, kEscapeSubclassId, 0)) {
     DestroyWindow(hwnd);
     return nullptr;
   }
@@ -123,21 +159,14 @@ SIZE PopupSize(const std::string& text) {
 POINT PopupPosition(HWND owner, SIZE size) {
   RECT ownerRect{40, 40, 40, 40};
   if (owner) GetWindowRect(owner, &ownerRect);
-  POINT at{ownerRect.left + 24, ownerRect.top + 24};
-  RECT work{};
-  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-  if (at.x + size.cx > work.right) at.x = work.right - size.cx;
-  if (at.y + size.cy > work.bottom) at.y = work.bottom - size.cy;
-  if (at.x < work.left) at.x = work.left;
-  if (at.y < work.top) at.y = work.top;
-  return at;
+  return KeptOnWorkArea(POINT{ownerRect.left + 24, ownerRect.top + 24}, size);
 }
 
 }  // namespace
 
-HWND ShowHelpWindow(const HelpTopic& topic) {
-  RegisterHelpClasses();
-  if (!helpWindow || !IsWindow(helpWindow)) helpWindow = CreateHelpWindow();
+HWND ShowHelpWindow(HWND owner, const HelpTopic& topic) {
+  if (!RegisterHelpClasses()) return nullptr;
+  if (!helpWindow || !IsWindow(helpWindow)) helpWindow = CreateHelpWindow(owner);
   if (!helpWindow) return nullptr;
   SetWindowTextA(helpWindow, topic.title.c_str());
   SetDlgItemTextA(helpWindow, kHelpTextControlId, topic.body.c_str());
@@ -147,7 +176,7 @@ HWND ShowHelpWindow(const HelpTopic& topic) {
 }
 
 HWND ShowHelpPopup(HWND owner, const HelpTopic& topic) {
-  RegisterHelpClasses();
+  if (!RegisterHelpClasses()) return nullptr;
   if (helpPopup && IsWindow(helpPopup)) DestroyWindow(helpPopup);
   HWND root = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
   SIZE size = PopupSize(topic.body);

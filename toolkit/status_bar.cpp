@@ -2,20 +2,19 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
 
-#include "toolkit/frame.h"
+#include "toolkit/resource_string.h"
 
 namespace {
 
 // Room around an indicator's text inside its pane.
 const int kPanePadding = 8;
+const UINT_PTR kSubclassId = 1;
 
-std::string LoadResourceString(UINT id) {
-  char text[256] = {};
-  int length = LoadStringA(GetModuleHandleA(nullptr), id, text, sizeof text);
-  return length > 0 ? std::string(text, length) : std::string();
-}
+// Bars whose windows exist; a handful at most.
+std::vector<CStatusBar*> liveBars;
 
 int LockKeyFor(UINT id) {
   switch (id) {
@@ -28,17 +27,11 @@ int LockKeyFor(UINT id) {
 
 }  // namespace
 
-CStatusBar::CStatusBar() : m_bAutoDelete(TRUE), controlProc_(nullptr), frame_(nullptr) {}
+CStatusBar::CStatusBar() = default;
 
-CStatusBar::~CStatusBar() { Detach(); }
-
-void CStatusBar::Detach() {
-  if (frame_ && frame_->statusBar_ == this) frame_->statusBar_ = nullptr;
-  frame_ = nullptr;
-  if (m_hWnd && IsWindow(m_hWnd) && controlProc_) {
-    SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(controlProc_));
-    SetWindowLongPtrA(m_hWnd, GWLP_USERDATA, 0);
-  }
+CStatusBar::~CStatusBar() {
+  liveBars.erase(std::remove(liveBars.begin(), liveBars.end(), this), liveBars.end());
+  if (m_hWnd && IsWindow(m_hWnd)) RemoveWindowSubclass(m_hWnd, SubclassProc, kSubclassId);
 }
 
 BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id) {
@@ -47,56 +40,52 @@ BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id) {
                               parent->m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
                               GetModuleHandleA(nullptr), nullptr);
   if (!hwnd) return FALSE;
+  if (!SetWindowSubclass(hwnd, SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this))) {
+    ::DestroyWindow(hwnd);
+    return FALSE;
+  }
   m_hWnd = hwnd;
+  // Like every toolkit window, the bar keeps its object in its user data.
   SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  controlProc_ = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(StatusBarTrampoline)));
-  frame_ = dynamic_cast<CFrameWnd*>(parent);
-  if (frame_) frame_->statusBar_ = this;
+  liveBars.push_back(this);
   return TRUE;
 }
 
-LRESULT CALLBACK CStatusBar::StatusBarTrampoline(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* bar = reinterpret_cast<CStatusBar*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (!bar) return ::DefWindowProcA(hwnd, message, wParam, lParam);
-  return Route(bar, hwnd, message, wParam, lParam);
+CStatusBar* CStatusBar::FromHandle(HWND hwnd) {
+  if (!hwnd) return nullptr;
+  for (CStatusBar* bar : liveBars)
+    if (bar->m_hWnd == hwnd) return bar;
+  return nullptr;
+}
+
+LRESULT CALLBACK CStatusBar::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                          DWORD_PTR bar) {
+  // Removed before the control's own last message, as the subclass rules ask.
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, SubclassProc, kSubclassId);
+  return Route(reinterpret_cast<CStatusBar*>(bar), hwnd, message, wParam, lParam);
 }
 
 LRESULT CStatusBar::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  return CallWindowProcA(controlProc_, m_hWnd, message, wParam, lParam);
+  return DefSubclassProc(m_hWnd, message, wParam, lParam);
 }
 
-void CStatusBar::PostNcDestroy() {
-  if (frame_ && frame_->statusBar_ == this) frame_->statusBar_ = nullptr;
-  frame_ = nullptr;
-  if (m_bAutoDelete) delete this;
-}
+void CStatusBar::PostNcDestroy() { delete this; }
 
 BOOL CStatusBar::SetIndicators(const UINT* ids, int count) {
   if (!m_hWnd || count < 0 || (count > 0 && !ids)) return FALSE;
-  ids_.assign(ids, ids + count);
-  texts_.clear();
-  for (UINT id : ids_) texts_.push_back(id == ID_SEPARATOR ? std::string() : LoadResourceString(id));
+  m_ids.assign(ids, ids + count);
+  m_texts.clear();
+  for (UINT id : m_ids) m_texts.push_back(id == ID_SEPARATOR ? std::string() : LoadResourceString(id));
   LayoutPanes();
-  for (int index = 0; index < count; ++index) SetPaneText(index, texts_[index].c_str());
+  for (int index = 0; index < count; ++index) SetPaneText(index, m_texts[index].c_str());
   UpdateKeyIndicators();
   return TRUE;
-}
-
-UINT CStatusBar::GetItemID(int index) const {
-  return index >= 0 && index < GetCount() ? ids_[index] : ID_SEPARATOR;
-}
-
-int CStatusBar::CommandToIndex(UINT id) const {
-  for (int index = 0; index < GetCount(); ++index)
-    if (ids_[index] == id) return index;
-  return -1;
 }
 
 BOOL CStatusBar::SetPaneText(int index, const char* text) {
   if (!m_hWnd || index < 0 || index >= GetCount()) return FALSE;
   WPARAM part = static_cast<WPARAM>(index);
-  if (ids_[index] == ID_SEPARATOR) part |= SBT_NOBORDERS;
+  if (m_ids[index] == ID_SEPARATOR) part |= SBT_NOBORDERS;
   return static_cast<BOOL>(::SendMessageA(m_hWnd, SB_SETTEXTA, part, reinterpret_cast<LPARAM>(text ? text : "")));
 }
 
@@ -111,10 +100,10 @@ std::string CStatusBar::GetPaneText(int index) const {
 
 void CStatusBar::UpdateKeyIndicators() {
   for (int index = 0; index < GetCount(); ++index) {
-    int key = LockKeyFor(ids_[index]);
+    int key = LockKeyFor(m_ids[index]);
     if (!key) continue;
     bool on = (GetKeyState(key) & 1) != 0;
-    std::string wanted = on ? texts_[index] : std::string();
+    std::string wanted = on ? m_texts[index] : std::string();
     if (GetPaneText(index) != wanted) SetPaneText(index, wanted.c_str());
   }
 }
@@ -133,13 +122,13 @@ int CStatusBar::TextWidth(const std::string& text) const {
 }
 
 void CStatusBar::LayoutPanes() {
-  if (!m_hWnd || ids_.empty()) return;
+  if (!m_hWnd || m_ids.empty()) return;
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
   std::vector<int> widths;
   int indicatorsWidth = 0;
-  for (size_t index = 0; index < ids_.size(); ++index) {
-    int width = ids_[index] == ID_SEPARATOR && index == 0 ? 0 : TextWidth(texts_[index]) + kPanePadding;
+  for (size_t index = 0; index < m_ids.size(); ++index) {
+    int width = m_ids[index] == ID_SEPARATOR && index == 0 ? 0 : TextWidth(m_texts[index]) + kPanePadding;
     widths.push_back(width);
     indicatorsWidth += width;
   }

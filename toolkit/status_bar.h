@@ -13,8 +13,7 @@
 #define CBRS_ALIGN_ANY 0xF000
 #define CBRS_BOTTOM 0x8000
 
-class CFrameWnd;
-
+// Made with new, like the frames: a bar deletes itself once its window is gone.
 class CStatusBar : public CWnd {
  public:
   CStatusBar();
@@ -24,9 +23,7 @@ class CStatusBar : public CWnd {
   // ID_SEPARATOR is the message pane; other ids name string resources with the pane's text.
   BOOL SetIndicators(const UINT* ids, int count);
 
-  int GetCount() const { return static_cast<int>(ids_.size()); }
-  UINT GetItemID(int index) const;
-  int CommandToIndex(UINT id) const;
+  int GetCount() const { return static_cast<int>(m_ids.size()); }
   BOOL SetPaneText(int index, const char* text);
   std::string GetPaneText(int index) const;
 
@@ -35,20 +32,19 @@ class CStatusBar : public CWnd {
   // Message pane over the free width, each indicator as wide as its text.
   void LayoutPanes();
 
-  // Heap-allocated bars delete themselves after their window is gone; clear for other storage.
-  BOOL m_bAutoDelete;
+  // The live bar whose window this is, or nullptr: how a frame finds its own bar.
+  static CStatusBar* FromHandle(HWND hwnd);
 
  protected:
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void PostNcDestroy() override;
 
  private:
-  static LRESULT CALLBACK StatusBarTrampoline(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  // The bar is the system's status control, subclassed so its messages pass through Route.
+  static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                       DWORD_PTR bar);
   int TextWidth(const std::string& text) const;
-  void Detach();
 
-  std::vector<UINT> ids_;
-  std::vector<std::string> texts_;  // the panes' texts from the string table
-  WNDPROC controlProc_;
-  CFrameWnd* frame_;
+  std::vector<UINT> m_ids;
+  std::vector<std::string> m_texts;  // the panes' texts from the string table
 };

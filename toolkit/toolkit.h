@@ -1,4 +1,8 @@
 // The toolkit's public interface: include this one header.
+//
+// Data members of the toolkit's classes begin with m_. Those the program uses by name keep
+// their type prefixes (m_hWnd, m_pMainWnd); the others go on in lower camel case (m_quitCode).
+// Plain records (HelpTopic, MessageMapEntry) have plain field names.
 #pragma once
 
 #include <windows.h>

@@ -10,4 +10,3 @@
 #define AFX_IDW_STATUS_BAR 0xE801   /* 59393: the frame's status bar window */
 #define AFX_IDW_PANE_FIRST 0xE900   /* the MDI client of a frame */
 #define AFX_IDS_IDLEMESSAGE 0xE001  /* prompt shown when no menu is open */
-#define AFX_IDP_FAILED_TO_LAUNCH_HELP 0xF107

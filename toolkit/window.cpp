@@ -1,7 +1,7 @@
 #include "toolkit/window.h"
 
-#include "toolkit/application.h"
-#include "toolkit/help_engine.h"
+#include "toolkit/module_names.h"
+#include "toolkit/window_class.h"
 
 namespace {
 
@@ -19,11 +19,11 @@ thread_local const CurrentMessage* currentMessage = nullptr;
 
 class CurrentMessageScope {
  public:
-  explicit CurrentMessageScope(const CurrentMessage* message) : saved_(currentMessage) { currentMessage = message; }
-  ~CurrentMessageScope() { currentMessage = saved_; }
+  explicit CurrentMessageScope(const CurrentMessage* message) : m_saved(currentMessage) { currentMessage = message; }
+  ~CurrentMessageScope() { currentMessage = m_saved; }
 
  private:
-  const CurrentMessage* saved_;
+  const CurrentMessage* m_saved;
 };
 
 // Menu and accelerator commands carry no control; a control's WM_COMMAND maps
@@ -50,11 +50,7 @@ int CWnd::MessageBox(const char* text, const char* caption, UINT type) {
   return ::MessageBoxA(m_hWnd, text, caption ? caption : AfxGetAppName(), type);
 }
 
-void CWnd::WinHelp(ULONG_PTR data, UINT command) {
-  HWND frame = m_hWnd ? GetAncestor(m_hWnd, GA_ROOT) : nullptr;
-  CWinApp* app = AfxGetApp();
-  ToolkitWinHelp(frame, app ? app->m_pszHelpFilePath : nullptr, command, data);
-}
+void CWnd::OnIdleUpdate() {}
 
 BOOL CWnd::ShowWindow(int showCommand) { return ::ShowWindow(m_hWnd, showCommand); }
 
@@ -150,12 +146,6 @@ LRESULT CWnd::Route(CWnd* wnd, HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
   LRESULT result = wnd->WindowProc(message, wParam, lParam);
   SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
   wnd->m_hWnd = nullptr;
-  CWinApp* app = AfxGetApp();
-  if (app && app->m_pMainWnd == wnd) {
-    // The main window is gone: the message loop ends.
-    app->m_pMainWnd = nullptr;
-    PostQuitMessage(0);
-  }
   wnd->PostNcDestroy();
   return result;
 }
@@ -174,24 +164,8 @@ LRESULT CALLBACK CWnd::MDIChildTrampoline(HWND hwnd, UINT message, WPARAM wParam
   return Route(wnd, hwnd, message, wParam, lParam);
 }
 
-void ToolkitRegisterClasses() {
-  HINSTANCE instance = GetModuleHandleA(nullptr);
-  WNDCLASSEXA existing{};
-  existing.cbSize = sizeof existing;
-  if (GetClassInfoExA(instance, kFrameClass, &existing)) return;
-
-  WNDCLASSEXA frame{};
-  frame.cbSize = sizeof frame;
-  frame.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-  frame.lpfnWndProc = CWnd::FrameTrampoline;
-  frame.hInstance = instance;
-  frame.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-  frame.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  frame.lpszClassName = kFrameClass;
-  RegisterClassExA(&frame);
-
-  WNDCLASSEXA child = frame;
-  child.lpfnWndProc = CWnd::MDIChildTrampoline;
-  child.lpszClassName = kMDIChildClass;
-  RegisterClassExA(&child);
+bool ToolkitRegisterClasses() {
+  const UINT style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+  return RegisterToolkitClass(kFrameClass, CWnd::FrameTrampoline, style, COLOR_WINDOW) &&
+         RegisterToolkitClass(kMDIChildClass, CWnd::MDIChildTrampoline, style, COLOR_WINDOW);
 }

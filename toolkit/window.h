@@ -71,13 +71,13 @@ class CWnd {
 
   HWND m_hWnd;
 
-  HWND GetSafeHwnd() const { return m_hWnd; }
   operator HWND() const { return m_hWnd; }
 
   // Owned by this window; the application's name is the caption when none is given.
   int MessageBox(const char* text, const char* caption = nullptr, UINT type = MB_OK);
-  // Opens the application's help file for this window's top-level frame.
-  virtual void WinHelp(ULONG_PTR data, UINT command = HELP_CONTEXT);
+  // Idle-time work, called on the application's main window when its queue runs empty,
+  // so that the application needs to know no kind of window beyond this one.
+  virtual void OnIdleUpdate();
 
   BOOL ShowWindow(int showCommand);
   virtual BOOL DestroyWindow();
@@ -111,11 +111,11 @@ class CWnd {
   // from the create parameters, and keeps it in the window's user data.
   static LRESULT CALLBACK FrameTrampoline(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK MDIChildTrampoline(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-  // Hands one message to the object a trampoline found; ends the object's tie at WM_NCDESTROY.
+  // Hands one message to the object a window procedure found; ends the object's tie at WM_NCDESTROY.
   static LRESULT Route(CWnd* wnd, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
-  friend void ToolkitRegisterClasses();
+  friend bool ToolkitRegisterClasses();
   bool DispatchThroughMap(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
   static CWnd* AttachFromCreate(HWND hwnd, LPARAM lParam, bool mdiChild);
 };
@@ -123,5 +123,6 @@ class CWnd {
 // Name of the window class the toolkit's frames use when none is given.
 const char* ToolkitFrameClassName();
 const char* ToolkitMDIChildClassName();
-// Registers the toolkit's window classes once for this module.
-void ToolkitRegisterClasses();
+// Registers the toolkit's frame and MDI child classes once for this module; false when the
+// system refuses them.
+bool ToolkitRegisterClasses();

@@ -120,6 +120,118 @@ TEST_F(HelpEngineTest, FrameWinHelpOpensTheHelpFileNamedAfterTheExecutable) {
   EXPECT_EQ(frame->m_hWnd, owner);
 }
 
+POINT Centre(HWND hwnd) {
+  RECT rect{};
+  GetWindowRect(hwnd, &rect);
+  return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+TEST_F(HelpEngineTest, HelpWindowOpensCentredOverTheOwnersFrame) {
+  TestFrame* frame = OpenMainFrame();
+  SetWindowPos(frame->m_hWnd, nullptr, 300, 250, 700, 500, SWP_NOZORDER);
+  RECT work{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  struct Case {
+    const char* owner;
+    HWND hwnd;
+    POINT expected;
+  };
+  const Case cases[] = {
+      {"the frame", frame->m_hWnd, Centre(frame->m_hWnd)},
+      {"a child of the frame", frame->statusBar->m_hWnd, Centre(frame->m_hWnd)},
+      {"none", nullptr, POINT{(work.left + work.right) / 2, (work.top + work.bottom) / 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.owner);
+    ASSERT_TRUE(ToolkitWinHelp(c.hwnd, goodFile.c_str(), HELP_CONTEXT, 100));
+    HWND help = GetHelpWindow();
+    ASSERT_NE(nullptr, help);
+    POINT centre = Centre(help);
+    EXPECT_NEAR(c.expected.x, centre.x, 1);
+    EXPECT_NEAR(c.expected.y, centre.y, 1);
+    CloseHelpWindows();
+  }
+
+  // An open help window stays where it is for the next topic.
+  ASSERT_TRUE(ToolkitWinHelp(frame->m_hWnd, goodFile.c_str(), HELP_CONTEXT, 100));
+  SetWindowPos(GetHelpWindow(), nullptr, 10, 20, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+  ASSERT_TRUE(ToolkitWinHelp(frame->m_hWnd, goodFile.c_str(), HELP_CONTEXT, 107));
+  RECT moved{};
+  GetWindowRect(GetHelpWindow(), &moved);
+  EXPECT_EQ(10, moved.left);
+  EXPECT_EQ(20, moved.top);
+}
+
+TEST_F(HelpEngineTest, EscapeClosesTheHelpWindowWhereverItsFocusIs) {
+  struct Case {
+    const char* target;
+    HWND (*window)(HWND help);
+  };
+  const Case cases[] = {
+      {"its text", [](HWND help) { return GetDlgItem(help, kHelpTextControlId); }},
+      {"the window itself", [](HWND help) { return help; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    ASSERT_TRUE(ToolkitWinHelp(nullptr, goodFile.c_str(), HELP_CONTEXT, 100));
+    HWND help = GetHelpWindow();
+    ASSERT_NE(nullptr, help);
+    PostMessageA(c.window(help), WM_KEYDOWN, 'A', 1);
+    gui_test::PumpMessages(50);
+    ASSERT_TRUE(IsWindow(help)) << "other keys leave it open";
+    PostMessageA(c.window(help), WM_KEYDOWN, VK_ESCAPE, 1);
+    EXPECT_TRUE(gui_test::PumpUntil([&] { return !IsWindow(help); }));
+    EXPECT_EQ(nullptr, GetHelpWindow());
+  }
+}
+
+// The dialogs name their help file bare, and a shortcut may start the program anywhere.
+TEST_F(HelpEngineTest, BareFileNameIsFoundBesideTheProgramWhenTheWorkingFolderHasNone) {
+  struct WorkingFolder {
+    char saved[MAX_PATH] = {};
+    std::string elsewhere = ScratchPath("elsewhere");
+    WorkingFolder() {
+      GetCurrentDirectoryA(sizeof saved, saved);
+      CreateDirectoryA(elsewhere.c_str(), nullptr);
+    }
+    ~WorkingFolder() {
+      SetCurrentDirectoryA(saved);
+      RemoveDirectoryA(elsewhere.c_str());
+    }
+  } folder;
+  ASSERT_TRUE(SetCurrentDirectoryA(folder.elsewhere.c_str()));
+
+  const char bare[] = "tarnwell_toolkit_beside.hlp";
+  std::string besideProgram = ModuleFolder() + bare;
+  auto write = [](const std::string& path, const char* title) {
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file) return false;
+    fprintf(file, "TARNWELL-HELP 1\n.topic 100 %s\nText.\n", title);
+    return fclose(file) == 0;
+  };
+  ASSERT_TRUE(write(besideProgram, "Beside the program"));
+
+  // Each name is resolved first: a wrong one would open a failure box nobody closes.
+  ASSERT_EQ(besideProgram, ResolveHelpFile(bare));
+  ASSERT_TRUE(ToolkitWinHelp(nullptr, bare, HELP_CONTEXT, 100));
+  EXPECT_EQ("Beside the program", gui_test::WindowText(GetHelpWindow()));
+
+  ASSERT_TRUE(write(bare, "In the working folder"));
+  ASSERT_EQ(bare, ResolveHelpFile(bare)) << "the working folder comes first";
+  ASSERT_TRUE(ToolkitWinHelp(nullptr, bare, HELP_CONTEXT, 100));
+  EXPECT_EQ("In the working folder", gui_test::WindowText(GetHelpWindow()));
+  remove(bare);
+  CloseHelpWindows();
+
+  // A name with a folder in it means that folder only; a name found nowhere fails.
+  const std::string inWorkingFolder = std::string(".\\") + bare;
+  EXPECT_EQ(inWorkingFolder, ResolveHelpFile(inWorkingFolder.c_str()));
+  ExpectFailureBox(nullptr, inWorkingFolder, HELP_CONTEXT, 100);
+  remove(besideProgram.c_str());
+  EXPECT_EQ(bare, ResolveHelpFile(bare));
+  ExpectFailureBox(nullptr, bare, HELP_CONTEXT, 100);
+}
+
 TEST_F(HelpEngineTest, PopupShowsTheTopicNearItsOwnerAndClosesOnClickKeyOrDeactivation) {
   TestFrame* frame = OpenMainFrame();
   SetWindowPos(frame->m_hWnd, nullptr, 200, 150, 600, 400, SWP_NOZORDER);

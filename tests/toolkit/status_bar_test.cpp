@@ -12,6 +12,43 @@ namespace {
 
 enum Pane { kMessage, kNum, kCaps, kIns };
 
+const UINT kSecondBarId = 0xE802;
+
+// A bar with a message map of its own, counting what reaches it and when it is deleted.
+class CountingBar : public CStatusBar {
+ public:
+  CountingBar() { ++live; }
+  ~CountingBar() override { --live; }
+  void OnSize(UINT type, int cx, int cy) {
+    ++sizes;
+    CWnd::OnSize(type, cx, cy);
+  }
+  int sizes = 0;
+  static int live;
+
+  DECLARE_MESSAGE_MAP()
+};
+
+int CountingBar::live = 0;
+
+BEGIN_MESSAGE_MAP(CountingBar, CStatusBar)
+  ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+// Another party's subclass of a window, counting the messages it sees.
+int messagesSeenByOtherSubclass = 0;
+LRESULT CALLBACK OtherSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  ++messagesSeenByOtherSubclass;
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, OtherSubclass, 7);
+  return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+std::string ControlText(HWND bar, int part) {
+  char text[64] = {};
+  SendMessageA(bar, SB_GETTEXTA, part, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
 RECT PaneRect(CStatusBar* bar, int index) {
   RECT rect{};
   SendMessageA(bar->m_hWnd, SB_GETRECT, index, reinterpret_cast<LPARAM>(&rect));
@@ -144,6 +181,49 @@ TEST_F(StatusBarTest, ARealMenuOpenedFromTheKeyboardBlanksTheHint) {
                           [&](HWND) { PostQuitMessage(0); }});
   EXPECT_EQ("", whileOpen) << "the menu loop ran the steps";
   EXPECT_EQ("", PaneText(bar, kMessage));
+}
+
+TEST_F(StatusBarTest, ABarsMessageMapSeesTheControlsMessagesBeforeTheControlDoes) {
+  EXPECT_EQ(bar, CStatusBar::FromHandle(GetDlgItem(frame->m_hWnd, AFX_IDW_STATUS_BAR))) << "the frame's own bar";
+  CountingBar::live = 0;
+  auto* counting = new CountingBar;
+  ASSERT_TRUE(counting->Create(frame, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, kSecondBarId));
+  HWND hwnd = counting->m_hWnd;
+  EXPECT_EQ(counting, CStatusBar::FromHandle(hwnd));
+
+  SetWindowPos(hwnd, nullptr, 0, 0, 50, 10, SWP_NOZORDER);
+  int before = counting->sizes;
+  SendMessageA(hwnd, WM_SIZE, 0, 0);
+  EXPECT_EQ(before + 1, counting->sizes);
+  RECT client{}, placed{};
+  GetClientRect(frame->m_hWnd, &client);
+  GetWindowRect(hwnd, &placed);
+  MapWindowPoints(nullptr, frame->m_hWnd, reinterpret_cast<POINT*>(&placed), 2);
+  EXPECT_EQ(client.right, placed.right - placed.left) << "the control laid itself out after the map's handler";
+  EXPECT_EQ(client.bottom, placed.bottom);
+
+  DestroyWindow(hwnd);
+  EXPECT_EQ(0, CountingBar::live) << "the bar goes with its window";
+  EXPECT_EQ(nullptr, CStatusBar::FromHandle(hwnd));
+}
+
+TEST_F(StatusBarTest, DeletingABarWhoseWindowLivesLeavesTheControlAndLaterSubclassesWorking) {
+  CountingBar::live = 0;
+  auto* counting = new CountingBar;
+  ASSERT_TRUE(counting->Create(frame, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, kSecondBarId));
+  HWND hwnd = counting->m_hWnd;
+  ASSERT_TRUE(SetWindowSubclass(hwnd, OtherSubclass, 7, 0));
+
+  delete counting;
+  EXPECT_EQ(nullptr, CStatusBar::FromHandle(hwnd));
+  EXPECT_EQ(0, GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  messagesSeenByOtherSubclass = 0;
+  SendMessageA(hwnd, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>("still a status bar"));
+  SendMessageA(hwnd, WM_SIZE, 0, 0);
+  EXPECT_EQ("still a status bar", ControlText(hwnd, 0));
+  EXPECT_GE(messagesSeenByOtherSubclass, 3) << "the later subclass stays in the chain";
+  DestroyWindow(hwnd);
+  EXPECT_FALSE(IsWindow(hwnd));
 }
 
 }  // namespace

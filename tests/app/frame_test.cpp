@@ -1,7 +1,13 @@
 // Start-up, the frame's menu, keys and status bar, and the command handlers.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "graph/mood_statistics.h"
 #include "res/resource.h"
@@ -21,7 +27,31 @@ std::string MenuText(HMENU menu, int position) {
   return text;
 }
 
-class Frame : public AppTest {};
+// What each pane of the frame's status bar shows, read from the control itself.
+std::vector<std::string> PaneTexts(HWND frame) {
+  HWND bar = GetDlgItem(frame, AFX_IDW_STATUS_BAR);
+  const int panes = bar ? static_cast<int>(SendMessageA(bar, SB_GETPARTS, 0, 0)) : 0;
+  std::vector<std::string> texts;
+  for (int pane = 0; pane < panes; ++pane) {
+    std::string text(LOWORD(SendMessageA(bar, SB_GETTEXTLENGTHA, pane, 0)) + 1u, '\0');
+    SendMessageA(bar, SB_GETTEXTA, pane, reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(std::strlen(text.c_str()));
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+using Panes = std::vector<std::string>;
+const char* const kHint = "F2 - Enter, F3 - Read, F4 - Graph";
+
+class Frame : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    gui_test::SetLockKey(VK_NUMLOCK, false);
+    gui_test::SetLockKey(VK_CAPITAL, false);
+  }
+};
 
 TEST_F(Frame, StartsWithTitleMenuStatusBarAndIcon) {
   EXPECT_TRUE(RunProgram({[&](HWND) {
@@ -50,17 +80,44 @@ TEST_F(Frame, StartsWithTitleMenuStatusBarAndIcon) {
       EXPECT_EQ(items[i].id, GetMenuItemID(diary, i)) << i;
     }
     HMENU help = GetSubMenu(menu, 1);
+    ASSERT_EQ(3, GetMenuItemCount(help));
+    EXPECT_EQ("&Contents", MenuText(help, 0));
     EXPECT_EQ(204u, GetMenuItemID(help, 0));
+    EXPECT_NE(0u, GetMenuState(help, 1, MF_BYPOSITION) & MF_SEPARATOR);
+    EXPECT_EQ("&About...", MenuText(help, 2));
     EXPECT_EQ(203u, GetMenuItemID(help, 2));
 
-    HWND bar = GetDlgItem(hwnd, AFX_IDW_STATUS_BAR);
-    ASSERT_NE(nullptr, bar);
-    auto* statusBar = reinterpret_cast<CStatusBar*>(GetWindowLongPtrA(bar, GWLP_USERDATA));
-    ASSERT_NE(nullptr, statusBar);
-    EXPECT_EQ("F2 - Enter, F3 - Read, F4 - Graph", statusBar->GetPaneText(0));
-    EXPECT_EQ("INS", statusBar->GetPaneText(3));
+    EXPECT_EQ((Panes{kHint, "", "", "INS"}), PaneTexts(hwnd)) << "both lock keys off";
   }}));
   EXPECT_EQ(nullptr, theApp.m_pMainWnd) << "the frame deletes itself with its window";
+}
+
+// The panes after each change of the lock keys, in a row within one run.
+TEST_F(Frame, NumAndCapsPanesShowTheirTextsOnlyWhileTheirKeysAreOn) {
+  struct LockCase {
+    bool numLock;
+    bool capsLock;
+    Panes panes;
+  };
+  const LockCase cases[] = {
+      {false, true, {kHint, "", "CAPS", "INS"}},
+      {true, false, {kHint, "NUM", "", "INS"}},
+      {true, true, {kHint, "NUM", "CAPS", "INS"}},
+      {false, false, {kHint, "", "", "INS"}},
+  };
+  std::vector<gui_test::DialogStep> steps;
+  for (const LockCase& lockCase : cases) {
+    steps.push_back([&lockCase](HWND) {
+      gui_test::SetLockKey(VK_NUMLOCK, lockCase.numLock);
+      gui_test::SetLockKey(VK_CAPITAL, lockCase.capsLock);
+    });
+    // The toolkit updates the indicators when its loop next goes idle.
+    steps.push_back([&](HWND) {
+      EXPECT_EQ(lockCase.panes, PaneTexts(frameWindow()))
+          << "Num Lock " << lockCase.numLock << ", Caps Lock " << lockCase.capsLock;
+    });
+  }
+  EXPECT_TRUE(RunProgram(std::move(steps)));
 }
 
 struct MinimizedCase {
@@ -108,8 +165,8 @@ TEST_F(Frame, FunctionKeysOpenAddReadAndGraphAndKeepTheHint) {
       [&](HWND) { Key(VK_F4); },
       [&](HWND) {
         EXPECT_EQ(1, graphOpen);
-        HWND bar = GetDlgItem(frameWindow(), AFX_IDW_STATUS_BAR);
-        hint = reinterpret_cast<CStatusBar*>(GetWindowLongPtrA(bar, GWLP_USERDATA))->GetPaneText(0);
+        const Panes panes = PaneTexts(frameWindow());
+        hint = panes.empty() ? "(no panes)" : panes[0];
       },
   }));
   EXPECT_EQ("F2 - Enter, F3 - Read, F4 - Graph", hint);

@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -120,28 +121,90 @@ TEST_F(Frame, NumAndCapsPanesShowTheirTextsOnlyWhileTheirKeysAreOn) {
   EXPECT_TRUE(RunProgram(std::move(steps)));
 }
 
-struct MinimizedCase {
+// The start-up show state: the toolkit's own WinMain shows the frame with
+// SW_SHOWDEFAULT, which takes the state from the start-up information the
+// process was created with. A start-up state can only be given to a new process,
+// so each case runs the real WinMain in a child copy of this executable.
+const char* const kStartCaseVariable = "TARNWELL_START_CASE";
+
+struct StartCase {
   int32_t startMinimized;
-  int showCommand;
-  bool iconic;
+  int startupShow;  // -1: the creator asks for nothing (no STARTF_USESHOWWINDOW)
+  const char* opens;  // "normal", "minimized" or "maximized"
 };
 
-void PrintTo(const MinimizedCase& c, std::ostream* out) {
-  *out << "stored " << c.startMinimized << ", shown with " << c.showCommand;
+void PrintTo(const StartCase& c, std::ostream* out) {
+  *out << "stored " << c.startMinimized << ", started "
+       << (c.startupShow == SW_SHOWMAXIMIZED     ? "maximized"
+           : c.startupShow == SW_SHOWMINNOACTIVE ? "minimized"
+           : c.startupShow < 0                   ? "plainly"
+                                                 : "otherwise");
 }
 
-class StartMinimized : public AppTest, public ::testing::WithParamInterface<MinimizedCase> {};
-
-TEST_P(StartMinimized, OnlyTheValueOneMinimizesWhateverTheStartAsks) {
-  StoreLogin("", "", GetParam().startMinimized);
-  EXPECT_TRUE(RunProgram({[&](HWND) { EXPECT_EQ(GetParam().iconic, IsIconic(frameWindow()) != FALSE); }},
-                         GetParam().showCommand));
+std::string ShowState(HWND frame) {
+  if (IsIconic(frame)) return "minimized";
+  if (IsZoomed(frame)) return "maximized";
+  return IsWindowVisible(frame) ? "normal" : "hidden";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StartMinimized,
-                         ::testing::Values(MinimizedCase{1, SW_SHOWNORMAL, true}, MinimizedCase{7, SW_SHOWNORMAL, false},
-                                           MinimizedCase{0, SW_SHOWMINIMIZED, true},
-                                           MinimizedCase{0, SW_SHOWNORMAL, false}));
+class StartUpShowState : public AppTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartUpShowState, OnlyTheValueOneMinimizesOtherwiseTheStartDecides) {
+  char exe[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, exe, sizeof exe);
+  std::string commandLine = std::string("\"") + exe +
+                            "\" --gtest_also_run_disabled_tests --gtest_filter=StartUpChild.DISABLED_RunsTheRealWinMain";
+  const std::string startCase = std::to_string(GetParam().startMinimized) + " " + GetParam().opens;
+  SetEnvironmentVariableA(kStartCaseVariable, startCase.c_str());
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  if (GetParam().startupShow >= 0) {
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = static_cast<WORD>(GetParam().startupShow);
+  }
+  PROCESS_INFORMATION child{};
+  const BOOL started =
+      CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
+  SetEnvironmentVariableA(kStartCaseVariable, nullptr);
+  ASSERT_TRUE(started) << commandLine;
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(child.hProcess, 60000));
+  DWORD exitCode = 1;
+  GetExitCodeProcess(child.hProcess, &exitCode);
+  if (exitCode == STILL_ACTIVE) TerminateProcess(child.hProcess, 1);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  EXPECT_EQ(0u, exitCode) << "the child's checks failed (its output is above)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartUpShowState,
+                         ::testing::Values(StartCase{0, -1, "normal"}, StartCase{1, -1, "minimized"},
+                                           StartCase{7, -1, "normal"}, StartCase{0, SW_SHOWMAXIMIZED, "maximized"},
+                                           StartCase{1, SW_SHOWMAXIMIZED, "minimized"},
+                                           StartCase{7, SW_SHOWMAXIMIZED, "maximized"},
+                                           StartCase{0, SW_SHOWMINNOACTIVE, "minimized"}));
+
+// The child side of StartUpShowState, run only by it: the stored value and the
+// expected state come in the environment, the start-up state with the process.
+class StartUpChild : public AppTest {};
+
+TEST_F(StartUpChild, DISABLED_RunsTheRealWinMain) {
+  char startCase[64] = {};
+  ASSERT_NE(0u, GetEnvironmentVariableA(kStartCaseVariable, startCase, sizeof startCase));
+  int32_t startMinimized = 0;
+  char opens[16] = {};
+  ASSERT_EQ(2, std::sscanf(startCase, "%d %15s", &startMinimized, opens));
+  StoreLogin("", "", startMinimized);
+  std::string shown;
+  int result = -1;
+  EXPECT_TRUE(gui_test::RunLoopSteps(
+      [&] { result = WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOWNORMAL); },
+      {[&](HWND) {
+        shown = ShowState(frameWindow());
+        frame()->DestroyWindow();
+      }}));
+  EXPECT_EQ(opens, shown) << "stored startMinimized " << startMinimized;
+  EXPECT_EQ(0, result);
+}
 
 TEST_F(Frame, FunctionKeysOpenAddReadAndGraphAndKeepTheHint) {
   AddEntry("first", 1);

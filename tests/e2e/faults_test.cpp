@@ -68,10 +68,8 @@ TEST(Faults, SettingsThatCannotBeWrittenAreReportedAndTheDialogStays) {
   ASSERT_TRUE(CreateDirectoryA(folder.File("TARNWL.CFG").c_str(), nullptr));
   Program program(folder);
   ASSERT_TRUE(program.Started());
-  program.Command(IDM_OPTIONS);
-  HWND options = program.WaitForWindow("Options");
+  HWND options = FillOptionsDialog(program, "Robin", "");
   ASSERT_NE(nullptr, options);
-  SetText(options, IDC_USER_NAME, "Robin");
   PostCommand(options, IDOK);
   AnswerExpectedBox(program, "Cannot create configuration file", "Error");
   EXPECT_TRUE(IsWindowVisible(options)) << "not closed as if saved";

@@ -101,16 +101,13 @@ TEST(ProgramRoad, ReadsSearchesAndExportsWhatWasWritten) {
   EXPECT_TRUE(program.WaitForExit());
 }
 
-TEST(ProgramRoad, APasswordSetInOptionsGuardsTheNextStart) {
+TEST(ProgramRoad, APasswordAndStartMinimizedSetInOptionsTakeEffectAtTheNextStart) {
   DiaryFolder folder;
   {
     Program program(folder);
     ASSERT_TRUE(program.Started());
-    program.Command(IDM_OPTIONS);
-    HWND options = program.WaitForWindow("Options");
+    HWND options = FillOptionsDialog(program, "Robin", "heron", true);
     ASSERT_NE(nullptr, options);
-    SetText(options, IDC_USER_NAME, "Robin");
-    SetText(options, IDC_PASSWORD, "heron");
     PostCommand(options, IDOK);
     ASSERT_TRUE(program.WaitForWindowGone("Options"));
     EXPECT_EQ(49u, folder.Read("TARNWL.CFG").size());
@@ -127,6 +124,9 @@ TEST(ProgramRoad, APasswordSetInOptionsGuardsTheNextStart) {
 
   Program program(folder);
   ASSERT_TRUE(program.Started());
+  EXPECT_TRUE(IsIconic(program.frame())) << "Start Minimized was saved";
+  ShowWindow(program.frame(), SW_RESTORE);
+  ASSERT_TRUE(WaitFor([&] { return !IsIconic(program.frame()); }));
   // F2 asks for the log-in first.
   auto logIn = [&](const char* name, const char* password) {
     program.Key(VK_F2);

@@ -170,7 +170,7 @@ bool ReadTemplate(const char* name, DialogTemplate& dialog)
         control.y = reader.Short();
         control.width = reader.Short();
         control.height = reader.Short();
-        control.id = extended ? static_cast<int>(static_cast<std::int32_t>(reader.Dword()))
+        control.id = extended ? static_cast<std::int32_t>(reader.Dword())
                               : static_cast<std::int16_t>(reader.Word());
         control.className = ClassName(reader.NameOrOrdinal());
         control.text = reader.NameOrOrdinal();
@@ -356,6 +356,6 @@ TEST_P(DialogTemplateTest, MatchesItsLayoutTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Templates, DialogTemplateTest, ::testing::ValuesIn(kDialogs),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace

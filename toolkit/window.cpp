@@ -17,6 +17,21 @@ struct CurrentMessage {
 };
 thread_local const CurrentMessage* currentMessage = nullptr;
 
+// SW_SHOWDEFAULT asks for the state the process's creator gave in its start-up
+// information. Wine's ShowWindow does not look it up (it shows the window
+// normal), so a maximized or minimized start is resolved here.
+int ResolveShowDefault(int showCommand)
+{
+    if (showCommand != SW_SHOWDEFAULT)
+        return showCommand;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    GetStartupInfoA(&startup);
+    if ((startup.dwFlags & STARTF_USESHOWWINDOW) != 0 && startup.wShowWindow != SW_SHOWDEFAULT)
+        return startup.wShowWindow;
+    return SW_SHOWNORMAL;
+}
+
 class CurrentMessageScope {
  public:
   explicit CurrentMessageScope(const CurrentMessage* message) : m_saved(currentMessage) { currentMessage = message; }
@@ -52,7 +67,7 @@ int CWnd::MessageBox(const char* text, const char* caption, UINT type) {
 
 void CWnd::OnIdleUpdate() {}
 
-BOOL CWnd::ShowWindow(int showCommand) { return ::ShowWindow(m_hWnd, showCommand); }
+BOOL CWnd::ShowWindow(int showCommand) { return ::ShowWindow(m_hWnd, ResolveShowDefault(showCommand)); }
 
 BOOL CWnd::DestroyWindow() { return m_hWnd ? ::DestroyWindow(m_hWnd) : FALSE; }
 

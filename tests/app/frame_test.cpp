@@ -1,7 +1,14 @@
 // Start-up, the frame's menu, keys and status bar, and the command handlers.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "graph/mood_statistics.h"
 #include "res/resource.h"
@@ -21,7 +28,31 @@ std::string MenuText(HMENU menu, int position) {
   return text;
 }
 
-class Frame : public AppTest {};
+// What each pane of the frame's status bar shows, read from the control itself.
+std::vector<std::string> PaneTexts(HWND frame) {
+  HWND bar = GetDlgItem(frame, AFX_IDW_STATUS_BAR);
+  const int panes = bar ? static_cast<int>(SendMessageA(bar, SB_GETPARTS, 0, 0)) : 0;
+  std::vector<std::string> texts;
+  for (int pane = 0; pane < panes; ++pane) {
+    std::string text(LOWORD(SendMessageA(bar, SB_GETTEXTLENGTHA, pane, 0)) + 1u, '\0');
+    SendMessageA(bar, SB_GETTEXTA, pane, reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(std::strlen(text.c_str()));
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+using Panes = std::vector<std::string>;
+const char* const kHint = "F2 - Enter, F3 - Read, F4 - Graph";
+
+class Frame : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    gui_test::SetLockKey(VK_NUMLOCK, false);
+    gui_test::SetLockKey(VK_CAPITAL, false);
+  }
+};
 
 TEST_F(Frame, StartsWithTitleMenuStatusBarAndIcon) {
   EXPECT_TRUE(RunProgram({[&](HWND) {
@@ -50,41 +81,130 @@ TEST_F(Frame, StartsWithTitleMenuStatusBarAndIcon) {
       EXPECT_EQ(items[i].id, GetMenuItemID(diary, i)) << i;
     }
     HMENU help = GetSubMenu(menu, 1);
+    ASSERT_EQ(3, GetMenuItemCount(help));
+    EXPECT_EQ("&Contents", MenuText(help, 0));
     EXPECT_EQ(204u, GetMenuItemID(help, 0));
+    EXPECT_NE(0u, GetMenuState(help, 1, MF_BYPOSITION) & MF_SEPARATOR);
+    EXPECT_EQ("&About...", MenuText(help, 2));
     EXPECT_EQ(203u, GetMenuItemID(help, 2));
 
-    HWND bar = GetDlgItem(hwnd, AFX_IDW_STATUS_BAR);
-    ASSERT_NE(nullptr, bar);
-    auto* statusBar = reinterpret_cast<CStatusBar*>(GetWindowLongPtrA(bar, GWLP_USERDATA));
-    ASSERT_NE(nullptr, statusBar);
-    EXPECT_EQ("F2 - Enter, F3 - Read, F4 - Graph", statusBar->GetPaneText(0));
-    EXPECT_EQ("INS", statusBar->GetPaneText(3));
+    EXPECT_EQ((Panes{kHint, "", "", "INS"}), PaneTexts(hwnd)) << "both lock keys off";
   }}));
   EXPECT_EQ(nullptr, theApp.m_pMainWnd) << "the frame deletes itself with its window";
 }
 
-struct MinimizedCase {
+// The panes after each change of the lock keys, in a row within one run.
+TEST_F(Frame, NumAndCapsPanesShowTheirTextsOnlyWhileTheirKeysAreOn) {
+  struct LockCase {
+    bool numLock;
+    bool capsLock;
+    Panes panes;
+  };
+  const LockCase cases[] = {
+      {false, true, {kHint, "", "CAPS", "INS"}},
+      {true, false, {kHint, "NUM", "", "INS"}},
+      {true, true, {kHint, "NUM", "CAPS", "INS"}},
+      {false, false, {kHint, "", "", "INS"}},
+  };
+  std::vector<gui_test::DialogStep> steps;
+  for (const LockCase& lockCase : cases) {
+    steps.push_back([&lockCase](HWND) {
+      gui_test::SetLockKey(VK_NUMLOCK, lockCase.numLock);
+      gui_test::SetLockKey(VK_CAPITAL, lockCase.capsLock);
+    });
+    // The toolkit updates the indicators when its loop next goes idle.
+    steps.push_back([&](HWND) {
+      EXPECT_EQ(lockCase.panes, PaneTexts(frameWindow()))
+          << "Num Lock " << lockCase.numLock << ", Caps Lock " << lockCase.capsLock;
+    });
+  }
+  EXPECT_TRUE(RunProgram(std::move(steps)));
+}
+
+// The start-up show state: the toolkit's own WinMain shows the frame with
+// SW_SHOWDEFAULT, which takes the state from the start-up information the
+// process was created with. A start-up state can only be given to a new process,
+// so each case runs the real WinMain in a child copy of this executable.
+const char* const kStartCaseVariable = "TARNWELL_START_CASE";
+
+struct StartCase {
   int32_t startMinimized;
-  int showCommand;
-  bool iconic;
+  int startupShow;  // -1: the creator asks for nothing (no STARTF_USESHOWWINDOW)
+  const char* opens;  // "normal", "minimized" or "maximized"
 };
 
-void PrintTo(const MinimizedCase& c, std::ostream* out) {
-  *out << "stored " << c.startMinimized << ", shown with " << c.showCommand;
+void PrintTo(const StartCase& c, std::ostream* out) {
+  *out << "stored " << c.startMinimized << ", started "
+       << (c.startupShow == SW_SHOWMAXIMIZED     ? "maximized"
+           : c.startupShow == SW_SHOWMINNOACTIVE ? "minimized"
+           : c.startupShow < 0                   ? "plainly"
+                                                 : "otherwise");
 }
 
-class StartMinimized : public AppTest, public ::testing::WithParamInterface<MinimizedCase> {};
-
-TEST_P(StartMinimized, OnlyTheValueOneMinimizesWhateverTheStartAsks) {
-  StoreLogin("", "", GetParam().startMinimized);
-  EXPECT_TRUE(RunProgram({[&](HWND) { EXPECT_EQ(GetParam().iconic, IsIconic(frameWindow()) != FALSE); }},
-                         GetParam().showCommand));
+std::string ShowState(HWND frame) {
+  if (IsIconic(frame)) return "minimized";
+  if (IsZoomed(frame)) return "maximized";
+  return IsWindowVisible(frame) ? "normal" : "hidden";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StartMinimized,
-                         ::testing::Values(MinimizedCase{1, SW_SHOWNORMAL, true}, MinimizedCase{7, SW_SHOWNORMAL, false},
-                                           MinimizedCase{0, SW_SHOWMINIMIZED, true},
-                                           MinimizedCase{0, SW_SHOWNORMAL, false}));
+class StartUpShowState : public AppTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartUpShowState, OnlyTheValueOneMinimizesOtherwiseTheStartDecides) {
+  char exe[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, exe, sizeof exe);
+  std::string commandLine = std::string("\"") + exe +
+                            "\" --gtest_also_run_disabled_tests --gtest_filter=StartUpChild.DISABLED_RunsTheRealWinMain";
+  const std::string startCase = std::to_string(GetParam().startMinimized) + " " + GetParam().opens;
+  SetEnvironmentVariableA(kStartCaseVariable, startCase.c_str());
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  if (GetParam().startupShow >= 0) {
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = static_cast<WORD>(GetParam().startupShow);
+  }
+  PROCESS_INFORMATION child{};
+  const BOOL started =
+      CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
+  SetEnvironmentVariableA(kStartCaseVariable, nullptr);
+  ASSERT_TRUE(started) << commandLine;
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(child.hProcess, 60000));
+  DWORD exitCode = 1;
+  GetExitCodeProcess(child.hProcess, &exitCode);
+  if (exitCode == STILL_ACTIVE) TerminateProcess(child.hProcess, 1);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  EXPECT_EQ(0u, exitCode) << "the child's checks failed (its output is above)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartUpShowState,
+                         ::testing::Values(StartCase{0, -1, "normal"}, StartCase{1, -1, "minimized"},
+                                           StartCase{7, -1, "normal"}, StartCase{0, SW_SHOWMAXIMIZED, "maximized"},
+                                           StartCase{1, SW_SHOWMAXIMIZED, "minimized"},
+                                           StartCase{7, SW_SHOWMAXIMIZED, "maximized"},
+                                           StartCase{0, SW_SHOWMINNOACTIVE, "minimized"}));
+
+// The child side of StartUpShowState, run only by it: the stored value and the
+// expected state come in the environment, the start-up state with the process.
+class StartUpChild : public AppTest {};
+
+TEST_F(StartUpChild, DISABLED_RunsTheRealWinMain) {
+  char startCase[64] = {};
+  ASSERT_NE(0u, GetEnvironmentVariableA(kStartCaseVariable, startCase, sizeof startCase));
+  int32_t startMinimized = 0;
+  char opens[16] = {};
+  ASSERT_EQ(2, std::sscanf(startCase, "%d %15s", &startMinimized, opens));
+  StoreLogin("", "", startMinimized);
+  std::string shown;
+  int result = -1;
+  EXPECT_TRUE(gui_test::RunLoopSteps(
+      [&] { result = WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOWNORMAL); },
+      {[&](HWND) {
+        shown = ShowState(frameWindow());
+        frame()->DestroyWindow();
+      }}));
+  EXPECT_EQ(opens, shown) << "stored startMinimized " << startMinimized;
+  EXPECT_EQ(0, result);
+}
 
 TEST_F(Frame, FunctionKeysOpenAddReadAndGraphAndKeepTheHint) {
   AddEntry("first", 1);
@@ -108,8 +228,8 @@ TEST_F(Frame, FunctionKeysOpenAddReadAndGraphAndKeepTheHint) {
       [&](HWND) { Key(VK_F4); },
       [&](HWND) {
         EXPECT_EQ(1, graphOpen);
-        HWND bar = GetDlgItem(frameWindow(), AFX_IDW_STATUS_BAR);
-        hint = reinterpret_cast<CStatusBar*>(GetWindowLongPtrA(bar, GWLP_USERDATA))->GetPaneText(0);
+        const Panes panes = PaneTexts(frameWindow());
+        hint = panes.empty() ? "(no panes)" : panes[0];
       },
   }));
   EXPECT_EQ("F2 - Enter, F3 - Read, F4 - Graph", hint);

@@ -82,10 +82,8 @@ TEST(Faults, SettingsThatCannotBeWrittenAreReportedAndTheDialogStays) {
   ASSERT_TRUE(CreateDirectoryA(folder.File("TARNWL.CFG").c_str(), nullptr));
   Program program(folder);
   ASSERT_TRUE(program.Started());
-  program.Command(IDM_OPTIONS);
-  HWND options = program.WaitForWindow("Options");
+  HWND options = FillOptionsDialog(program, "Robin", "");
   ASSERT_NE(nullptr, options);
-  SetText(options, IDC_USER_NAME, "Robin");
   PostCommand(options, IDOK);
   // The Options dialog is topmost: a box under it could be neither seen nor answered.
   EXPECT_TRUE(ShownAbove(program.WaitForMessageBox().hwnd, options));

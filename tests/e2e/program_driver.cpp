@@ -221,6 +221,21 @@ HWND FillAddDialog(const Program& program, const std::string& text, int moodButt
   return add;
 }
 
+HWND FillOptionsDialog(const Program& program, const std::string& userName, const std::string& password,
+                       bool startMinimized) {
+  program.Command(IDM_OPTIONS);
+  HWND options = program.WaitForWindow("Options");
+  EXPECT_NE(nullptr, options) << "Options opened no dialog";
+  if (!options) return nullptr;
+  SetText(options, IDC_USER_NAME, userName);
+  SetText(options, IDC_PASSWORD, password);
+  SendMessageTimeoutA(DialogButton(options, IDC_START_MINIMIZED), BM_SETCHECK,
+                      startMinimized ? BST_CHECKED : BST_UNCHECKED, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
+  EXPECT_EQ(userName, GetText(options, IDC_USER_NAME));
+  EXPECT_EQ(startMinimized, Checked(options, IDC_START_MINIMIZED));
+  return options;
+}
+
 void AnswerExpectedBox(const Program& program, const std::string& text, const char* caption) {
   MessageBoxSeen box = program.WaitForMessageBox();
   ASSERT_NE(nullptr, box.hwnd) << "no message box for: " << text;

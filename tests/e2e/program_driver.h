@@ -85,6 +85,11 @@ class Program {
 // F2, then the text typed and, unless moodButton is 0, that face chosen. Answers the
 // Add dialog left open for the caller's OK or Cancel, or nullptr (a test failure).
 HWND FillAddDialog(const Program& program, const std::string& text, int moodButton = 0);
+// Options from the menu, then the name, the password and the Start Minimized box set
+// as given. Answers the Options dialog left open for the caller's OK or Cancel, or
+// nullptr (a test failure).
+HWND FillOptionsDialog(const Program& program, const std::string& userName, const std::string& password,
+                       bool startMinimized = false);
 // Waits for a message box with that text (and caption, when given) and answers it:
 // Yes for a question, OK otherwise. Fails the test when none appears.
 void AnswerExpectedBox(const Program& program, const std::string& text, const char* caption = nullptr);

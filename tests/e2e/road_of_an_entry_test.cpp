@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "res/resource.h"
 #include "store/diary_format.h"
 #include "tests/e2e/program_driver.h"
 #include "tests/gui_support/pixels.h"
+#include "toolkit/help_window.h"
 
 namespace e2e {
 namespace {
@@ -99,16 +101,13 @@ TEST(ProgramRoad, ReadsSearchesAndExportsWhatWasWritten) {
   EXPECT_TRUE(program.WaitForExit());
 }
 
-TEST(ProgramRoad, APasswordSetInOptionsGuardsTheNextStart) {
+TEST(ProgramRoad, APasswordAndStartMinimizedSetInOptionsTakeEffectAtTheNextStart) {
   DiaryFolder folder;
   {
     Program program(folder);
     ASSERT_TRUE(program.Started());
-    program.Command(IDM_OPTIONS);
-    HWND options = program.WaitForWindow("Options");
+    HWND options = FillOptionsDialog(program, "Robin", "heron", true);
     ASSERT_NE(nullptr, options);
-    SetText(options, IDC_USER_NAME, "Robin");
-    SetText(options, IDC_PASSWORD, "heron");
     PostCommand(options, IDOK);
     ASSERT_TRUE(program.WaitForWindowGone("Options"));
     EXPECT_EQ(49u, folder.Read("TARNWL.CFG").size());
@@ -125,6 +124,9 @@ TEST(ProgramRoad, APasswordSetInOptionsGuardsTheNextStart) {
 
   Program program(folder);
   ASSERT_TRUE(program.Started());
+  EXPECT_TRUE(IsIconic(program.frame())) << "Start Minimized was saved";
+  ShowWindow(program.frame(), SW_RESTORE);
+  ASSERT_TRUE(WaitFor([&] { return !IsIconic(program.frame()); }));
   // F2 asks for the log-in first.
   auto logIn = [&](const char* name, const char* password) {
     program.Key(VK_F2);
@@ -141,19 +143,113 @@ TEST(ProgramRoad, APasswordSetInOptionsGuardsTheNextStart) {
   EXPECT_NE(nullptr, program.WaitForWindow("Add New Entry"));
 }
 
-TEST(ProgramRoad, HelpContentsAndTheDialogsHelpOpenTheirTopics) {
+// A topic's body as the help engine shows it: comment lines dropped, blank lines
+// around it trimmed, lines joined by CR LF.
+std::string TopicBody(const std::vector<unsigned char>& helpFile, int context) {
+  const std::string file(helpFile.begin(), helpFile.end());
+  const std::string heading = ".topic " + std::to_string(context) + " ";
+  size_t at = file.find("\n" + heading);
+  if (at == std::string::npos) return "(no topic " + std::to_string(context) + ")";
+  at = file.find('\n', at + 1);
+  std::vector<std::string> lines;
+  while (at != std::string::npos && at + 1 < file.size()) {
+    const size_t end = file.find('\n', at + 1);
+    std::string line = file.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind(".topic ", 0) == 0) break;
+    if (line.empty() || line[0] != ';') lines.push_back(line);
+    at = end;
+  }
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  std::string body;
+  for (const std::string& line : lines) {
+    if (body.empty() && line.empty()) continue;
+    body += (body.empty() ? "" : "\r\n") + line;
+  }
+  return body;
+}
+
+// The whole text of another process's window (its caption or a pop-up's body).
+std::string FullWindowText(HWND hwnd) {
+  std::string text(16384, '\0');
+  DWORD_PTR length = 0;
+  SendMessageTimeoutA(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]), SMTO_ABORTIFHUNG, 5000,
+                      &length);
+  text.resize(length);
+  return text;
+}
+
+HWND HelpPopup(const Program& program) {
+  for (HWND window : program.VisibleTopLevelWindows()) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (std::string(name) == "TarnwellToolkitHelpPopup") return window;
+  }
+  return nullptr;
+}
+
+// Pixels of the window's client area that differ from the one at its top-left corner
+// (the pop-up's background): drawn text.
+int DrawnPixels(HWND hwnd) {
+  const gui_test::PixelGrid shown = gui_test::ReadClientPixels(hwnd);
+  int drawn = 0;
+  for (COLORREF pixel : shown.pixels) drawn += pixel != shown.At(0, 0) ? 1 : 0;
+  return drawn;
+}
+
+struct DialogWithHelp {
+  const char* caption;
+  int context;
+  void (*open)(const Program&);
+  void (*close)(const Program&, HWND dialog);
+};
+
+const DialogWithHelp kDialogsWithHelp[] = {
+    {"Options", 107, [](const Program& program) { program.Command(IDM_OPTIONS); },
+     [](const Program&, HWND dialog) { PostCommand(dialog, IDCANCEL); }},
+    {"Add New Entry", 108, [](const Program& program) { program.Key(VK_F2); },
+     [](const Program& program, HWND dialog) {
+       PostCommand(dialog, IDCANCEL);
+       AnswerExpectedBox(program, "Abort Entry?");
+     }},
+    {"Read Entries", 109, [](const Program& program) { program.Key(VK_F3); },
+     [](const Program&, HWND dialog) { PostCommand(dialog, IDOK); }},
+};
+
+TEST(ProgramRoad, HelpContentsAndTheDialogsHelpShowTheirTopics) {
   DiaryFolder folder;
+  const std::vector<unsigned char> helpFile = folder.Read("TARNWL.HLP");
   Program program(folder);
   ASSERT_TRUE(program.Started());
+  WriteEntry(program, "Something to read.", IDC_MOOD_0);  // Read Entries refuses an empty diary
+
   program.Command(IDM_HELP_CONTENTS);
-  EXPECT_NE(nullptr, program.WaitForWindow("Tarnwell Help"));
-  program.Key(VK_F2);
-  HWND add = program.WaitForWindow("Add New Entry");
-  ASSERT_NE(nullptr, add);
-  const size_t before = program.VisibleTopLevelWindows().size();
-  PostCommand(add, IDHELP);
-  EXPECT_TRUE(WaitFor([&] { return program.VisibleTopLevelWindows().size() > before; })) << "no help pop-up";
-  EXPECT_EQ(nullptr, program.WaitForMessageBox(300).hwnd) << "the help engine failed";
+  HWND help = program.WaitForWindow("Tarnwell Help");
+  ASSERT_NE(nullptr, help);
+  EXPECT_EQ(TopicBody(helpFile, 100), GetText(help, kHelpTextControlId));
+  EXPECT_NE(std::string::npos, TopicBody(helpFile, 100).find("THE MENU COMMANDS")) << "the file's contents topic";
+
+  for (const DialogWithHelp& dialogCase : kDialogsWithHelp) {
+    SCOPED_TRACE(dialogCase.caption);
+    dialogCase.open(program);
+    HWND dialog = program.WaitForWindow(dialogCase.caption);
+    ASSERT_NE(nullptr, dialog);
+    PostCommand(dialog, IDHELP);
+    HWND popup = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (popup = HelpPopup(program)) != nullptr; })) << "no help pop-up";
+    EXPECT_EQ(nullptr, program.WaitForMessageBox(300).hwnd) << "the help engine failed";
+    const std::string expected = TopicBody(helpFile, dialogCase.context);
+    EXPECT_GT(expected.size(), 100u) << "topic " << dialogCase.context << " missing from the help file";
+    EXPECT_EQ(expected, FullWindowText(popup));
+    EXPECT_GT(DrawnPixels(popup), 500) << "the pop-up shows its text";
+
+    dialogCase.close(program, dialog);
+    ASSERT_TRUE(program.WaitForWindowGone(dialogCase.caption));
+    EXPECT_TRUE(WaitFor([&] { return HelpPopup(program) == nullptr; })) << "the pop-up outlived its dialog";
+  }
+
+  program.Command(IDM_EXIT);
+  EXPECT_TRUE(program.WaitForExit());
 }
 
 }  // namespace

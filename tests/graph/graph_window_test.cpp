@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,33 @@ using gui_test::ReadClientPixels;
 using namespace graph_test;
 
 namespace {
+
+constexpr COLORREF kForeignColour = RGB(255, 0, 255);
+
+// Paints over part of a window, as a window covering that part would have left
+// it, and leaves nothing invalid. Inside a paint of our own: under Wine, drawing
+// through GetDC outside a paint did not reach the screen.
+void LeaveForeignPixels(HWND window, const RECT& part)
+{
+    InvalidateRect(window, &part, FALSE);
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(window, &paint);
+    HBRUSH brush = CreateSolidBrush(kForeignColour);
+    FillRect(dc, &part, brush);
+    DeleteObject(brush);
+    EndPaint(window, &paint);
+}
+
+// Pixels that differ between two reads of the same window; -1 when their sizes differ.
+int CountDifferentPixels(const PixelGrid& one, const PixelGrid& other)
+{
+    if (one.width != other.width || one.height != other.height)
+        return -1;
+    int differing = 0;
+    for (std::size_t i = 0; i < one.pixels.size(); ++i)
+        differing += one.pixels[i] != other.pixels[i] ? 1 : 0;
+    return differing;
+}
 
 class GraphWindowTest : public testing_support::DiaryTest {
 protected:
@@ -74,19 +100,21 @@ protected:
         return children.size() == 1 ? children[0] : nullptr;
     }
 
-    // What one paint of the window's current client size should show, drawn off screen
-    // from statistics recomputed now.
-    static std::unique_ptr<MemoryCanvas> PictureFor(HWND graph)
+    // Plumbing only: the window against what DrawGraph itself draws off screen for the
+    // window's client size from statistics recomputed now. It shows that the paint
+    // reaches DrawGraph with the right size and slots; whether DrawGraph's picture is
+    // right is checked against plain coordinates in graph_picture_test.
+    static std::string DifferencesFromDrawGraph(HWND graph, const PixelGrid& onScreen)
     {
         RECT client{};
         GetClientRect(graph, &client);
-        auto canvas = std::make_unique<MemoryCanvas>(client.right, client.bottom, WindowColour());
-        CDC dc(canvas->dc());
+        MemoryCanvas canvas(client.right, client.bottom, WindowColour());
+        CDC dc(canvas.dc());
         std::int32_t bars = 0;
         std::int32_t moods[kMaxBars + 1] = {};
         graphDirty = 1;
         DrawGraph(dc, client.right, client.bottom, bars, moods);
-        return canvas;
+        return Differences(onScreen, canvas);
     }
 
     CMainWnd* frame = nullptr;
@@ -122,8 +150,8 @@ TEST_F(GraphWindowTest, ViewGraphOpensOneMaximizedGraphThatShowsTheDiary)
     EXPECT_EQ(area.right, client.right);
     EXPECT_EQ(area.bottom, client.bottom);
     const PixelGrid onScreen = ReadClientPixels(graph);
-    EXPECT_EQ("", Differences(onScreen, *PictureFor(graph)));
-    EXPECT_EQ(kGreen, onScreen.At(client.right / 32 + 5, client.bottom / 2 - 5));
+    EXPECT_EQ(kGreen, onScreen.At(client.right / 32 + 5, client.bottom / 2 - 5)) << "bar 1, mood +2";
+    EXPECT_EQ("", DifferencesFromDrawGraph(graph, onScreen)) << "plumbing: the paint reaches DrawGraph";
 }
 
 TEST_F(GraphWindowTest, FurtherViewGraphsDoNothingAlsoWhenMinimized)
@@ -187,15 +215,20 @@ TEST_F(GraphWindowTest, ResizingRecomputesAndRepaintsAtOnce)
     EXPECT_EQ(3, entryCount) << "the paint inside the size change recomputed";
     RECT client{};
     GetClientRect(graph, &client);
-    EXPECT_EQ("", Differences(ReadClientPixels(graph), *PictureFor(graph)));
+    const PixelGrid resized = ReadClientPixels(graph);
+    EXPECT_EQ("", DifferencesFromDrawGraph(graph, resized)) << "plumbing: the paint took the new size";
 
-    // Uncovering a part repaints it from the kept values.
+    // Uncovering a part repaints that part from the kept values: three entries, not four.
     AddMoods({-2});
     graphDirty = 0;
-    RECT part{0, 0, client.right / 2, client.bottom / 2};
+    const RECT part{0, 0, client.right / 2, client.bottom / 2};
+    LeaveForeignPixels(graph, part);
+    ASSERT_EQ(kForeignColour, ReadClientPixels(graph).At(part.right / 2, part.bottom / 2))
+        << "a part never repainted would still show what covered it";
     InvalidateRect(graph, &part, TRUE);
     UpdateWindow(graph);
     EXPECT_EQ(3, entryCount);
+    EXPECT_EQ(0, CountDifferentPixels(resized, ReadClientPixels(graph)));
 }
 
 TEST_F(GraphWindowTest, AGraphThatCannotBeCreatedLeavesNoTrace)

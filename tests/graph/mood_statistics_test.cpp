@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <new>
 #include <string>
@@ -27,12 +28,27 @@ protected:
 
 TEST_F(MoodStatisticsTest, EmptyDiaryLeavesTheKeptValues)
 {
+    // What an earlier recomputation left, as when the diary files were emptied since.
+    entryCount = 7;
+    averageMood = 1.5f;
+    std::snprintf(dateRangeText, sizeof dateRangeText, "%s", "From Mon Jan 04 1999 to Tue Feb 09 1999.");
+    barCount = 3;
+    barMoods[1] = -2;
+    barMoods[2] = 1;
+    barMoods[3] = 2;
+    std::snprintf(entryText, sizeof entryText, "%s", "still loaded");
+    graphDirty = 1;
+
     EXPECT_EQ(UpdateMoodStatistics(barCount, barMoods), 1);
     EXPECT_EQ(graphDirty, 0);
     EXPECT_EQ(averageMood, 0.0f);
-    EXPECT_EQ(entryCount, 0);
-    EXPECT_STREQ(dateRangeText, "");
-    EXPECT_EQ(barCount, 0);
+    EXPECT_EQ(entryCount, 7);
+    EXPECT_STREQ(dateRangeText, "From Mon Jan 04 1999 to Tue Feb 09 1999.");
+    EXPECT_EQ(barCount, 3);
+    EXPECT_EQ(barMoods[1], -2);
+    EXPECT_EQ(barMoods[2], 1);
+    EXPECT_EQ(barMoods[3], 2);
+    EXPECT_STREQ(entryText, "still loaded");
     FormatAverageText();
     EXPECT_STREQ(averageText, "Average mood is 0.0000 (Neutral).");
 }
@@ -75,7 +91,8 @@ TEST_P(AverageTextTest, WordFollowsTheUnevenBoundaries)
 {
     AddMoods(GetParam().moods);
     UpdateMoodStatistics(barCount, barMoods);
-    EXPECT_FLOAT_EQ(averageMood, GetParam().average);
+    // Exactly: the sum is kept in single precision, and one ulp is the difference.
+    EXPECT_EQ(averageMood, GetParam().average);
     FormatAverageText();
     EXPECT_STREQ(averageText, GetParam().text);
 }
@@ -88,7 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
                       AverageCase{{2, -2, -1}, -1.0f / 3, "Average mood is -0.3333 (Bad)."},
                       AverageCase{{2, 2, 1}, 5.0f / 3, "Average mood is 1.6667 (Happy)."},
                       AverageCase{{-2, -2, -1}, -5.0f / 3, "Average mood is -1.6667 (Depressed)."},
-                      AverageCase{{0, 0, 1}, 1.0f / 3, "Average mood is 0.3333 (Good)."}));
+                      AverageCase{{0, 0, 1}, 1.0f / 3, "Average mood is 0.3333 (Good)."},
+                      // 2^24 + 1 rounds back to 2^24 in single precision: a wider
+                      // sum would give 5592406.
+                      AverageCase{{16777216, 1, 1}, 5592405.5f, "Average mood is 5592405.5000 (Happy)."}));
 
 TEST_F(MoodStatisticsTest, BarsHoldTheLastThirtyMoodsInDiaryOrder)
 {

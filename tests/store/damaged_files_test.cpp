@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "store/diary_store.h"
 #include "tests/support/diary_fixture.h"
@@ -24,14 +25,31 @@ std::string Int32(std::int32_t value)
     return bytes;
 }
 
+// The diary every damage starts from: two short entries, then one of the
+// longest text the program writes, so that from the second entry on the data
+// file holds more bytes than entryText: a length taken unclamped from a
+// damaged record then reads past the buffer instead of stopping at the end of
+// the file.
+const std::string kLongText = [] {
+    std::string text;
+    for (int i = 0; text.size() < 4079; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    text.resize(4079);
+    return text;
+}();
+constexpr int kSecondEntry = 47 + 3;  // data-file offset of entry 1's header
+
 struct Damage {
     const char* name;
     void (*apply)(std::string& data, std::string& index);
+    // Text bytes the walk must load for this record, or -1 when any count inside the buffer will do.
+    int checkedRecord = -1;
+    int loadedTextBytes = -1;
 };
 
 void SetIndexField(std::string& index, int record, int field, std::int32_t value)
 {
-    index.replace(record * 28 + field, 4, Int32(value));
+    index.replace(static_cast<std::size_t>(record * 28 + field), 4, Int32(value));
 }
 
 const Damage kDamages[] = {
@@ -41,16 +59,24 @@ const Damage kDamages[] = {
     {"OffsetNegative", [](std::string&, std::string& index) { SetIndexField(index, 1, 24, -77); }},
     {"OffsetMinusOne", [](std::string&, std::string& index) { SetIndexField(index, 1, 24, -1); }},
     {"OffsetNearTheLimit", [](std::string&, std::string& index) { SetIndexField(index, 1, 24, 0x7FFFFFF0); }},
-    {"HeaderLengthHuge", [](std::string&, std::string& index) { SetIndexField(index, 1, 16, 100000); }},
-    {"HeaderLengthNegative", [](std::string&, std::string& index) { SetIndexField(index, 1, 16, -5); }},
-    {"TextLengthHuge", [](std::string&, std::string& index) { SetIndexField(index, 1, 20, 1 << 30); }},
-    {"TextLengthNegative", [](std::string&, std::string& index) { SetIndexField(index, 1, 20, -1000); }},
-    {"TextLengthPastTheDataEnd", [](std::string&, std::string& index) { SetIndexField(index, 2, 20, 4095); }},
-    {"HeaderTextLengthHuge", [](std::string& data, std::string&) { data.replace(47 + 3 + 43, 4, Int32(1 << 30)); }},
-    {"DatesWithoutTerminators", [](std::string& data, std::string&) { data.replace(47 + 3 + 3, 44, std::string(44, 'Z')); }},
-    {"DataFileTruncated", [](std::string& data, std::string&) { data.resize(60); }},
+    {"HeaderLengthHuge", [](std::string&, std::string& index) { SetIndexField(index, 1, 16, 100000); }, 1, 3},
+    {"HeaderLengthNegative", [](std::string&, std::string& index) { SetIndexField(index, 1, 16, -5); }, 1, 3},
+    {"TextLengthHuge", [](std::string&, std::string& index) { SetIndexField(index, 1, 20, 1 << 30); }, 1, 4095},
+    {"TextLengthOneMoreThanTheBufferHolds",
+     [](std::string&, std::string& index) { SetIndexField(index, 1, 20, 4096); }, 1, 4095},
+    {"TextLengthNegative", [](std::string&, std::string& index) { SetIndexField(index, 1, 20, -1000); }, 1, 0},
+    {"TextLengthHugeAfterAShortHeader",
+     [](std::string&, std::string& index) {
+         SetIndexField(index, 1, 16, 10);
+         SetIndexField(index, 1, 20, 1 << 30);
+     },
+     1, 4095},
+    {"TextLengthPastTheDataEnd", [](std::string&, std::string& index) { SetIndexField(index, 2, 20, 4095); }, 2, 4079},
+    {"HeaderTextLengthHuge", [](std::string& data, std::string&) { data.replace(kSecondEntry + 43, 4, Int32(1 << 30)); }, 1, 3},
+    {"DatesWithoutTerminators", [](std::string& data, std::string&) { data.replace(kSecondEntry + 3, 44, std::string(44, 'Z')); }},
+    {"DataFileTruncated", [](std::string& data, std::string&) { data.resize(60); }, 1, 0},
     {"DataFileEmpty", [](std::string& data, std::string&) { data.clear(); }},
-    {"RandomHeaderBytes", [](std::string& data, std::string&) { for (int i = 0; i < 47; ++i) data[47 + 3 + i] = static_cast<char>(i * 37 + 11); }},
+    {"RandomHeaderBytes", [](std::string& data, std::string&) { for (int i = 0; i < 47; ++i) data[static_cast<std::size_t>(kSecondEntry + i)] = static_cast<char>(i * 37 + 11); }},
 };
 
 void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
@@ -61,7 +87,7 @@ TEST_P(DamagedFilesTest, WalkStaysInsideBuffersAndReachesBothEnds)
 {
     ASSERT_EQ(AddEntry("one", 1), 0);
     ASSERT_EQ(AddEntry("two", 2), 0);
-    ASSERT_EQ(AddEntry("three", -1), 0);
+    ASSERT_EQ(AddEntry(kLongText, -1), 0);
     std::string data = ReadFileBytes("TARNWLE.DAT");
     std::string index = ReadFileBytes("TARNWLI.DAT");
     GetParam().apply(data, index);
@@ -71,6 +97,7 @@ TEST_P(DamagedFilesTest, WalkStaysInsideBuffersAndReachesBothEnds)
     new (&theDiary) TWMain();
 
     ASSERT_EQ(theDiary.First(), 0);
+    std::vector<std::int32_t> loadedBytes{theDiary.loadedTextBytes};
     int steps = 0;
     auto checkLoaded = [] {
         EXPECT_LT(std::strlen(entryText), sizeof entryText);
@@ -82,7 +109,12 @@ TEST_P(DamagedFilesTest, WalkStaysInsideBuffersAndReachesBothEnds)
     checkLoaded();
     while (theDiary.Next() == 0 && steps < 10) {
         checkLoaded();
+        loadedBytes.push_back(theDiary.loadedTextBytes);
         ++steps;
+    }
+    if (GetParam().checkedRecord >= 0) {
+        ASSERT_GT(loadedBytes.size(), static_cast<std::size_t>(GetParam().checkedRecord));
+        EXPECT_EQ(loadedBytes[static_cast<std::size_t>(GetParam().checkedRecord)], GetParam().loadedTextBytes);
     }
     EXPECT_EQ(theDiary.Next(), 1);
     EXPECT_LE(steps, 3);
@@ -99,7 +131,7 @@ TEST_P(DamagedFilesTest, WalkStaysInsideBuffersAndReachesBothEnds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedFilesTest, ::testing::ValuesIn(kDamages),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 class StoreFailureTest : public DiaryTest {};
 

@@ -171,7 +171,10 @@ TEST_F(StoreTest, StampNowFillsTheDateTextsAndLines)
     EXPECT_EQ(+theDiary.currentHeader.mood, 2);
 }
 
-TEST_F(StoreTest, StampNowReadsTheTimeZoneAfresh)
+#ifdef _WIN32
+// Only the Windows C runtime keeps the time zone it read until told to read it
+// again; glibc's localtime reads TZ itself, so natively this could never fail.
+TEST_F(StoreTest, StampNowReadsTheTimeZoneAfreshInTheWindowsRuntime)
 {
     now = UtcTime(1998, 1, 2, 19, 3, 5);
     testing_support::SetTimeZone("EST5");
@@ -187,6 +190,7 @@ TEST_F(StoreTest, StampNowReadsTheTimeZoneAfresh)
     EXPECT_STREQ(dateLine, "Fri, Jan 02, 1998");
     testing_support::SetTimeZone("UTC0");
 }
+#endif
 
 TEST_F(StoreTest, TwoEntriesInOneSecondKeepIndexOrder)
 {

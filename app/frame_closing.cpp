@@ -34,7 +34,8 @@ std::vector<HWND> OpenDialogs()
     std::vector<HWND> dialogs;
     const DWORD thread = GetCurrentThreadId();
     for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
-        if (GetWindowThreadProcessId(window, nullptr) == thread && IsWindowVisible(window) && IsDialogWindow(window))
+        if (GetWindowThreadProcessId(window, nullptr) == thread && IsWindowVisible(window) &&
+            IsDialogWindow(window))
             dialogs.push_back(window);
     }
     return dialogs;

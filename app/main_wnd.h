@@ -21,7 +21,8 @@ public:
     void OnHelpContents();
     void OnExportToText();
 
-    // Closing the frame and ending the session wait for a dialog that is open (app/frame_closing.cpp).
+    // Closing the frame and ending the session wait for a dialog that is open
+    // (app/frame_closing.cpp).
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     DECLARE_MESSAGE_MAP()

@@ -6,7 +6,8 @@
 
 namespace {
 constexpr DWORD kGraphStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_OVERLAPPEDWINDOW;
-static_assert(kGraphStyle == 0x54CF0000, "a visible, sizeable MDI child that keeps off its siblings");
+static_assert(kGraphStyle == 0x54CF0000,
+              "a visible, sizeable MDI child that keeps off its siblings");
 }  // namespace
 
 void CMainWnd::OnViewGraph()

@@ -42,8 +42,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nAppend: %.3f ms flushed to the disk, %.3f ms handed to the system: %.1fx "
-                "(median of per-round ratios)\n",
-                lastCost.toDiskMs, lastCost.handedMs, lastCost.ratio);
+    std::printf(
+        "\nAppend: %.3f ms flushed to the disk, %.3f ms handed to the system: %.1fx "
+        "(median of per-round ratios)\n",
+        lastCost.toDiskMs, lastCost.handedMs, lastCost.ratio);
     return 0;
 }

@@ -26,7 +26,8 @@ double Median(std::vector<double> values)
 
 void OpenAppendDiary()
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tarnwell-bench-append";
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "tarnwell-bench-append";
     theDiary.~TWMain();
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);

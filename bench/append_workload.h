@@ -12,9 +12,9 @@ void OpenAppendDiary();
 double AppendMs(bool toDisk);
 
 struct AppendCost {
-    double toDiskMs;   // median of one saved append
-    double handedMs;   // median of one append without the flushes to the disk
-    double ratio;      // median of the per-round ratios
+    double toDiskMs;  // median of one saved append
+    double handedMs;  // median of one append without the flushes to the disk
+    double ratio;     // median of the per-round ratios
 };
 
 // `rounds` rounds, each timing one append of each kind, alternating which goes first.

@@ -64,10 +64,11 @@ void RunRounds(benchmark::State& state, const bench::Workload& workload)
 
 void PrintFigures()
 {
-    std::printf("\nNative build: medians of per-round ratios (rounds interleaved with their floor)\n");
+    std::printf(
+        "\nNative build: medians of per-round ratios (rounds interleaved with their floor)\n");
     for (const Figure& figure : figures)
-        bench::PrintRatio(figure.workload->name, figure.entries, figure.ratio, figure.workload->floorName,
-                          figure.workload->target);
+        bench::PrintRatio(figure.workload->name, figure.entries, figure.ratio,
+                          figure.workload->floorName, figure.workload->target);
     std::printf("  memory (resident, after each size's work):");
     for (const auto& [entries, kilobytes] : memory)
         std::printf(" %d entries %ld KB;", entries, kilobytes);
@@ -82,8 +83,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     for (const int entries : bench::kDiarySizes) {
         if (entries >= 1000000 && bench::FreeDiskBytes() < bench::kRoomForTheLargest) {
-            std::printf("Skipping %d entries: %.1f GB free where the diary would go, 2 GB needed\n", entries,
-                        static_cast<double>(bench::FreeDiskBytes()) / (1 << 30));
+            std::printf("Skipping %d entries: %.1f GB free where the diary would go, 2 GB needed\n",
+                        entries, static_cast<double>(bench::FreeDiskBytes()) / (1 << 30));
             continue;
         }
         for (std::size_t i = 0; i < bench::kWorkloadCount; ++i) {

@@ -139,7 +139,9 @@ void OpenBenchFolder()
 
 void Report(const Ratios& ratios)
 {
-    std::printf("tarnwell-tool on %d entries, median of %d interleaved rounds (target: within 2x):\n", kEntries, kRounds);
+    std::printf(
+        "tarnwell-tool on %d entries, median of %d interleaved rounds (target: within 2x):\n",
+        kEntries, kRounds);
     std::printf("  raw read of both files  %8.1f ms\n", ratios.raw * 1000);
     std::printf("  check                   %8.2fx\n", ratios.check);
     std::printf("  repair (dry run)        %8.2fx\n", ratios.repair);

@@ -13,8 +13,9 @@ int main()
     SetSystemMessage([](const char* text) { std::fprintf(stderr, "%s\n", text); });
     bench::OpenAppendDiary();
     const bench::AppendCost cost = bench::MeasureAppendCost(201);
-    std::printf("Append under Wine: %.3f ms flushed to the disk, %.3f ms handed to the system: %.1fx "
-                "(median of per-round ratios, 201 rounds)\n",
-                cost.toDiskMs, cost.handedMs, cost.ratio);
+    std::printf(
+        "Append under Wine: %.3f ms flushed to the disk, %.3f ms handed to the system: %.1fx "
+        "(median of per-round ratios, 201 rounds)\n",
+        cost.toDiskMs, cost.handedMs, cost.ratio);
     return 0;
 }

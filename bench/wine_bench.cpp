@@ -26,7 +26,10 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kFrameCaption = "Tarnwell *** v0.03 WIDE-BETA ***";
 constexpr int kStartUpRounds = 9;
 
-double Milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
+double Milliseconds(Clock::duration duration)
+{
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
 
 struct WindowWait {
     DWORD pid;
@@ -57,8 +60,8 @@ double StartUpMs(const std::string& program, const char* caption, const std::str
     PROCESS_INFORMATION info{};
     std::string commandLine = "\"" + program + "\"";
     const auto start = Clock::now();
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                        &info))
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.c_str(), &startup, &info))
         return -1;
     WindowWait wait{info.dwProcessId, caption, false};
     double elapsed = -1;
@@ -89,14 +92,17 @@ std::string ExecutableFolder()
 void MeasureStartUp(const std::string& largeDiary, int entries)
 {
     const std::string here = ExecutableFolder();
-    const std::filesystem::path empty = std::filesystem::temp_directory_path() /
-                                        ("tarnwell-bench-empty-" + std::to_string(GetCurrentProcessId()));
+    const std::filesystem::path empty =
+        std::filesystem::temp_directory_path() /
+        ("tarnwell-bench-empty-" + std::to_string(GetCurrentProcessId()));
     std::filesystem::create_directories(empty);
-    const std::string programs[3] = {here + "\\minimal_window.exe", here + "\\TARNWL.EXE", here + "\\TARNWL.EXE"};
+    const std::string programs[3] = {here + "\\minimal_window.exe", here + "\\TARNWL.EXE",
+                                     here + "\\TARNWL.EXE"};
     const char* captions[3] = {"Minimal Window", kFrameCaption, kFrameCaption};
     const std::string folders[3] = {empty.string(), empty.string(), largeDiary};
     for (int i = 0; i < 3; ++i)
-        StartUpMs(programs[i], captions[i], folders[i]);  // warm-up: the first start loads the libraries
+        StartUpMs(programs[i], captions[i],
+                  folders[i]);  // warm-up: the first start loads the libraries
     std::vector<double> times[3];
     std::vector<double> toEmpty;
     std::vector<double> toMinimal;
@@ -115,9 +121,11 @@ void MeasureStartUp(const std::string& largeDiary, int entries)
     }
     std::error_code ignored;
     std::filesystem::remove_all(empty, ignored);
-    std::printf("  start-up to a shown window (medians): minimal program %.1f ms, TARNWL.EXE on an empty diary "
-                "%.1f ms, on %d entries %.1f ms\n",
-                bench::Median(times[0]), bench::Median(times[1]), entries, bench::Median(times[2]));
+    std::printf(
+        "  start-up to a shown window (medians): minimal program %.1f ms, TARNWL.EXE on an empty "
+        "diary "
+        "%.1f ms, on %d entries %.1f ms\n",
+        bench::Median(times[0]), bench::Median(times[1]), entries, bench::Median(times[2]));
     if (toEmpty.empty()) {
         std::printf("  start-up: a program did not show its window\n");
         return;
@@ -132,7 +140,9 @@ void MeasureStartUp(const std::string& largeDiary, int entries)
 int main(int argc, char** argv)
 {
     SetSystemMessage([](const char* text) { std::fprintf(stderr, "%s\n", text); });
-    std::printf("Windows build under Wine: medians of per-round ratios (rounds interleaved with their floor)\n");
+    std::printf(
+        "Windows build under Wine: medians of per-round ratios (rounds interleaved with their "
+        "floor)\n");
     std::vector<std::pair<int, long>> memory;
     std::vector<int> sizes(std::begin(bench::kDiarySizes), std::end(bench::kDiarySizes));
     if (argc > 1)
@@ -142,8 +152,9 @@ int main(int argc, char** argv)
     for (const int entries : sizes) {
         const bool largest = entries == sizes.back();
         if (largest && bench::FreeDiskBytes() < bench::kRoomForTheLargest) {
-            std::printf("  skipping %d entries: %.1f GB free where the diary would go, 2 GB needed\n", entries,
-                        static_cast<double>(bench::FreeDiskBytes()) / (1 << 30));
+            std::printf(
+                "  skipping %d entries: %.1f GB free where the diary would go, 2 GB needed\n",
+                entries, static_cast<double>(bench::FreeDiskBytes()) / (1 << 30));
             continue;
         }
         bench::MakeDiary(entries);
@@ -153,8 +164,8 @@ int main(int argc, char** argv)
             const bench::Rounds result = bench::Measure(workload.work, workload.floor, rounds);
             std::printf("  %-14s %7d entries: %9.2f ms, floor %9.2f ms\n", workload.name, entries,
                         bench::Median(result.workMs), bench::Median(result.floorMs));
-            bench::PrintRatio(workload.name, entries, bench::Median(result.ratios), workload.floorName,
-                              workload.target);
+            bench::PrintRatio(workload.name, entries, bench::Median(result.ratios),
+                              workload.floorName, workload.target);
         }
         memory.emplace_back(entries, bench::ResidentKilobytes());
         std::fflush(stdout);

@@ -227,7 +227,8 @@ void RawCopy()
         return;
     const AlignedBlock buffer = GiveStreamBuffer(copy);
     ReadFile(indexCopy, Ignore);
-    ReadFile(dataCopy, [copy](const char* bytes, std::size_t size) { std::fwrite(bytes, 1, size, copy); });
+    ReadFile(dataCopy,
+             [copy](const char* bytes, std::size_t size) { std::fwrite(bytes, 1, size, copy); });
     std::fflush(copy);
     std::fclose(copy);
 }

@@ -35,7 +35,8 @@ BOOL InitAddEntryDialog(HWND dialog)
     SetDlgItemTextA(dialog, IDC_ENTRY_TIME, timeLine);
     ApplyEntryDialogFont(dialog);
     // Typing and pasting stop visibly where an entry ends.
-    SendDlgItemMessageA(dialog, IDC_ENTRY_TEXT, EM_LIMITTEXT, static_cast<WPARAM>(kMaxWrittenText), 0);
+    SendDlgItemMessageA(dialog, IDC_ENTRY_TEXT, EM_LIMITTEXT, static_cast<WPARAM>(kMaxWrittenText),
+                        0);
     return FALSE;
 }
 
@@ -52,10 +53,11 @@ int AppendComposedEntry(const std::string& text, Mood mood)
 
 bool ConfirmQuestionMarks(HWND dialog)
 {
-    return MessageBoxA(dialog,
-                       "Some characters of this entry cannot be stored in the diary and would be saved as "
-                       "question marks. Save it anyway?",
-                       "Warning!", MB_YESNO | MB_ICONWARNING) == IDYES;
+    return MessageBoxA(
+               dialog,
+               "Some characters of this entry cannot be stored in the diary and would be saved as "
+               "question marks. Save it anyway?",
+               "Warning!", MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
 BOOL SaveEntry(HWND dialog)

@@ -28,11 +28,13 @@ AnsiEntryText ReadAnsiEntryText(HWND textBox)
     BOOL usedDefault = FALSE;
     BOOL* report = utf8 ? nullptr : &usedDefault;
     const int wideLength = static_cast<int>(wide.size());
-    const int needed = WideCharToMultiByte(CP_ACP, flags, wide.data(), wideLength, nullptr, 0, nullptr, report);
+    const int needed =
+        WideCharToMultiByte(CP_ACP, flags, wide.data(), wideLength, nullptr, 0, nullptr, report);
     if (needed <= 0)
         return text;
     text.bytes.assign(static_cast<std::size_t>(needed), '\0');
-    WideCharToMultiByte(CP_ACP, flags, wide.data(), wideLength, &text.bytes[0], needed, nullptr, report);
+    WideCharToMultiByte(CP_ACP, flags, wide.data(), wideLength, &text.bytes[0], needed, nullptr,
+                        report);
     // Characters of two bytes can make the text longer than the entry holds.
     if (text.bytes.size() > static_cast<std::size_t>(kMaxWrittenText))
         text.bytes.resize(static_cast<std::size_t>(kMaxWrittenText));

@@ -6,10 +6,14 @@
 
 #include <cstdint>
 
-INT_PTR CALLBACK AddEntryDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);     // MAIN_DIALOG
-INT_PTR CALLBACK ReadEntriesDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // MAIN_VIEW
-INT_PTR CALLBACK OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);      // CONFIG_DIALOG
-INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);        // ABOUT_BOX
+INT_PTR CALLBACK AddEntryDlgProc(HWND dialog, UINT message, WPARAM wParam,
+                                 LPARAM lParam);  // MAIN_DIALOG
+INT_PTR CALLBACK ReadEntriesDlgProc(HWND dialog, UINT message, WPARAM wParam,
+                                    LPARAM lParam);  // MAIN_VIEW
+INT_PTR CALLBACK OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam,
+                                LPARAM lParam);  // CONFIG_DIALOG
+INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam,
+                              LPARAM lParam);  // ABOUT_BOX
 
 // The mood whose face the About box draws next; carried over between openings.
 extern int32_t aboutFrame;

@@ -34,7 +34,8 @@ bool RefuseUnstorablePassword(HWND dialog, const Settings& typed)
 {
     if (PasswordIsStorable(typed.password))
         return false;
-    MessageBoxA(dialog, "The password cannot contain that character. Please choose another password.",
+    MessageBoxA(dialog,
+                "The password cannot contain that character. Please choose another password.",
                 "Warning!", MB_OK | MB_ICONWARNING);
     SetFocus(GetDlgItem(dialog, IDC_PASSWORD));
     return true;

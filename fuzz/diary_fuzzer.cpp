@@ -115,7 +115,8 @@ void SearchAndCheck(DiaryModel& model, Input& input, SearchDirection direction)
     cursorPos = start;
     std::memcpy(entryText, textBefore, sizeof entryText);
     theDiary.loadedTextBytes = loadedBefore;
-    int (TWMain::*step)() = direction == SearchDirection::Forward ? &TWMain::Next : &TWMain::Previous;
+    int (TWMain::*step)() =
+        direction == SearchDirection::Forward ? &TWMain::Next : &TWMain::Previous;
     int scanned = 1;
     while ((theDiary.*step)() == 0) {
         if (std::strstr(entryText, needle.c_str())) {
@@ -182,8 +183,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     SetSystemMessage(Quiet);
     SetClock(FuzzClock);
     setenv("TZ", "UTC0", 1);
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("tarnwell-fuzz-" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("tarnwell-fuzz-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
     return 0;
@@ -201,9 +202,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     theDiary.~TWMain();
     std::filesystem::remove(std::string(kExportFileName) + kTemporarySuffix);
-    WriteFile("TARNWLE.DAT", reinterpret_cast<const std::uint8_t*>(model.data.data()), model.data.size());
-    WriteFile("TARNWLI.DAT", reinterpret_cast<const std::uint8_t*>(model.index.data()), model.index.size());
-    WriteFile(kSettingsFileName, reinterpret_cast<const std::uint8_t*>(settings.data()), settings.size());
+    WriteFile("TARNWLE.DAT", reinterpret_cast<const std::uint8_t*>(model.data.data()),
+              model.data.size());
+    WriteFile("TARNWLI.DAT", reinterpret_cast<const std::uint8_t*>(model.index.data()),
+              model.index.size());
+    WriteFile(kSettingsFileName, reinterpret_cast<const std::uint8_t*>(settings.data()),
+              settings.size());
     new (&theDiary) TWMain();
     theDiary.LoadSettings();
     FUZZ_CHECK(std::strlen(theSettings.userName) < sizeof theSettings.userName);
@@ -215,17 +219,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     StepAndCheck(model, &TWMain::First, &DiaryModel::First);
     for (int operations = 0; input.left > 0 && operations < 64; ++operations) {
         switch (input.Byte() % 11) {
-        case 0: StepAndCheck(model, &TWMain::First, &DiaryModel::First); break;
+        case 0:
+            StepAndCheck(model, &TWMain::First, &DiaryModel::First);
+            break;
         case 1:
-        case 2: StepAndCheck(model, &TWMain::Next, &DiaryModel::Next); break;
-        case 3: StepAndCheck(model, &TWMain::Previous, &DiaryModel::Previous); break;
-        case 4: AppendAndCheck(model, input); break;
-        case 5: SearchAndCheck(model, input, SearchDirection::Forward); break;
-        case 6: SearchAndCheck(model, input, SearchDirection::Backward); break;
-        case 7: StatisticsAndCheck(model); break;
-        case 8: ExportAndCheck(model); break;
-        case 9: Reopen(); break;
-        default: SaveSettingsAndCheck(input); break;
+        case 2:
+            StepAndCheck(model, &TWMain::Next, &DiaryModel::Next);
+            break;
+        case 3:
+            StepAndCheck(model, &TWMain::Previous, &DiaryModel::Previous);
+            break;
+        case 4:
+            AppendAndCheck(model, input);
+            break;
+        case 5:
+            SearchAndCheck(model, input, SearchDirection::Forward);
+            break;
+        case 6:
+            SearchAndCheck(model, input, SearchDirection::Backward);
+            break;
+        case 7:
+            StatisticsAndCheck(model);
+            break;
+        case 8:
+            ExportAndCheck(model);
+            break;
+        case 9:
+            Reopen();
+            break;
+        default:
+            SaveSettingsAndCheck(input);
+            break;
         }
     }
     // Whatever came before, a whole walk still reaches both ends.

@@ -122,7 +122,8 @@ void DiaryModel::CheckLoaded() const
         for (char& byte : text)
             byte = static_cast<char>(byte ^ scrambleKey);
     FUZZ_CHECK(theDiary.loadedTextBytes == static_cast<std::int32_t>(text.size()));
-    FUZZ_CHECK(std::memcmp(entryText, text.data(), text.size()) == 0 && entryText[text.size()] == '\0');
+    FUZZ_CHECK(std::memcmp(entryText, text.data(), text.size()) == 0 &&
+               entryText[text.size()] == '\0');
     // Time, mood and lengths as the header on the disk gives them.
     const char* header = reinterpret_cast<const char*>(&theDiary.currentHeader);
     FUZZ_CHECK(std::memcmp(header + 23, data.data() + offset + 23, 20) == 0);

@@ -8,16 +8,16 @@
 
 #include "store/diary_format.h"
 
-#define FUZZ_CHECK(condition)      \
-    do {                           \
-        if (!(condition))          \
-            __builtin_trap();      \
+#define FUZZ_CHECK(condition) \
+    do {                      \
+        if (!(condition))     \
+            __builtin_trap(); \
     } while (0)
 
 struct DiaryModel {
-    std::string data;   // TARNWLE.DAT
-    std::string index;  // TARNWLI.DAT
-    std::int32_t records = 0;  // whole records at the last First
+    std::string data;           // TARNWLE.DAT
+    std::string index;          // TARNWLI.DAT
+    std::int32_t records = 0;   // whole records at the last First
     std::int32_t position = 0;  // cursor, in records
 
     // The cursor operations: what they must answer, with the model moved.

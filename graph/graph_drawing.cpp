@@ -26,12 +26,23 @@ constexpr std::int64_t kOffscreenMargin = 30000;
 bool MoodColour(Mood mood, COLORREF& colour)
 {
     switch (mood) {
-    case -2: colour = RGB(92, 92, 92); return true;
-    case -1: colour = RGB(147, 147, 140); return true;
-    case 0: colour = RGB(255, 255, 255); return true;
-    case 1: colour = RGB(255, 255, 0); return true;
-    case 2: colour = RGB(0, 255, 0); return true;
-    default: return false;
+    case -2:
+        colour = RGB(92, 92, 92);
+        return true;
+    case -1:
+        colour = RGB(147, 147, 140);
+        return true;
+    case 0:
+        colour = RGB(255, 255, 255);
+        return true;
+    case 1:
+        colour = RGB(255, 255, 0);
+        return true;
+    case 2:
+        colour = RGB(0, 255, 0);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -39,7 +50,8 @@ bool MoodColour(Mood mood, COLORREF& colour)
 int MoodRow(std::int32_t height, Mood mood)
 {
     const std::int64_t row = std::int64_t{height / 2} - std::int64_t{kPixelsPerMoodStep} * mood;
-    return static_cast<int>(std::clamp<std::int64_t>(row, -kOffscreenMargin, std::int64_t{height} + kOffscreenMargin));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(row, -kOffscreenMargin, std::int64_t{height} + kOffscreenMargin));
 }
 
 // Copies as much of text as fits, always zero-terminated.
@@ -76,7 +88,8 @@ void DrawBars(CDC& dc, std::int32_t width, std::int32_t height, std::int32_t bar
         if (mood != 0)
             dc.Rectangle(left, moodRow, right, axisRow);
         else
-            dc.Rectangle(left, axisRow - kNeutralBoxHalfHeight, right, axisRow + kNeutralBoxHalfHeight);
+            dc.Rectangle(left, axisRow - kNeutralBoxHalfHeight, right,
+                         axisRow + kNeutralBoxHalfHeight);
 
         dc.SelectObject(&linePen);
         dc.LineTo(left + barWidth - barWidth / 2, moodRow);
@@ -118,7 +131,8 @@ void DrawGraph(CDC& dc, std::int32_t width, std::int32_t height, std::int32_t& b
     // From a million entries on the count line no longer fits timeLine: draw it
     // whole, keep as much of it there as fits.
     char countLine[64];
-    std::snprintf(countLine, sizeof countLine, "There are %d entries in your diary.", static_cast<int>(entryCount));
+    std::snprintf(countLine, sizeof countLine, "There are %d entries in your diary.",
+                  static_cast<int>(entryCount));
     CopyTruncated(timeLine, countLine);
 
     if (diaryEmpty == 0)

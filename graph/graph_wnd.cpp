@@ -9,10 +9,7 @@ BEGIN_MESSAGE_MAP(CGraphWnd, CMDIChildWnd)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CGraphWnd::CGraphWnd() : barCount(0), barMoods{}, clientWidth(0), clientHeight(0)
-{
-    graphOpen = 1;
-}
+CGraphWnd::CGraphWnd() : barCount(0), barMoods{}, clientWidth(0), clientHeight(0) { graphOpen = 1; }
 
 CGraphWnd::~CGraphWnd() = default;
 

@@ -26,7 +26,7 @@ public:
 
     std::int32_t barCount;
     std::int32_t barMoods[kMaxBars + 1];
-    std::int32_t clientWidth;   // as the last WM_SIZE gave it
+    std::int32_t clientWidth;  // as the last WM_SIZE gave it
     std::int32_t clientHeight;
 
     DECLARE_MESSAGE_MAP()

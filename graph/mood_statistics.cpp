@@ -16,8 +16,8 @@ namespace {
 void AppendDate(std::size_t at, const char* format)
 {
     const EntryDate& date = theDiary.currentHeader.date;
-    std::snprintf(dateRangeText + at, sizeof dateRangeText - at, format, date.weekday,
-                  date.month, date.day, date.year);
+    std::snprintf(dateRangeText + at, sizeof dateRangeText - at, format, date.weekday, date.month,
+                  date.day, date.year);
 }
 
 void Recompute(std::int32_t& barCount, std::int32_t barMoods[kMaxBars + 1])

@@ -13,7 +13,8 @@ bool TypedPairMatches(HWND dialog)
     char password[sizeof Settings::password];
     GetDlgItemTextA(dialog, IDC_USER_NAME, name, sizeof name);
     GetDlgItemTextA(dialog, IDC_PASSWORD, password, sizeof password);
-    return lstrcmpiA(theSettings.userName, name) == 0 && lstrcmpiA(theSettings.password, password) == 0;
+    return lstrcmpiA(theSettings.userName, name) == 0 &&
+           lstrcmpiA(theSettings.password, password) == 0;
 }
 
 BOOL CheckLogIn(HWND dialog)

@@ -5,9 +5,9 @@
 
 #pragma pack(push, 1)
 struct Settings {
-    char userName[30];           // plain, zero-terminated, at most 29 characters
-    char password[15];           // plain in memory; scrambled up to its zero in the file
-    std::int32_t startMinimized; // 1: start the main window minimized
+    char userName[30];            // plain, zero-terminated, at most 29 characters
+    char password[15];            // plain in memory; scrambled up to its zero in the file
+    std::int32_t startMinimized;  // 1: start the main window minimized
 };
 #pragma pack(pop)
 static_assert(sizeof(Settings) == 49, "the settings record is 49 bytes on disk");

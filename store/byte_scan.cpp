@@ -17,8 +17,8 @@ bool SameBytes(const char* a, const char* b, std::size_t count)
     return true;
 }
 
-std::size_t FindBytesSlowly(const char* haystack, std::size_t from, std::size_t size, const char* needle,
-                            std::size_t needleSize)
+std::size_t FindBytesSlowly(const char* haystack, std::size_t from, std::size_t size,
+                            const char* needle, std::size_t needleSize)
 {
     for (std::size_t i = from; i + needleSize <= size; ++i)
         if (haystack[i] == needle[0] && SameBytes(haystack + i + 1, needle + 1, needleSize - 1))
@@ -36,16 +36,20 @@ namespace {
 
 // The same scan thirty-two places at a time, for processors that have AVX2
 // (chosen once at start-up; the builds themselves assume only SSE2).
-__attribute__((target("avx2"))) std::size_t FindBytesWide(const char* haystack, std::size_t haystackSize,
-                                                          const char* needle, std::size_t needleSize)
+__attribute__((target("avx2"))) std::size_t FindBytesWide(const char* haystack,
+                                                          std::size_t haystackSize,
+                                                          const char* needle,
+                                                          std::size_t needleSize)
 {
     const std::size_t places = haystackSize - needleSize + 1;
     const __m256i first = _mm256_set1_epi8(needle[0]);
     const __m256i last = _mm256_set1_epi8(needle[needleSize - 1]);
     const std::size_t lastAt = needleSize - 1;
-    const auto candidatesAt = [&](std::size_t at) __attribute__((target("avx2"))) {
+    const auto candidatesAt = [&](std::size_t at) __attribute__((target("avx2")))
+    {
         const __m256i firsts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(haystack + at));
-        const __m256i lasts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(haystack + at + lastAt));
+        const __m256i lasts =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(haystack + at + lastAt));
         return static_cast<unsigned>(_mm256_movemask_epi8(
             _mm256_and_si256(_mm256_cmpeq_epi8(firsts, first), _mm256_cmpeq_epi8(lasts, last))));
     };
@@ -86,7 +90,8 @@ std::size_t FindBytesWide(const char*, std::size_t, const char*, std::size_t) { 
 // Sixteen candidate places at a time: a place counts only when both the
 // needle's first and last byte match there; the rest is compared only then.
 // The last sixteen places are taken in one overlapping step, not one by one.
-std::size_t FindBytes(const char* haystack, std::size_t haystackSize, const char* needle, std::size_t needleSize)
+std::size_t FindBytes(const char* haystack, std::size_t haystackSize, const char* needle,
+                      std::size_t needleSize)
 {
     if (needleSize == 0)
         return 0;
@@ -103,9 +108,10 @@ std::size_t FindBytes(const char* haystack, std::size_t haystackSize, const char
     const std::size_t lastAt = needleSize - 1;
     const auto candidatesAt = [&](std::size_t at) {
         const __m128i firsts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(haystack + at));
-        const __m128i lasts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(haystack + at + lastAt));
-        return static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(firsts, first), _mm_cmpeq_epi8(lasts, last))));
+        const __m128i lasts =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(haystack + at + lastAt));
+        return static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(firsts, first), _mm_cmpeq_epi8(lasts, last))));
     };
     const auto matchAmong = [&](std::size_t at, unsigned candidates) {
         for (; candidates != 0; candidates &= candidates - 1) {
@@ -145,7 +151,8 @@ std::size_t FindByte(const char* bytes, std::size_t size, char byte)
 
 #else
 
-std::size_t FindBytes(const char* haystack, std::size_t haystackSize, const char* needle, std::size_t needleSize)
+std::size_t FindBytes(const char* haystack, std::size_t haystackSize, const char* needle,
+                      std::size_t needleSize)
 {
     if (needleSize == 0)
         return 0;

@@ -101,7 +101,8 @@ inline void ScrambleCopy(char* to, const char* from, std::size_t count)
         }
         for (; i + 16 <= count; i += 16)
             put(i);
-        // The last sixteen again, overlapping: the source is untouched, so bytes done twice come out the same.
+        // The last sixteen again, overlapping: the source is untouched, so bytes done twice come
+        // out the same.
         put(count - 16);
         return;
     }

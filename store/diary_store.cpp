@@ -128,7 +128,8 @@ int TWMain::AppendEntry()
         return 1;
 
     bool written = std::fwrite(&currentHeader, kHeaderLength, 1, dataFile) == 1 &&
-                   (textLength == 0 || std::fwrite(entryText, static_cast<std::size_t>(textLength), 1, dataFile) == 1);
+                   (textLength == 0 ||
+                    std::fwrite(entryText, static_cast<std::size_t>(textLength), 1, dataFile) == 1);
     // The text must be on the disk before the index points at it: otherwise a
     // power cut could keep the record and lose what it points at. Buffered write
     // errors (a full disk) only show here too.
@@ -174,7 +175,8 @@ void TWMain::ForgetReadAhead()
 
 void TWMain::FindStoredEntry(std::int32_t offset, const IndexRecord& lengths, StoredEntry& entry)
 {
-    const auto headerBytes = static_cast<std::size_t>(ClampLength(lengths.headerLength, kHeaderLength));
+    const auto headerBytes =
+        static_cast<std::size_t>(ClampLength(lengths.headerLength, kHeaderLength));
     const auto wanted = static_cast<std::size_t>(ClampLength(lengths.textLength, kMaxReadText));
     // The text always starts right after a full-sized header, whatever the
     // record says the header holds; a short file gives what it has.
@@ -221,7 +223,8 @@ void TWMain::ReadIndexRecordAt(std::int32_t position)
 {
     ReadAheadBlock::Span stored{nullptr, 0};
     if (indexFile)
-        stored = indexBlock.Take(indexFile, indexPosition, position, kIndexRecordLength, readFailed);
+        stored =
+            indexBlock.Take(indexFile, indexPosition, position, kIndexRecordLength, readFailed);
     if (stored.size == kIndexRecordLength) {
         std::memcpy(&currentRecord, stored.bytes, sizeof currentRecord);
     } else {
@@ -259,8 +262,10 @@ int TWMain::First()
 
 int TWMain::AtLast()
 {
-    return static_cast<std::int64_t>(cursorPos) >= static_cast<std::int64_t>(indexSize) - kIndexRecordLength ? 1
-                                                                                                          : 0;
+    return static_cast<std::int64_t>(cursorPos) >=
+                   static_cast<std::int64_t>(indexSize) - kIndexRecordLength
+               ? 1
+               : 0;
 }
 
 bool TWMain::MoveCursor(bool forward)

@@ -65,7 +65,8 @@ private:
     bool CanLoad(std::int32_t offset) const { return dataFile && offset >= 0; }
     void ForgetReadAhead();
 
-    // Stream buffers of our own; they outlive the streams (members go after the destructor's fclose).
+    // Stream buffers of our own; they outlive the streams (members go after the destructor's
+    // fclose).
     AlignedBlock dataBuffer;
     AlignedBlock indexBuffer;
 

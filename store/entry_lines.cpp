@@ -27,7 +27,8 @@ char* PutTwoDigits(char* out, std::int32_t value)
     }
     char digits[16];
     const int length = std::snprintf(digits, sizeof digits, "%02d", value);
-    const auto count = static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(sizeof digits) - 1));
+    const auto count =
+        static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(sizeof digits) - 1));
     std::memcpy(out, digits, count);
     return out + count;
 }

@@ -41,8 +41,8 @@ public:
     // The text a plain step left loaded (a record that points at no entry keeps the one before).
     bool FoundInLoadedText() const
     {
-        const auto length =
-            static_cast<std::size_t>(std::clamp<std::int32_t>(theDiary.loadedTextBytes, 0, kMaxReadText));
+        const auto length = static_cast<std::size_t>(
+            std::clamp<std::int32_t>(theDiary.loadedTextBytes, 0, kMaxReadText));
         const std::size_t size = entryText[length] == '\0' ? length : std::strlen(entryText);
         return FoundIn(entryText, size, false);
     }

@@ -48,8 +48,7 @@ std::int64_t StreamSize(std::FILE* file)
 
 ReadAheadBlock::ReadAheadBlock(std::size_t capacity, std::size_t longestTake)
     : memory(capacity), seam(longestTake)
-{
-}
+{}
 
 void ReadAheadBlock::Forget()
 {
@@ -58,7 +57,8 @@ void ReadAheadBlock::Forget()
 }
 
 ReadAheadBlock::Span ReadAheadBlock::TakeReading(std::FILE* file, std::int64_t& streamPosition,
-                                                 std::int64_t position, std::size_t length, bool& failed)
+                                                 std::int64_t position, std::size_t length,
+                                                 bool& failed)
 {
     const auto capacity = static_cast<std::int64_t>(memory.size());
     if (position < 0 || capacity == 0 || length == 0 || length > seam.size()) {
@@ -72,7 +72,8 @@ ReadAheadBlock::Span ReadAheadBlock::TakeReading(std::FILE* file, std::int64_t& 
     if (firstBlock == lastBlock) {
         if (!Holds(firstBlock))
             Fill(file, streamPosition, firstBlock, failed);
-        const std::int64_t available = std::clamp<std::int64_t>(end - position, 0, static_cast<std::int64_t>(length));
+        const std::int64_t available =
+            std::clamp<std::int64_t>(end - position, 0, static_cast<std::int64_t>(length));
         return {memory.data() + (position - start), static_cast<std::size_t>(available)};
     }
 
@@ -81,7 +82,8 @@ ReadAheadBlock::Span ReadAheadBlock::TakeReading(std::FILE* file, std::int64_t& 
     bool firstWhole = false;
     std::size_t lastPart = 0;
     const bool backwards = filled && position < start;
-    for (const std::int64_t block : backwards ? std::array{lastBlock, firstBlock} : std::array{firstBlock, lastBlock}) {
+    for (const std::int64_t block :
+         backwards ? std::array{lastBlock, firstBlock} : std::array{firstBlock, lastBlock}) {
         if (block == lastBlock && !backwards && !firstWhole)
             break;  // the file ends inside the first block
         if (!Holds(block))
@@ -107,7 +109,8 @@ std::size_t ReadAheadBlock::Gather(std::int64_t position, std::size_t length)
     return count;
 }
 
-void ReadAheadBlock::Fill(std::FILE* file, std::int64_t& streamPosition, std::int64_t blockStart, bool& failed)
+void ReadAheadBlock::Fill(std::FILE* file, std::int64_t& streamPosition, std::int64_t blockStart,
+                          bool& failed)
 {
     Forget();
     start = end = blockStart;

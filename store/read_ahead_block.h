@@ -37,8 +37,8 @@ public:
     // not held. Of two blocks, the one a walk in the same direction needs
     // next stays held. Sets `failed` when a seek or read fails; the file's
     // end is no failure.
-    Span Take(std::FILE* file, std::int64_t& streamPosition, std::int64_t position, std::size_t length,
-              bool& failed)
+    Span Take(std::FILE* file, std::int64_t& streamPosition, std::int64_t position,
+              std::size_t length, bool& failed)
     {
         // The usual step of a walk, inline: all of it in the block held.
         if (filled && position >= start && position + static_cast<std::int64_t>(length) <= end)
@@ -50,8 +50,8 @@ public:
     void Forget();
 
 private:
-    Span TakeReading(std::FILE* file, std::int64_t& streamPosition, std::int64_t position, std::size_t length,
-                     bool& failed);
+    Span TakeReading(std::FILE* file, std::int64_t& streamPosition, std::int64_t position,
+                     std::size_t length, bool& failed);
     bool Holds(std::int64_t blockStart) const { return filled && start == blockStart; }
     bool IsWhole() const { return end - start == static_cast<std::int64_t>(memory.size()); }
     void Fill(std::FILE* file, std::int64_t& streamPosition, std::int64_t blockStart, bool& failed);

@@ -61,7 +61,9 @@ bool FlushFolderOf(const char* name)
 {
     const std::string path(name);
     const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
     const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (handle < 0)
         return false;
@@ -82,7 +84,8 @@ bool SystemReplace(const char* from, const char* to)
 
 bool SystemRemove(const char* name) { return std::remove(name) == 0; }
 
-const DiskCalls kSystemDiskCalls = {SystemOpen, SystemFlushToDisk, SystemCut, SystemReplace, SystemRemove};
+const DiskCalls kSystemDiskCalls = {SystemOpen, SystemFlushToDisk, SystemCut, SystemReplace,
+                                    SystemRemove};
 DiskCalls currentDiskCalls = kSystemDiskCalls;
 
 }  // namespace
@@ -118,19 +121,29 @@ DiskCalls SetDiskCalls(const DiskCalls& calls)
 {
     const DiskCalls previous = currentDiskCalls;
     currentDiskCalls.open = calls.open ? calls.open : kSystemDiskCalls.open;
-    currentDiskCalls.flushToDisk = calls.flushToDisk ? calls.flushToDisk : kSystemDiskCalls.flushToDisk;
+    currentDiskCalls.flushToDisk =
+        calls.flushToDisk ? calls.flushToDisk : kSystemDiskCalls.flushToDisk;
     currentDiskCalls.cut = calls.cut ? calls.cut : kSystemDiskCalls.cut;
     currentDiskCalls.replace = calls.replace ? calls.replace : kSystemDiskCalls.replace;
     currentDiskCalls.remove = calls.remove ? calls.remove : kSystemDiskCalls.remove;
     return previous;
 }
 
-std::FILE* OpenDiskFile(const char* name, const char* mode) { return currentDiskCalls.open(name, mode); }
+std::FILE* OpenDiskFile(const char* name, const char* mode)
+{
+    return currentDiskCalls.open(name, mode);
+}
 
 bool FlushToDisk(std::FILE* file) { return currentDiskCalls.flushToDisk(file); }
 
-bool CutDiskFile(std::FILE* file, long long size) { return size >= 0 && currentDiskCalls.cut(file, size); }
+bool CutDiskFile(std::FILE* file, long long size)
+{
+    return size >= 0 && currentDiskCalls.cut(file, size);
+}
 
-bool ReplaceDiskFile(const char* from, const char* to) { return currentDiskCalls.replace(from, to); }
+bool ReplaceDiskFile(const char* from, const char* to)
+{
+    return currentDiskCalls.replace(from, to);
+}
 
 bool RemoveDiskFile(const char* name) { return currentDiskCalls.remove(name); }

@@ -16,8 +16,8 @@ constexpr char kHeadingStart[] = "--------> ";
 constexpr char kHeadingMiddle[] = " at ";
 constexpr char kHeadingEnd[] = " <--------\n";
 constexpr char kSeparator[] = "\n-------------------------------------------------\n";
-constexpr std::size_t kHeadingRoom =
-    sizeof kHeadingStart + kLongestDateLine + sizeof kHeadingMiddle + kLongestTimeLine + sizeof kHeadingEnd;
+constexpr std::size_t kHeadingRoom = sizeof kHeadingStart + kLongestDateLine +
+                                     sizeof kHeadingMiddle + kLongestTimeLine + sizeof kHeadingEnd;
 
 template <std::size_t N>
 char* PutLiteral(char* out, const char (&text)[N])
@@ -87,7 +87,8 @@ private:
 void WriteLoadedEntry(BlockWriter& writer)
 {
     char heading[kHeadingRoom];
-    writer.Put(heading, static_cast<std::size_t>(PutHeading(heading, theDiary.currentHeader) - heading));
+    writer.Put(heading,
+               static_cast<std::size_t>(PutHeading(heading, theDiary.currentHeader) - heading));
     writer.Put(entryText, static_cast<std::size_t>(LoadedTextLength()));
     writer.Put(kSeparator, sizeof kSeparator - 1);
 }

@@ -30,8 +30,8 @@ void CheckDataFile(const LoadedDiary& diary, std::vector<std::string>& problems)
         problems.push_back(line);
     }
     for (const Overlap& overlap : diary.scan.overlaps)
-        problems.push_back(data + "the text of the entry at " + At(overlap.entry) + " runs into the entry at " +
-                           At(overlap.next));
+        problems.push_back(data + "the text of the entry at " + At(overlap.entry) +
+                           " runs into the entry at " + At(overlap.next));
     for (const FoundEntry& entry : diary.scan.entries) {
         if (entry.mood < -2 || entry.mood > 2)
             problems.push_back(data + "the entry at " + At(entry.offset) + " has mood " +
@@ -41,12 +41,14 @@ void CheckDataFile(const LoadedDiary& diary, std::vector<std::string>& problems)
 
 // Where in the scan the entry at `offset` is, or kNotIndexed; `guess` first,
 // since in a sound diary record k is entry k.
-std::size_t FindEntry(const std::vector<FoundEntry>& entries, std::int64_t offset, std::size_t guess)
+std::size_t FindEntry(const std::vector<FoundEntry>& entries, std::int64_t offset,
+                      std::size_t guess)
 {
     if (guess < entries.size() && entries[guess].offset == offset)
         return guess;
-    const auto found = std::lower_bound(entries.begin(), entries.end(), offset,
-                                        [](const FoundEntry& entry, std::int64_t at) { return entry.offset < at; });
+    const auto found = std::lower_bound(
+        entries.begin(), entries.end(), offset,
+        [](const FoundEntry& entry, std::int64_t at) { return entry.offset < at; });
     if (found == entries.end() || found->offset != offset)
         return kNotIndexed;
     return static_cast<std::size_t>(found - entries.begin());
@@ -55,7 +57,8 @@ std::size_t FindEntry(const std::vector<FoundEntry>& entries, std::int64_t offse
 std::string WhyNoEntryAt(const LoadedDiary& diary, std::int64_t offset)
 {
     EntryHeader header{};
-    if (!SeekTo(diary.data.get(), offset) || std::fread(&header, 1, sizeof header, diary.data.get()) != sizeof header)
+    if (!SeekTo(diary.data.get(), offset) ||
+        std::fread(&header, 1, sizeof header, diary.data.get()) != sizeof header)
         return "the data file ends inside its header";
     const std::string defect = HeaderDefect(header, offset, diary.scan.fileSize);
     return defect.empty() ? "it lies inside another entry" : defect;
@@ -67,13 +70,16 @@ void CheckRecord(const LoadedDiary& diary, std::size_t k, std::vector<std::size_
     const IndexRecord record = diary.Record(k);
     // Made only for a record with a problem: most records have none.
     auto where = [k] {
-        return std::string(kIndexFile) + ": record " + WithThousands(static_cast<std::int64_t>(k) + 1) + " at " +
+        return std::string(kIndexFile) + ": record " +
+               WithThousands(static_cast<std::int64_t>(k) + 1) + " at " +
                At(static_cast<std::int64_t>(k) * kIndexRecordLength) + ": ";
     };
     if (record.headerLength != kHeaderLength)
-        problems.push_back(where() + "header length " + WithThousands(record.headerLength) + " (should be 47)");
+        problems.push_back(where() + "header length " + WithThousands(record.headerLength) +
+                           " (should be 47)");
     if (record.textLength < 0 || record.textLength > kMaxReadText)
-        problems.push_back(where() + "text length " + WithThousands(record.textLength) + " out of range (0 to 4,095)");
+        problems.push_back(where() + "text length " + WithThousands(record.textLength) +
+                           " out of range (0 to 4,095)");
     if (!DateTextsTerminated(record.date))
         problems.push_back(where() + "date texts without their terminating zeros");
 
@@ -82,30 +88,32 @@ void CheckRecord(const LoadedDiary& diary, std::size_t k, std::vector<std::size_
         return;
     }
     if (record.offset < 0 || record.offset + std::int64_t{kHeaderLength} > diary.scan.fileSize) {
-        problems.push_back(where() + "offset " + WithThousands(record.offset) + " lies outside the data file (" +
+        problems.push_back(where() + "offset " + WithThousands(record.offset) +
+                           " lies outside the data file (" +
                            CountOf(diary.scan.fileSize, "byte", "bytes") + ")");
         return;
     }
     const std::size_t entry = FindEntry(diary.scan.entries, record.offset, k);
     if (entry == kNotIndexed) {
-        problems.push_back(where() + "no whole entry at " + At(record.offset) + " of the data file (" +
-                           WhyNoEntryAt(diary, record.offset) + ")");
+        problems.push_back(where() + "no whole entry at " + At(record.offset) +
+                           " of the data file (" + WhyNoEntryAt(diary, record.offset) + ")");
         return;
     }
     const FoundEntry& header = diary.scan.entries[entry];
     if (std::memcmp(&record.date, &header.date, sizeof record.date) != 0)
-        problems.push_back(where() + "date " + DateText(record.date) + " differs from the entry's " +
-                           DateText(header.date));
+        problems.push_back(where() + "date " + DateText(record.date) +
+                           " differs from the entry's " + DateText(header.date));
     if (record.textLength != header.textLength)
-        problems.push_back(where() + "text length " + WithThousands(record.textLength) + " differs from the entry's " +
-                           WithThousands(header.textLength));
+        problems.push_back(where() + "text length " + WithThousands(record.textLength) +
+                           " differs from the entry's " + WithThousands(header.textLength));
     if (recordOfEntry[entry] != kNotIndexed) {
         problems.push_back(where() + "points at the same entry as record " +
                            WithThousands(static_cast<std::int64_t>(recordOfEntry[entry]) + 1));
         return;
     }
     if (lastEntry != kNotIndexed && entry < lastEntry)
-        problems.push_back(where() + "out of order: its entry at " + At(record.offset) + " comes before the one of the record above");
+        problems.push_back(where() + "out of order: its entry at " + At(record.offset) +
+                           " comes before the one of the record above");
     recordOfEntry[entry] = k;
     lastEntry = entry;
 }
@@ -124,11 +132,13 @@ void CheckUnindexed(const LoadedDiary& diary, const std::vector<std::size_t>& re
             ++last;
         const std::string data = std::string(kDataFile) + ": ";
         if (first == last)
-            problems.push_back(data + "the entry at " + At(entries[first].offset) + " is not in the index");
+            problems.push_back(data + "the entry at " + At(entries[first].offset) +
+                               " is not in the index");
         else
-            problems.push_back(data + CountOf(static_cast<std::int64_t>(last - first + 1), "entry", "entries") +
-                               " from " + At(entries[first].offset) + " to " + At(entries[last].offset) +
-                               " are not in the index");
+            problems.push_back(
+                data + CountOf(static_cast<std::int64_t>(last - first + 1), "entry", "entries") +
+                " from " + At(entries[first].offset) + " to " + At(entries[last].offset) +
+                " are not in the index");
         first = last + 1;
     }
 }
@@ -136,9 +146,11 @@ void CheckUnindexed(const LoadedDiary& diary, const std::vector<std::size_t>& re
 void CheckIndexFile(const LoadedDiary& diary, std::vector<std::string>& problems)
 {
     if (diary.indexMissing) {
-        problems.push_back(std::string(kIndexFile) + ": missing (the program shows an empty diary)");
+        problems.push_back(std::string(kIndexFile) +
+                           ": missing (the program shows an empty diary)");
     } else if (const std::size_t torn = diary.index.size() % kIndexRecordLength) {
-        problems.push_back(std::string(kIndexFile) + ": not a multiple of 28 bytes (cut record at " +
+        problems.push_back(std::string(kIndexFile) +
+                           ": not a multiple of 28 bytes (cut record at " +
                            At(static_cast<std::int64_t>(diary.index.size() - torn)) + ")");
     }
     std::vector<std::size_t> recordOfEntry(diary.scan.entries.size(), kNotIndexed);
@@ -153,7 +165,8 @@ void CheckSettingsFile(std::vector<std::string>& problems)
     std::error_code error;
     const auto size = std::filesystem::file_size(kSettingsFile, error);
     if (!error && size != 49)
-        problems.push_back(std::string(kSettingsFile) + ": " + CountOf(static_cast<std::int64_t>(size), "byte", "bytes") +
+        problems.push_back(std::string(kSettingsFile) + ": " +
+                           CountOf(static_cast<std::int64_t>(size), "byte", "bytes") +
                            ", should be 49");
 }
 
@@ -164,7 +177,8 @@ std::string CheckReport::Summary() const
     const std::string count = CountOf(entries, "entry", "entries");
     if (problems.empty())
         return count + ", no problems";
-    return count + ", " + CountOf(static_cast<std::int64_t>(problems.size()), "problem", "problems");
+    return count + ", " +
+           CountOf(static_cast<std::int64_t>(problems.size()), "problem", "problems");
 }
 
 CheckReport CheckDiary()

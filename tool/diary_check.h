@@ -7,7 +7,7 @@
 #include <vector>
 
 struct CheckReport {
-    std::string error;  // the files cannot be read; nothing else is valid then
+    std::string error;         // the files cannot be read; nothing else is valid then
     std::int64_t entries = 0;  // whole entries found in the data file
     std::vector<std::string> problems;
 

@@ -42,7 +42,8 @@ std::string MarkdownParagraph(const std::string& text)
         if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
             continue;
         if (c == '\n' || c == '\r') {
-            const bool moreOnNextLine = i + 1 < text.size() && text[i + 1] != '\r' && text[i + 1] != '\n';
+            const bool moreOnNextLine =
+                i + 1 < text.size() && text[i + 1] != '\r' && text[i + 1] != '\n';
             if (!lineStart && moreOnNextLine)
                 paragraph += "\\";
             paragraph += '\n';
@@ -64,7 +65,8 @@ std::string MarkdownParagraph(const std::string& text)
 
 std::string DayHeading(const EntryDate& date)
 {
-    return "## " + std::string(date.weekday) + ", " + date.month + " " + date.day + ", " + date.year;
+    return "## " + std::string(date.weekday) + ", " + date.month + " " + date.day + ", " +
+           date.year;
 }
 
 // The program's own export is written to a file; standard output gets a copy.
@@ -106,7 +108,8 @@ bool WriteCsv(std::FILE* out)
     ForEachEntry([&] {
         const EntryHeader& header = theDiary.currentHeader;
         written = written && Put(out, IsoDate(header.date) + "," + TimeText(header) + "," +
-                                          std::to_string(header.mood) + "," + CsvField(LoadedTextUtf8()) + "\r\n");
+                                          std::to_string(header.mood) + "," +
+                                          CsvField(LoadedTextUtf8()) + "\r\n");
     });
     return written;
 }

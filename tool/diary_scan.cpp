@@ -45,10 +45,7 @@ bool IsDate(const EntryDate& date)
     return day >= 1 && day <= 31;
 }
 
-bool HasMagic(const char* bytes)
-{
-    return bytes[0] == 'T' && bytes[1] == 'W' && bytes[2] == 0x1A;
-}
+bool HasMagic(const char* bytes) { return bytes[0] == 'T' && bytes[1] == 'W' && bytes[2] == 0x1A; }
 
 // Reads the data file forwards in large page-aligned blocks and keeps the
 // bytes asked for at hand; going back before the block is not needed.
@@ -67,12 +64,14 @@ public:
     // Up to `count` (at most a page) bytes from `position`: fewer only at the end of the file.
     const char* At(std::int64_t position, std::size_t& count)
     {
-        if (position < start || position + static_cast<std::int64_t>(count) > start + static_cast<std::int64_t>(held)) {
+        if (position < start ||
+            position + static_cast<std::int64_t>(count) > start + static_cast<std::int64_t>(held)) {
             if (!Refill(position))
                 count = 0;
         }
         const std::int64_t available = start + static_cast<std::int64_t>(held) - position;
-        count = std::min<std::size_t>(count, static_cast<std::size_t>(std::max<std::int64_t>(available, 0)));
+        count = std::min<std::size_t>(
+            count, static_cast<std::size_t>(std::max<std::int64_t>(available, 0)));
         return begin + (position - start);
     }
 
@@ -119,10 +118,11 @@ private:
 // HeaderDefect's answer without its words, for the walk over every entry.
 bool IsPlausible(const EntryHeader& header, std::int64_t offset, std::int64_t fileSize)
 {
-    return HasMagic(header.magic) && header.headerLength == kHeaderLength && header.textLength >= 0 &&
-           header.textLength <= kMaxReadText && DateTextsTerminated(header.date) && IsDate(header.date) &&
-           header.hour >= 0 && header.hour <= 23 && header.minute >= 0 && header.minute <= 59 &&
-           header.second >= 0 && header.second <= 60 && offset + kHeaderLength + header.textLength <= fileSize;
+    return HasMagic(header.magic) && header.headerLength == kHeaderLength &&
+           header.textLength >= 0 && header.textLength <= kMaxReadText &&
+           DateTextsTerminated(header.date) && IsDate(header.date) && header.hour >= 0 &&
+           header.hour <= 23 && header.minute >= 0 && header.minute <= 59 && header.second >= 0 &&
+           header.second <= 60 && offset + kHeaderLength + header.textLength <= fileSize;
 }
 
 bool ReadHeaderAt(ForwardReader& reader, std::int64_t position, EntryHeader& header)
@@ -184,14 +184,17 @@ int WeekdayNumber(const char* weekday)
 
 bool DateTextsTerminated(const EntryDate& date)
 {
-    return date.weekday[3] == '\0' && date.month[3] == '\0' && date.day[2] == '\0' && date.year[4] == '\0';
+    return date.weekday[3] == '\0' && date.month[3] == '\0' && date.day[2] == '\0' &&
+           date.year[4] == '\0';
 }
 
 std::string DateText(const EntryDate& date)
 {
-    auto field = [](const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); };
-    return field(date.weekday, sizeof date.weekday) + " " + field(date.month, sizeof date.month) + " " +
-           field(date.day, sizeof date.day) + " " + field(date.year, sizeof date.year);
+    auto field = [](const char* text, std::size_t size) {
+        return std::string(text, strnlen(text, size));
+    };
+    return field(date.weekday, sizeof date.weekday) + " " + field(date.month, sizeof date.month) +
+           " " + field(date.day, sizeof date.day) + " " + field(date.year, sizeof date.year);
 }
 
 std::string HeaderDefect(const EntryHeader& header, std::int64_t offset, std::int64_t fileSize)
@@ -212,7 +215,8 @@ std::string HeaderDefect(const EntryHeader& header, std::int64_t offset, std::in
                std::to_string(header.second) + " out of range";
     const std::int64_t end = offset + kHeaderLength + header.textLength;
     if (end > fileSize)
-        return "its text runs past the end of the file (" + CountOf(end - fileSize, "byte", "bytes") + " missing)";
+        return "its text runs past the end of the file (" +
+               CountOf(end - fileSize, "byte", "bytes") + " missing)";
     return {};
 }
 

@@ -23,8 +23,8 @@ std::string IsoDate(const EntryDate& date)
 {
     // The store ends every date text inside its field after a load.
     const int month = MonthNumber(date.month);
-    if (month == 0 || std::strlen(date.year) != 4 || std::strlen(date.day) != 2 || !AllDigits(date.year, 4) ||
-        !AllDigits(date.day, 2)) {
+    if (month == 0 || std::strlen(date.year) != 4 || std::strlen(date.day) != 2 ||
+        !AllDigits(date.year, 4) || !AllDigits(date.day, 2)) {
         const std::string raw = DateText(date);
         return Windows1252ToUtf8(raw.data(), raw.size());
     }

@@ -25,4 +25,3 @@ std::string TimeText(const EntryHeader& header);
 std::string MoodWord(Mood mood);
 // The loaded entry's text in UTF-8.
 std::string LoadedTextUtf8();
-

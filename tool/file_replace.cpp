@@ -34,8 +34,10 @@ bool FlushToDisk(std::FILE* file)
 std::string PutInPlace(const std::string& temporary, const std::string& target)
 {
 #ifdef _WIN32
-    if (!MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return target + ": cannot replace it (Windows error " + std::to_string(GetLastError()) + ")";
+    if (!MoveFileExA(temporary.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return target + ": cannot replace it (Windows error " + std::to_string(GetLastError()) +
+               ")";
 #else
     if (std::rename(temporary.c_str(), target.c_str()) != 0)
         return Failed(target, "replace it", errno);
@@ -80,7 +82,8 @@ std::string WriteReplacing(const std::string& target, const std::function<bool(s
 
 std::string CopyFileReplacing(const std::string& source, const std::string& target)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(source.c_str(), "rb"), std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(source.c_str(), "rb"),
+                                                       std::fclose);
     if (!in)
         return Failed(source, "open it", errno);
     bool readFailed = false;

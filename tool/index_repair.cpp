@@ -80,12 +80,14 @@ void ReportSkipped(const DataScan& scan, std::FILE* out)
 {
     for (const StrayBytes& stray : scan.strays) {
         std::fprintf(out, "Skipping bytes %s to %s of %s (%s): they belong to no entry%s%s%s\n",
-                     WithThousands(stray.start).c_str(), WithThousands(stray.end - 1).c_str(), kDataFile,
-                     CountOf(stray.end - stray.start, "byte", "bytes").c_str(), stray.why.empty() ? "" : " (",
-                     stray.why.c_str(), stray.why.empty() ? "" : ")");
+                     WithThousands(stray.start).c_str(), WithThousands(stray.end - 1).c_str(),
+                     kDataFile, CountOf(stray.end - stray.start, "byte", "bytes").c_str(),
+                     stray.why.empty() ? "" : " (", stray.why.c_str(),
+                     stray.why.empty() ? "" : ")");
     }
     for (const Overlap& overlap : scan.overlaps)
-        std::fprintf(out, "Keeping the entry at byte %s, whose text runs into the entry at byte %s\n",
+        std::fprintf(out,
+                     "Keeping the entry at byte %s, whose text runs into the entry at byte %s\n",
                      WithThousands(overlap.entry).c_str(), WithThousands(overlap.next).c_str());
 }
 
@@ -102,7 +104,8 @@ std::string BackUp(bool indexPresent, std::FILE* out)
         failure = CopyFileReplacing(kIndexFile, kIndexBackup);
     if (failure.empty())
         std::fprintf(out, "Backed up %s to %s%s\n", kDataFile, kDataBackup,
-                     indexPresent ? " and TARNWLI.DAT to TARNWLI.BAK" : " (there was no TARNWLI.DAT to back up)");
+                     indexPresent ? " and TARNWLI.DAT to TARNWLI.BAK"
+                                  : " (there was no TARNWLI.DAT to back up)");
     return failure;
 }
 
@@ -117,8 +120,10 @@ int RepairIndex(const RepairOptions& options, std::FILE* out, std::FILE* err)
     }
     ReportSkipped(diary.scan, out);
     if (!diary.indexMissing && IndexIsAsRebuilt(diary.scan, diary.index)) {
-        std::fprintf(out, "%s is sound: %s, nothing to repair\n", kIndexFile,
-                     CountOf(static_cast<std::int64_t>(diary.scan.entries.size()), "entry", "entries").c_str());
+        std::fprintf(
+            out, "%s is sound: %s, nothing to repair\n", kIndexFile,
+            CountOf(static_cast<std::int64_t>(diary.scan.entries.size()), "entry", "entries")
+                .c_str());
         return 0;
     }
     std::int64_t beyondReach = 0;
@@ -131,25 +136,31 @@ int RepairIndex(const RepairOptions& options, std::FILE* out, std::FILE* err)
     if (diary.indexMissing)
         std::fprintf(out, "%s is missing\n", kIndexFile);
     else
-        std::fprintf(out, "%s now: %s, of which %s reach a whole entry\n", kIndexFile,
-                     CountOf(static_cast<std::int64_t>(diary.RecordCount()), "record", "records").c_str(),
-                     WithThousands(reached).c_str());
+        std::fprintf(
+            out, "%s now: %s, of which %s reach a whole entry\n", kIndexFile,
+            CountOf(static_cast<std::int64_t>(diary.RecordCount()), "record", "records").c_str(),
+            WithThousands(reached).c_str());
     std::fprintf(out, "The new %s: %s, one for every entry found (%s back)\n", kIndexFile,
-                 CountOf(records, "record", "records").c_str(), CountOf(records - reached, "entry", "entries").c_str());
+                 CountOf(records, "record", "records").c_str(),
+                 CountOf(records - reached, "entry", "entries").c_str());
 
     if (!options.write) {
-        std::fprintf(out, "Dry run: nothing was changed. Run \"repair --write\" to write the new index.\n");
+        std::fprintf(
+            out, "Dry run: nothing was changed. Run \"repair --write\" to write the new index.\n");
         return 0;
     }
     if (!options.force && (Exists(kDataBackup) || Exists(kIndexBackup))) {
-        std::fprintf(err, "%s: a backup from an earlier repair is in the way (move it away, or use --force to overwrite it)\n",
+        std::fprintf(err,
+                     "%s: a backup from an earlier repair is in the way (move it away, or use "
+                     "--force to overwrite it)\n",
                      Exists(kDataBackup) ? kDataBackup : kIndexBackup);
         return 1;
     }
     std::string failure = BackUp(!diary.indexMissing, out);
     if (failure.empty()) {
         failure = WriteReplacing(kIndexFile, [&](std::FILE* file) {
-            return index.empty() || std::fwrite(index.data(), 1, index.size(), file) == index.size();
+            return index.empty() ||
+                   std::fwrite(index.data(), 1, index.size(), file) == index.size();
         });
     }
     if (!failure.empty()) {

@@ -79,38 +79,49 @@ int RunStats(const Request& request)
 int Run(int argc, char** argv)
 {
     Request request;
-    CLI::App app{"Checks, repairs, exports and sums up a Tarnwell diary (TARNWLE.DAT and TARNWLI.DAT in the "
-                 "current folder, or in the one --dir names). Only \"repair --write\" changes a file, after "
-                 "backing up both.",
-                 TARNWELL_TOOL_NAME};
+    CLI::App app{
+        "Checks, repairs, exports and sums up a Tarnwell diary (TARNWLE.DAT and TARNWLI.DAT in the "
+        "current folder, or in the one --dir names). Only \"repair --write\" changes a file, after "
+        "backing up both.",
+        TARNWELL_TOOL_NAME};
     app.fallthrough();
     app.require_subcommand(1);
-    app.add_option("--dir", request.folder, "The folder holding the diary (default: the current one)");
+    app.add_option("--dir", request.folder,
+                   "The folder holding the diary (default: the current one)");
 
     CLI::App* check = app.add_subcommand(
-        "check", "Reports everything in the diary files that is not as the program writes them, with byte "
-                 "offsets. Exit status 0: sound, 1: problems found, 2: the files cannot be read.");
-    CLI::App* repair = app.add_subcommand(
-        "repair", "Rebuilds TARNWLI.DAT from the entries found in TARNWLE.DAT. Without --write it only says what "
-                  "it would do. Never changes TARNWLE.DAT.");
+        "check",
+        "Reports everything in the diary files that is not as the program writes them, with byte "
+        "offsets. Exit status 0: sound, 1: problems found, 2: the files cannot be read.");
+    CLI::App* repair = app.add_subcommand("repair",
+                                          "Rebuilds TARNWLI.DAT from the entries found in "
+                                          "TARNWLE.DAT. Without --write it only says what "
+                                          "it would do. Never changes TARNWLE.DAT.");
     repair->add_flag("--write", request.repair.write,
-                     "Write the new index, after copying TARNWLE.DAT and TARNWLI.DAT to TARNWLE.BAK and TARNWLI.BAK");
-    repair->add_flag("--force", request.repair.force, "Overwrite backups left by an earlier repair");
+                     "Write the new index, after copying TARNWLE.DAT and TARNWLI.DAT to "
+                     "TARNWLE.BAK and TARNWLI.BAK");
+    repair->add_flag("--force", request.repair.force,
+                     "Overwrite backups left by an earlier repair");
 
-    CLI::App* exporter = app.add_subcommand("export", "Writes every entry, oldest first, in one of four formats.");
+    CLI::App* exporter =
+        app.add_subcommand("export", "Writes every entry, oldest first, in one of four formats.");
     exporter
-        ->add_option("--format", request.format,
-                     "text: the program's own TARNWL.TXT, byte for byte; csv, json, markdown: UTF-8")
+        ->add_option(
+            "--format", request.format,
+            "text: the program's own TARNWL.TXT, byte for byte; csv, json, markdown: UTF-8")
         ->required()
         ->check(CLI::IsMember({"text", "csv", "json", "markdown"}));
-    exporter->add_option("--output", request.output, "The file to write (default: standard output)");
+    exporter->add_option("--output", request.output,
+                         "The file to write (default: standard output)");
 
     CLI::App* stats = app.add_subcommand(
-        "stats", "The number of entries, their dates and average mood as the program's graph shows them, "
-                 "then a table per period.");
+        "stats",
+        "The number of entries, their dates and average mood as the program's graph shows them, "
+        "then a table per period.");
     stats->add_option("--by", request.period, "month (the default), weekday or year")
         ->check(CLI::IsMember({"month", "weekday", "year"}));
-    stats->add_option("--plot", request.plot, "Also draw every entry's mood and the monthly average into this SVG file");
+    stats->add_option("--plot", request.plot,
+                      "Also draw every entry's mood and the monthly average into this SVG file");
 
     try {
         app.parse(argc, argv);

@@ -14,7 +14,8 @@
 
 namespace {
 
-const char* const kWeekdayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char* const kWeekdayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                      "Thursday", "Friday", "Saturday"};
 
 // Summed and divided as the program's statistics do: in single precision,
 // rounded after every addition.
@@ -48,7 +49,9 @@ std::string AverageWord(float average)
     const std::string line = AverageLine(average);
     const std::size_t open = line.find('(');
     const std::size_t close = line.find(')');
-    return open == std::string::npos || close == std::string::npos ? line : line.substr(open + 1, close - open - 1);
+    return open == std::string::npos || close == std::string::npos
+               ? line
+               : line.substr(open + 1, close - open - 1);
 }
 
 // Ten characters either side of the bar's middle for the moods -2 to +2.
@@ -75,7 +78,8 @@ struct PeriodKey {
 PeriodKey MonthKey(const EntryDate& date)
 {
     const std::string iso = IsoDate(date);
-    return iso.size() == 10 && iso[4] == '-' ? PeriodKey{iso.substr(0, 7), iso.substr(0, 7)} : PeriodKey{"~", "unknown"};
+    return iso.size() == 10 && iso[4] == '-' ? PeriodKey{iso.substr(0, 7), iso.substr(0, 7)}
+                                             : PeriodKey{"~", "unknown"};
 }
 
 PeriodKey KeyOf(Period period, const EntryDate& date)
@@ -89,7 +93,8 @@ PeriodKey KeyOf(Period period, const EntryDate& date)
     }
     case Period::Year: {
         const PeriodKey month = MonthKey(date);
-        return month.order == "~" ? month : PeriodKey{month.order.substr(0, 4), month.order.substr(0, 4)};
+        return month.order == "~" ? month
+                                  : PeriodKey{month.order.substr(0, 4), month.order.substr(0, 4)};
     }
     default:
         return MonthKey(date);
@@ -106,11 +111,20 @@ std::string XmlText(const std::string& text)
     std::string escaped;
     for (const char c : text) {
         switch (c) {
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '&': escaped += "&amp;"; break;
-        case '"': escaped += "&quot;"; break;
-        default: escaped += c;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        default:
+            escaped += c;
         }
     }
     return escaped;
@@ -127,19 +141,23 @@ bool WriteMoodSummary(Period period, std::FILE* out)
     FormatAverageText();
     std::fprintf(out, "%s\n", CountOf(empty ? 0 : entryCount, "entry", "entries").c_str());
     if (!empty)
-        std::fprintf(out, "%s\n", Windows1252ToUtf8(dateRangeText, std::strlen(dateRangeText)).c_str());
+        std::fprintf(out, "%s\n",
+                     Windows1252ToUtf8(dateRangeText, std::strlen(dateRangeText)).c_str());
     std::fprintf(out, "%s\n", averageText);
     if (empty)
         return std::ferror(out) == 0;
 
     std::map<PeriodKey, MoodSum> periods;
-    ForEachEntry([&] { periods[KeyOf(period, theDiary.currentHeader.date)].Add(theDiary.currentHeader.mood); });
-    std::fprintf(out, "\n%-10s %9s %8s  %-9s  %s\n", PeriodTitle(period), "Entries", "Average", "Word",
-                 "-2        0        +2");
+    ForEachEntry([&] {
+        periods[KeyOf(period, theDiary.currentHeader.date)].Add(theDiary.currentHeader.mood);
+    });
+    std::fprintf(out, "\n%-10s %9s %8s  %-9s  %s\n", PeriodTitle(period), "Entries", "Average",
+                 "Word", "-2        0        +2");
     for (const auto& [key, sum] : periods) {
         const float average = sum.Average();
-        std::fprintf(out, "%-10s %9s %8.4f  %-9s  %s\n", key.label.c_str(), WithThousands(sum.count).c_str(),
-                     static_cast<double>(average), AverageWord(average).c_str(), MoodBar(average).c_str());
+        std::fprintf(out, "%-10s %9s %8.4f  %-9s  %s\n", key.label.c_str(),
+                     WithThousands(sum.count).c_str(), static_cast<double>(average),
+                     AverageWord(average).c_str(), MoodBar(average).c_str());
     }
     return std::ferror(out) == 0;
 }
@@ -151,43 +169,63 @@ std::string PlotMoods(const std::string& svgFile)
         Mood mood;
     };
     std::vector<Point> points;
-    ForEachEntry([&] { points.push_back({MonthKey(theDiary.currentHeader.date).label, theDiary.currentHeader.mood}); });
+    ForEachEntry([&] {
+        points.push_back(
+            {MonthKey(theDiary.currentHeader.date).label, theDiary.currentHeader.mood});
+    });
 
     constexpr double kWidth = 1000, kHeight = 400, kLeft = 60, kRight = 20, kTop = 40, kBottom = 30;
     const double plotWidth = kWidth - kLeft - kRight;
     const double plotHeight = kHeight - kTop - kBottom;
-    const double step = points.size() > 1 ? plotWidth / static_cast<double>(points.size() - 1) : 0.0;
-    auto x = [&](std::size_t i) { return kLeft + step * static_cast<double>(i) + (points.size() == 1 ? plotWidth / 2 : 0.0); };
-    auto y = [&](double mood) { return kTop + (2.0 - std::clamp(mood, -2.0, 2.0)) * plotHeight / 4.0; };
+    const double step =
+        points.size() > 1 ? plotWidth / static_cast<double>(points.size() - 1) : 0.0;
+    auto x = [&](std::size_t i) {
+        return kLeft + step * static_cast<double>(i) + (points.size() == 1 ? plotWidth / 2 : 0.0);
+    };
+    auto y = [&](double mood) {
+        return kTop + (2.0 - std::clamp(mood, -2.0, 2.0)) * plotHeight / 4.0;
+    };
     const char* const colours[5] = {"#5c5c5c", "#93938c", "#ffffff", "#ffff00", "#00ff00"};
 
     return WriteReplacing(svgFile, [&](std::FILE* out) {
-        std::fprintf(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\">\n"
-                          "<title>Mood of every entry and the monthly average</title>\n"
-                          "<rect width=\"100%%\" height=\"100%%\" fill=\"#d0d8e0\"/>\n",
+        std::fprintf(out,
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
+                     "viewBox=\"0 0 %.0f %.0f\">\n"
+                     "<title>Mood of every entry and the monthly average</title>\n"
+                     "<rect width=\"100%%\" height=\"100%%\" fill=\"#d0d8e0\"/>\n",
                      kWidth, kHeight, kWidth, kHeight);
-        std::fprintf(out, "<text x=\"%.0f\" y=\"24\" font-family=\"sans-serif\" font-size=\"14\">%s</text>\n", kLeft,
-                     XmlText("Mood of every entry (dots) and the monthly average (line), " +
-                             CountOf(static_cast<std::int64_t>(points.size()), "entry", "entries"))
-                         .c_str());
+        std::fprintf(
+            out,
+            "<text x=\"%.0f\" y=\"24\" font-family=\"sans-serif\" font-size=\"14\">%s</text>\n",
+            kLeft,
+            XmlText("Mood of every entry (dots) and the monthly average (line), " +
+                    CountOf(static_cast<std::int64_t>(points.size()), "entry", "entries"))
+                .c_str());
         for (int mood = -2; mood <= 2; ++mood)
-            std::fprintf(out, "<line x1=\"%.0f\" y1=\"%.1f\" x2=\"%.0f\" y2=\"%.1f\" stroke=\"#808080\" stroke-width=\"%s\"/>\n"
-                              "<text x=\"%.0f\" y=\"%.1f\" font-family=\"sans-serif\" font-size=\"12\" text-anchor=\"end\">%+d</text>\n",
-                         kLeft, y(mood), kWidth - kRight, y(mood), mood == 0 ? "1" : "0.5", kLeft - 8, y(mood) + 4, mood);
+            std::fprintf(out,
+                         "<line x1=\"%.0f\" y1=\"%.1f\" x2=\"%.0f\" y2=\"%.1f\" stroke=\"#808080\" "
+                         "stroke-width=\"%s\"/>\n"
+                         "<text x=\"%.0f\" y=\"%.1f\" font-family=\"sans-serif\" font-size=\"12\" "
+                         "text-anchor=\"end\">%+d</text>\n",
+                         kLeft, y(mood), kWidth - kRight, y(mood), mood == 0 ? "1" : "0.5",
+                         kLeft - 8, y(mood) + 4, mood);
         std::fprintf(out, "<g stroke=\"#303030\" stroke-width=\"0.3\">\n");
         for (std::size_t i = 0; i < points.size(); ++i) {
             const Mood mood = points[i].mood;
             const char* colour = mood >= -2 && mood <= 2 ? colours[mood + 2] : "#ff0000";
-            std::fprintf(out, "<circle cx=\"%.2f\" cy=\"%.1f\" r=\"2.5\" fill=\"%s\"/>\n", x(i), y(mood), colour);
+            std::fprintf(out, "<circle cx=\"%.2f\" cy=\"%.1f\" r=\"2.5\" fill=\"%s\"/>\n", x(i),
+                         y(mood), colour);
         }
-        std::fprintf(out, "</g>\n<polyline fill=\"none\" stroke=\"#0000c0\" stroke-width=\"2\" points=\"");
+        std::fprintf(
+            out, "</g>\n<polyline fill=\"none\" stroke=\"#0000c0\" stroke-width=\"2\" points=\"");
         for (std::size_t first = 0; first < points.size();) {
             std::size_t last = first;
             MoodSum sum;
             while (last < points.size() && points[last].month == points[first].month)
                 sum.Add(points[last++].mood);
-            std::fprintf(out, "%.2f,%.1f ", (x(first) + x(last - 1)) / 2, y(static_cast<double>(sum.Average())));
+            std::fprintf(out, "%.2f,%.1f ", (x(first) + x(last - 1)) / 2,
+                         y(static_cast<double>(sum.Average())));
             first = last;
         }
         std::fprintf(out, "\"/>\n</svg>\n");

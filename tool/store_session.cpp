@@ -79,7 +79,8 @@ std::string OpenStoreHere()
     if (!Exists(kDataFile))
         return std::string(kDataFile) + ": missing";
     if (!Exists(kIndexFile))
-        return std::string(kIndexFile) + ": missing (\"repair --write\" rebuilds it from the data file)";
+        return std::string(kIndexFile) +
+               ": missing (\"repair --write\" rebuilds it from the data file)";
     storeMessage.clear();
     theDiary.~TWMain();
     new (&theDiary) TWMain();

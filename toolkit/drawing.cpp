@@ -8,30 +8,38 @@ CGdiObject::CGdiObject() : m_hObject(nullptr) {}
 
 CGdiObject::~CGdiObject() { DeleteObject(); }
 
-BOOL CGdiObject::Attach(HGDIOBJ object) {
-  if (m_hObject || !object) return FALSE;
-  m_hObject = object;
-  return TRUE;
+BOOL CGdiObject::Attach(HGDIOBJ object)
+{
+    if (m_hObject || !object)
+        return FALSE;
+    m_hObject = object;
+    return TRUE;
 }
 
-HGDIOBJ CGdiObject::Detach() {
-  HGDIOBJ object = m_hObject;
-  m_hObject = nullptr;
-  return object;
+HGDIOBJ CGdiObject::Detach()
+{
+    HGDIOBJ object = m_hObject;
+    m_hObject = nullptr;
+    return object;
 }
 
-BOOL CGdiObject::DeleteObject() {
-  if (!m_hObject) return FALSE;
-  BOOL deleted = ::DeleteObject(m_hObject);
-  m_hObject = nullptr;
-  return deleted;
+BOOL CGdiObject::DeleteObject()
+{
+    if (!m_hObject)
+        return FALSE;
+    BOOL deleted = ::DeleteObject(m_hObject);
+    m_hObject = nullptr;
+    return deleted;
 }
 
 CPen::CPen() = default;
 
 CPen::CPen(int style, int width, COLORREF color) { CreatePen(style, width, color); }
 
-BOOL CPen::CreatePen(int style, int width, COLORREF color) { return Attach(::CreatePen(style, width, color)); }
+BOOL CPen::CreatePen(int style, int width, COLORREF color)
+{
+    return Attach(::CreatePen(style, width, color));
+}
 
 CBrush::CBrush() = default;
 
@@ -45,48 +53,66 @@ CDC::CDC(HDC dc) : m_hDC(dc) {}
 
 CDC::~CDC() = default;
 
-BOOL CDC::Attach(HDC dc) {
-  if (m_hDC || !dc) return FALSE;
-  m_hDC = dc;
-  return TRUE;
+BOOL CDC::Attach(HDC dc)
+{
+    if (m_hDC || !dc)
+        return FALSE;
+    m_hDC = dc;
+    return TRUE;
 }
 
-HDC CDC::Detach() {
-  HDC dc = m_hDC;
-  m_hDC = nullptr;
-  return dc;
+HDC CDC::Detach()
+{
+    HDC dc = m_hDC;
+    m_hDC = nullptr;
+    return dc;
 }
 
-HGDIOBJ CDC::SelectObject(CGdiObject* object) { return object ? SelectObject(object->m_hObject) : nullptr; }
+HGDIOBJ CDC::SelectObject(CGdiObject* object)
+{
+    return object ? SelectObject(object->m_hObject) : nullptr;
+}
 
-HGDIOBJ CDC::SelectObject(HGDIOBJ object) { return object ? ::SelectObject(m_hDC, object) : nullptr; }
+HGDIOBJ CDC::SelectObject(HGDIOBJ object)
+{
+    return object ? ::SelectObject(m_hDC, object) : nullptr;
+}
 
 int CDC::SetBkMode(int mode) { return ::SetBkMode(m_hDC, mode); }
 
 int CDC::SetMapMode(int mode) { return ::SetMapMode(m_hDC, mode); }
 
-POINT CDC::MoveTo(int x, int y) {
-  POINT previous{};
-  ::MoveToEx(m_hDC, x, y, &previous);
-  return previous;
+POINT CDC::MoveTo(int x, int y)
+{
+    POINT previous{};
+    ::MoveToEx(m_hDC, x, y, &previous);
+    return previous;
 }
 
 BOOL CDC::LineTo(int x, int y) { return ::LineTo(m_hDC, x, y); }
 
-BOOL CDC::Rectangle(int left, int top, int right, int bottom) { return ::Rectangle(m_hDC, left, top, right, bottom); }
-
-BOOL CDC::TextOut(int x, int y, const char* text) {
-  return text ? TextOut(x, y, text, static_cast<int>(strlen(text))) : FALSE;
+BOOL CDC::Rectangle(int left, int top, int right, int bottom)
+{
+    return ::Rectangle(m_hDC, left, top, right, bottom);
 }
 
-BOOL CDC::TextOut(int x, int y, const char* text, int length) {
-  return text && length >= 0 ? ::TextOutA(m_hDC, x, y, text, length) : FALSE;
+BOOL CDC::TextOut(int x, int y, const char* text)
+{
+    return text ? TextOut(x, y, text, static_cast<int>(strlen(text))) : FALSE;
 }
 
-CPaintDC::CPaintDC(CWnd* wnd) : m_ps{}, m_paintedWindow(wnd ? wnd->m_hWnd : nullptr) {
-  m_hDC = BeginPaint(m_paintedWindow, &m_ps);
+BOOL CDC::TextOut(int x, int y, const char* text, int length)
+{
+    return text && length >= 0 ? ::TextOutA(m_hDC, x, y, text, length) : FALSE;
 }
 
-CPaintDC::~CPaintDC() {
-  if (m_hDC) EndPaint(m_paintedWindow, &m_ps);
+CPaintDC::CPaintDC(CWnd* wnd) : m_ps{}, m_paintedWindow(wnd ? wnd->m_hWnd : nullptr)
+{
+    m_hDC = BeginPaint(m_paintedWindow, &m_ps);
+}
+
+CPaintDC::~CPaintDC()
+{
+    if (m_hDC)
+        EndPaint(m_paintedWindow, &m_ps);
 }

@@ -4,7 +4,8 @@ HICON LoadApplicationIcon(HINSTANCE module)
 {
     if (HICON named = LoadIconA(module, "APPICON"))
         return named;
-    if (HICON numbered = LoadIconA(module, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(kApplicationIconId))))
+    if (HICON numbered =
+            LoadIconA(module, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(kApplicationIconId))))
         return numbered;
     return LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
 }

@@ -21,12 +21,15 @@ constexpr Rgb black{0, 0, 0};
 constexpr Rgb moodColours[5] = {
     {92, 92, 92}, {147, 147, 140}, {255, 255, 255}, {255, 255, 0}, {0, 255, 0}};
 
-void FillRect(Canvas& canvas, int left, int top, int right, int bottom, Rgb colour) {
+void FillRect(Canvas& canvas, int left, int top, int right, int bottom, Rgb colour)
+{
     for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) canvas.set(x, y, colour);
+        for (int x = left; x < right; ++x)
+            canvas.set(x, y, colour);
 }
 
-void FrameRect(Canvas& canvas, int left, int top, int right, int bottom, Rgb colour) {
+void FrameRect(Canvas& canvas, int left, int top, int right, int bottom, Rgb colour)
+{
     FillRect(canvas, left, top, right, top + 1, colour);
     FillRect(canvas, left, bottom - 1, right, bottom, colour);
     FillRect(canvas, left, top, left + 1, bottom, colour);
@@ -34,7 +37,8 @@ void FrameRect(Canvas& canvas, int left, int top, int right, int bottom, Rgb col
 }
 
 // Bresenham, two pixels thick so the curve reads at a glance.
-void Line(Canvas& canvas, int x0, int y0, int x1, int y1, Rgb colour) {
+void Line(Canvas& canvas, int x0, int y0, int x1, int y1, Rgb colour)
+{
     const int dx = std::abs(x1 - x0);
     const int dy = -std::abs(y1 - y0);
     const int stepX = x0 < x1 ? 1 : -1;
@@ -43,7 +47,8 @@ void Line(Canvas& canvas, int x0, int y0, int x1, int y1, Rgb colour) {
     for (;;) {
         canvas.set(x0, y0, colour);
         canvas.set(x0, y0 + 1, colour);
-        if (x0 == x1 && y0 == y1) break;
+        if (x0 == x1 && y0 == y1)
+            break;
         const int twice = 2 * error;
         if (twice >= dy) {
             error += dy;
@@ -56,7 +61,8 @@ void Line(Canvas& canvas, int x0, int y0, int x1, int y1, Rgb colour) {
     }
 }
 
-void SkyGradient(Canvas& canvas) {
+void SkyGradient(Canvas& canvas)
+{
     for (int y = 0; y < canvas.height(); ++y) {
         const int t = y * 255 / (canvas.height() - 1);
         const Rgb colour{static_cast<std::uint8_t>(200 + (250 - 200) * t / 255),
@@ -67,31 +73,49 @@ void SkyGradient(Canvas& canvas) {
 }
 
 // A 5 x 7 capital font holding just the letters of the name.
-const std::vector<std::string>& Glyph(char letter) {
-    static const std::vector<std::string> t = {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."};
-    static const std::vector<std::string> a = {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"};
-    static const std::vector<std::string> r = {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"};
-    static const std::vector<std::string> n = {"#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"};
-    static const std::vector<std::string> w = {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"};
-    static const std::vector<std::string> e = {"#####", "#....", "#....", "####.", "#....", "#....", "#####"};
-    static const std::vector<std::string> l = {"#....", "#....", "#....", "#....", "#....", "#....", "#####"};
-    static const std::vector<std::string> blank = {".....", ".....", ".....", ".....", ".....", ".....", "....."};
+const std::vector<std::string>& Glyph(char letter)
+{
+    static const std::vector<std::string> t = {"#####", "..#..", "..#..", "..#..",
+                                               "..#..", "..#..", "..#.."};
+    static const std::vector<std::string> a = {".###.", "#...#", "#...#", "#####",
+                                               "#...#", "#...#", "#...#"};
+    static const std::vector<std::string> r = {"####.", "#...#", "#...#", "####.",
+                                               "#.#..", "#..#.", "#...#"};
+    static const std::vector<std::string> n = {"#...#", "##..#", "#.#.#", "#..##",
+                                               "#...#", "#...#", "#...#"};
+    static const std::vector<std::string> w = {"#...#", "#...#", "#...#", "#.#.#",
+                                               "#.#.#", "##.##", "#...#"};
+    static const std::vector<std::string> e = {"#####", "#....", "#....", "####.",
+                                               "#....", "#....", "#####"};
+    static const std::vector<std::string> l = {"#....", "#....", "#....", "#....",
+                                               "#....", "#....", "#####"};
+    static const std::vector<std::string> blank = {".....", ".....", ".....", ".....",
+                                                   ".....", ".....", "....."};
     switch (letter) {
-        case 'T': return t;
-        case 'A': return a;
-        case 'R': return r;
-        case 'N': return n;
-        case 'W': return w;
-        case 'E': return e;
-        case 'L': return l;
-        default: return blank;
+    case 'T':
+        return t;
+    case 'A':
+        return a;
+    case 'R':
+        return r;
+    case 'N':
+        return n;
+    case 'W':
+        return w;
+    case 'E':
+        return e;
+    case 'L':
+        return l;
+    default:
+        return blank;
     }
 }
 
 constexpr int glyphWidth = 5;
 constexpr int glyphGap = 1;
 
-void Text(Canvas& canvas, const std::string& text, int left, int top, int scale, Rgb colour) {
+void Text(Canvas& canvas, const std::string& text, int left, int top, int scale, Rgb colour)
+{
     for (size_t i = 0; i < text.size(); ++i) {
         const std::vector<std::string>& glyph = Glyph(text[i]);
         const int glyphLeft = left + static_cast<int>(i) * (glyphWidth + glyphGap) * scale;
@@ -105,10 +129,12 @@ void Text(Canvas& canvas, const std::string& text, int left, int top, int scale,
     }
 }
 
-void Title(Canvas& canvas) {
+void Title(Canvas& canvas)
+{
     const std::string name = "TARNWELL";
     const int scale = 3;
-    const int width = static_cast<int>(name.size()) * (glyphWidth + glyphGap) * scale - glyphGap * scale;
+    const int width =
+        static_cast<int>(name.size()) * (glyphWidth + glyphGap) * scale - glyphGap * scale;
     const int left = (canvas.width() - width) / 2;
     Text(canvas, name, left + 2, 14, scale, inkShadow);
     Text(canvas, name, left, 12, scale, ink);
@@ -118,19 +144,22 @@ constexpr int bookTop = 52;
 constexpr int bookBottom = 168;
 constexpr int spineX = 100;
 
-void Book(Canvas& canvas) {
+void Book(Canvas& canvas)
+{
     FillRect(canvas, 14, bookTop + 4, 186, bookBottom + 8, cover);
     FrameRect(canvas, 14, bookTop + 4, 186, bookBottom + 8, coverEdge);
     // A few page edges peeking out under each page.
     for (int edge = 0; edge < 3; ++edge) {
         FillRect(canvas, 19 + edge, bookBottom + edge, spineX, bookBottom + edge + 1, paperShade);
-        FillRect(canvas, spineX + 1, bookBottom + edge, 181 - edge, bookBottom + edge + 1, paperShade);
+        FillRect(canvas, spineX + 1, bookBottom + edge, 181 - edge, bookBottom + edge + 1,
+                 paperShade);
     }
     FillRect(canvas, 20, bookTop, spineX, bookBottom, paper);
     FillRect(canvas, spineX + 1, bookTop, 180, bookBottom, paper);
     // Shade toward the spine, where the pages curve down.
     for (int x = 0; x < 6; ++x) {
-        const Rgb shade{static_cast<std::uint8_t>(225 + x * 4), static_cast<std::uint8_t>(220 + x * 5),
+        const Rgb shade{static_cast<std::uint8_t>(225 + x * 4),
+                        static_cast<std::uint8_t>(220 + x * 5),
                         static_cast<std::uint8_t>(200 + x * 6)};
         FillRect(canvas, spineX - 1 - x, bookTop, spineX - x, bookBottom, shade);
         FillRect(canvas, spineX + 1 + x, bookTop, spineX + 2 + x, bookBottom, shade);
@@ -144,19 +173,22 @@ void Book(Canvas& canvas) {
     canvas.set(154, 185, cover);
 }
 
-void WrittenPage(Canvas& canvas) {
+void WrittenPage(Canvas& canvas)
+{
     // Line lengths of the "handwriting", so the page looks written in.
     static const int lineLengths[] = {60, 52, 64, 40, 58, 62, 30, 0, 56, 61, 45, 24};
     int y = bookTop + 12;
     for (int length : lineLengths) {
         FillRect(canvas, 26, y, 94, y + 1, ruling);
         for (int x = 28; x < 28 + length && x < 94; ++x)
-            if ((x / 3) % 4 != 3) canvas.set(x, y - 2, handwriting);
+            if ((x / 3) % 4 != 3)
+                canvas.set(x, y - 2, handwriting);
         y += 9;
     }
 }
 
-void MoodGraphPage(Canvas& canvas) {
+void MoodGraphPage(Canvas& canvas)
+{
     static const int moods[] = {0, 1, -1, 2, 1, -2, 1, 2};
     const int axisY = 112;
     const int unit = 13;
@@ -164,7 +196,8 @@ void MoodGraphPage(Canvas& canvas) {
     const int pitch = 9;
     const int firstBar = 106;
 
-    for (int y = bookTop + 12; y < bookBottom - 4; y += 9) FillRect(canvas, 106, y, 174, y + 1, ruling);
+    for (int y = bookTop + 12; y < bookBottom - 4; y += 9)
+        FillRect(canvas, 106, y, 174, y + 1, ruling);
     FillRect(canvas, 104, axisY, 176, axisY + 1, black);
 
     // The curve goes first so the bars sit on top of it and it shows between them.
@@ -173,7 +206,8 @@ void MoodGraphPage(Canvas& canvas) {
              firstBar + i * pitch + barWidth / 2, axisY - moods[i] * unit, ink);
     for (int i = 0; i < 8; ++i) {
         const int mood = moods[i];
-        if (mood == 0) continue;
+        if (mood == 0)
+            continue;
         const int left = firstBar + i * pitch;
         const int top = mood > 0 ? axisY - mood * unit : axisY;
         const int bottom = mood > 0 ? axisY : axisY - mood * unit + 1;
@@ -184,7 +218,8 @@ void MoodGraphPage(Canvas& canvas) {
 
 }  // namespace
 
-Canvas DrawAboutPicture() {
+Canvas DrawAboutPicture()
+{
     Canvas canvas(aboutPictureWidth, aboutPictureHeight, Rgb{255, 255, 255});
     SkyGradient(canvas);
     Title(canvas);

@@ -18,98 +18,82 @@ constexpr Rgb moodPlus2{0, 255, 0};
 
 // K outline, F face fill, W teeth. Rows 0-9 (outline, closed eyes, nose) are
 // shared by every face; only the mouth rows 10-15 differ.
-std::vector<std::string> Face(const std::vector<std::string>& mouthRows) {
+std::vector<std::string> Face(const std::vector<std::string>& mouthRows)
+{
     std::vector<std::string> rows = {
-        ".....KKKKKK.....",
-        "...KKFFFFFFKK...",
-        "..KFFFFFFFFFFK..",
-        ".KFFFFFFFFFFFFK.",
-        ".KFFFFFFFFFFFFK.",
-        "KFFKFFKFFKFFKFFK",
-        "KFFFKKFFFFKKFFFK",
-        "KFFFFFFKFFFFFFFK",
-        "KFFFFFFKKFFFFFFK",
-        "KFFFFFFFFFFFFFFK",
+        ".....KKKKKK.....", "...KKFFFFFFKK...", "..KFFFFFFFFFFK..", ".KFFFFFFFFFFFFK.",
+        ".KFFFFFFFFFFFFK.", "KFFKFFKFFKFFKFFK", "KFFFKKFFFFKKFFFK", "KFFFFFFKFFFFFFFK",
+        "KFFFFFFKKFFFFFFK", "KFFFFFFFFFFFFFFK",
     };
     rows.insert(rows.end(), mouthRows.begin(), mouthRows.end());
     return rows;
 }
 
 const std::vector<std::string> frown = {
-    "KFFFFKKKKKKFFFFK",
-    ".KFFKFFFFFFKFFK.",
-    ".KFKFFFFFFFFKFK.",
-    "..KFFFFFFFFFFK..",
-    "...KKFFFFFFKK...",
-    ".....KKKKKK.....",
+    "KFFFFKKKKKKFFFFK", ".KFFKFFFFFFKFFK.", ".KFKFFFFFFFFKFK.",
+    "..KFFFFFFFFFFK..", "...KKFFFFFFKK...", ".....KKKKKK.....",
 };
 
 const std::vector<std::string> straightMouth = {
-    "KFFFFFFFFFFFFFFK",
-    ".KFFKKKKKKKKFFK.",
-    ".KFFFFFFFFFFFFK.",
-    "..KFFFFFFFFFFK..",
-    "...KKFFFFFFKK...",
-    ".....KKKKKK.....",
+    "KFFFFFFFFFFFFFFK", ".KFFKKKKKKKKFFK.", ".KFFFFFFFFFFFFK.",
+    "..KFFFFFFFFFFK..", "...KKFFFFFFKK...", ".....KKKKKK.....",
 };
 
 const std::vector<std::string> smile = {
-    "KFFKFFFFFFFFKFFK",
-    ".KFFKFFFFFFKFFK.",
-    ".KFFFKKKKKKFFFK.",
-    "..KFFFFFFFFFFK..",
-    "...KKFFFFFFKK...",
-    ".....KKKKKK.....",
+    "KFFKFFFFFFFFKFFK", ".KFFKFFFFFFKFFK.", ".KFFFKKKKKKFFFK.",
+    "..KFFFFFFFFFFK..", "...KKFFFFFFKK...", ".....KKKKKK.....",
 };
 
 const std::vector<std::string> toothyGrin = {
-    "KFFKKKKKKKKKKFFK",
-    ".KFKWWKWWKWWKFK.",
-    ".KFFKWWWWWWKFFK.",
-    "..KFFKKKKKKFFK..",
-    "...KKFFFFFFKK...",
-    ".....KKKKKK.....",
+    "KFFKKKKKKKKKKFFK", ".KFKWWKWWKWWKFK.", ".KFFKWWWWWWKFFK.",
+    "..KFFKKKKKKFFK..", "...KKFFFFFFKK...", ".....KKKKKK.....",
 };
 
 // The sizes of the 32-bit images every icon holds beside its 16-colour one.
 constexpr int trueColourSides[] = {16, 32, 48};
 
-IconArt FaceIcon(const char* fileName, const std::vector<std::string>& mouthRows, Mouth mouth, Rgb fill) {
+IconArt FaceIcon(const char* fileName, const std::vector<std::string>& mouthRows, Mouth mouth,
+                 Rgb fill)
+{
     IconArt art{fileName, Face(mouthRows), {{'K', black}, {'F', fill}, {'W', white}}, {}};
-    for (int side : trueColourSides) art.trueColour.push_back(DrawFace(side, mouth, fill));
+    for (int side : trueColourSides)
+        art.trueColour.push_back(DrawFace(side, mouth, fill));
     return art;
 }
 
 // "TW" above a zigzag like a small graph, on a ground with no transparency.
-IconArt ApplicationIcon() {
+IconArt ApplicationIcon()
+{
     IconArt art{"tarnwell.ico",
-            {
-                "YYYYYYYYYYYYYYYY",
-                "YKKKKKYKYYYYYKYY",
-                "YYYKYYYKYYYYYKYY",
-                "YYYKYYYKYYYYYKYY",
-                "YYYKYYYKYYKYYKYY",
-                "YYYKYYYKYYKYYKYY",
-                "YYYKYYYKYKYKYKYY",
-                "YYYKYYYYKYYYKYYY",
-                "YYYYYYYYYYYYYYYY",
-                "YYYYYYYYYYYYYYYY",
-                "YYYYYYYYYYMYYYMM",
-                "YYYMYYYYYMMMYMMM",
-                "YYMMMYYYMMYMMMYY",
-                "YMMYMMYMMYYYMYYY",
-                "MMYYYMMMYYYYYYYY",
-                "MYYYYYMYYYYYYYYY",
-            },
-            {{'K', black}, {'Y', yellow}, {'M', magenta}},
-            {}};
-    for (int side : trueColourSides) art.trueColour.push_back(DrawApplicationIcon(side));
+                {
+                    "YYYYYYYYYYYYYYYY",
+                    "YKKKKKYKYYYYYKYY",
+                    "YYYKYYYKYYYYYKYY",
+                    "YYYKYYYKYYYYYKYY",
+                    "YYYKYYYKYYKYYKYY",
+                    "YYYKYYYKYYKYYKYY",
+                    "YYYKYYYKYKYKYKYY",
+                    "YYYKYYYYKYYYKYYY",
+                    "YYYYYYYYYYYYYYYY",
+                    "YYYYYYYYYYYYYYYY",
+                    "YYYYYYYYYYMYYYMM",
+                    "YYYMYYYYYMMMYMMM",
+                    "YYMMMYYYMMYMMMYY",
+                    "YMMYMMYMMYYYMYYY",
+                    "MMYYYMMMYYYYYYYY",
+                    "MYYYYYMYYYYYYYYY",
+                },
+                {{'K', black}, {'Y', yellow}, {'M', magenta}},
+                {}};
+    for (int side : trueColourSides)
+        art.trueColour.push_back(DrawApplicationIcon(side));
     return art;
 }
 
 }  // namespace
 
-std::vector<IconArt> AllIconArt() {
+std::vector<IconArt> AllIconArt()
+{
     return {
         FaceIcon("mood_m2.ico", frown, Mouth::Frown, moodMinus2),
         FaceIcon("mood_m1.ico", frown, Mouth::Frown, moodMinus1),

@@ -25,10 +25,7 @@ struct Point {
 // What a point of the picture shows: a colour, or nothing (transparent).
 using Painter = std::function<std::optional<Rgb>(Point)>;
 
-double Distance(Point a, Point b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
+double Distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 double DistanceToSegment(Point p, Point a, Point b)
 {
@@ -86,7 +83,8 @@ RgbaSquare Rasterise(int side, const Painter& paint)
             int covered = 0;
             for (int sy = 0; sy < samples; ++sy) {
                 for (int sx = 0; sx < samples; ++sx) {
-                    const Point p{(x + (sx + 0.5) / samples) / side, (y + (sy + 0.5) / samples) / side};
+                    const Point p{(x + (sx + 0.5) / samples) / side,
+                                  (y + (sy + 0.5) / samples) / side};
                     if (const std::optional<Rgb> colour = paint(p)) {
                         red += colour->red;
                         green += colour->green;
@@ -99,8 +97,9 @@ RgbaSquare Rasterise(int side, const Painter& paint)
                 square.set(x, y, Rgba{0, 0, 0, 0});
                 continue;
             }
-            square.set(x, y, Rgba{Average(red, covered), Average(green, covered), Average(blue, covered),
-                                  Average(covered * 255, samples * samples)});
+            square.set(x, y,
+                       Rgba{Average(red, covered), Average(green, covered), Average(blue, covered),
+                            Average(covered * 255, samples * samples)});
         }
     }
     return square;
@@ -182,8 +181,8 @@ RgbaSquare DrawApplicationIcon(int side)
         InSixteenths({{3.5, 1.5}, {3.5, 8.0}}),
         InSixteenths({{7.5, 1.0}, {8.5, 7.5}, {10.5, 4.0}, {12.5, 7.5}, {13.5, 1.0}}),
     };
-    const std::vector<Point> zigzag =
-        InSixteenths({{0.2, 15.5}, {3.5, 11.5}, {6.5, 14.5}, {10.5, 10.5}, {12.5, 12.8}, {15.8, 10.2}});
+    const std::vector<Point> zigzag = InSixteenths(
+        {{0.2, 15.5}, {3.5, 11.5}, {6.5, 14.5}, {10.5, 10.5}, {12.5, 12.8}, {15.8, 10.2}});
     return Rasterise(side, [&](Point p) -> std::optional<Rgb> {
         for (const std::vector<Point>& stroke : letters)
             if (NearPolyline(p, stroke, line))

@@ -12,16 +12,19 @@
 namespace {
 
 bool WriteOne(const std::string& folder, const std::string& name,
-              const std::vector<unsigned char>& bytes) {
+              const std::vector<unsigned char>& bytes)
+{
     const std::string path = folder + "/" + name;
-    if (WriteFileBytes(path, bytes)) return true;
+    if (WriteFileBytes(path, bytes))
+        return true;
     std::fprintf(stderr, "make_pictures: cannot write %s\n", path.c_str());
     return false;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_pictures <output folder>\n");
         return 2;

@@ -27,14 +27,19 @@ struct Rgba {
 
 class RgbaSquare {
 public:
-    explicit RgbaSquare(int side) : side_(side), pixels_(static_cast<size_t>(side) * static_cast<size_t>(side)) {}
+    explicit RgbaSquare(int side)
+        : side_(side), pixels_(static_cast<size_t>(side) * static_cast<size_t>(side))
+    {}
 
     int side() const { return side_; }
     void set(int x, int y, Rgba colour) { pixels_[Index(x, y)] = colour; }
     Rgba at(int x, int y) const { return pixels_[Index(x, y)]; }
 
 private:
-    size_t Index(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(side_) + static_cast<size_t>(x); }
+    size_t Index(int x, int y) const
+    {
+        return static_cast<size_t>(y) * static_cast<size_t>(side_) + static_cast<size_t>(x);
+    }
 
     int side_;
     std::vector<Rgba> pixels_;
@@ -54,13 +59,15 @@ struct IconArt {
 class Canvas {
 public:
     Canvas(int width, int height, Rgb fill)
-        : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height, fill) {}
+        : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height, fill)
+    {}
 
     int width() const { return width_; }
     int height() const { return height_; }
 
     // Points outside the picture are ignored, so drawing code need not clip.
-    void set(int x, int y, Rgb colour) {
+    void set(int x, int y, Rgb colour)
+    {
         if (x >= 0 && y >= 0 && x < width_ && y < height_)
             pixels_[static_cast<size_t>(y) * width_ + x] = colour;
     }

@@ -8,18 +8,21 @@ constexpr int iconSide = 16;
 constexpr int iconColours = 16;
 constexpr int bitmapInfoSize = 40;
 
-void Put16(std::vector<unsigned char>& out, unsigned value) {
+void Put16(std::vector<unsigned char>& out, unsigned value)
+{
     out.push_back(static_cast<unsigned char>(value & 0xFF));
     out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
 }
 
-void Put32(std::vector<unsigned char>& out, unsigned long value) {
+void Put32(std::vector<unsigned char>& out, unsigned long value)
+{
     Put16(out, static_cast<unsigned>(value & 0xFFFF));
     Put16(out, static_cast<unsigned>((value >> 16) & 0xFFFF));
 }
 
 void PutBitmapInfo(std::vector<unsigned char>& out, int width, int height, int bits,
-                   unsigned long imageBytes) {
+                   unsigned long imageBytes)
+{
     Put32(out, bitmapInfoSize);
     Put32(out, static_cast<unsigned long>(width));
     Put32(out, static_cast<unsigned long>(height));
@@ -35,7 +38,8 @@ void PutBitmapInfo(std::vector<unsigned char>& out, int width, int height, int b
 
 // Palette index 0 is black and reserved for the ground: transparent pixels
 // must be 0 in the colour bits so that the AND mask leaves the screen as it is.
-bool PaletteIndex(const IconArt& art, char letter, int& index) {
+bool PaletteIndex(const IconArt& art, char letter, int& index)
+{
     if (letter == '.') {
         index = 0;
         return true;
@@ -54,10 +58,13 @@ bool PaletteIndex(const IconArt& art, char letter, int& index) {
 namespace {
 
 // The 16-colour image of the art: colour bits, then the AND mask.
-bool Encode16ColourImage(const IconArt& art, std::vector<unsigned char>& image) {
-    if (art.rows.size() != iconSide || art.legend.size() > iconColours - 1) return false;
+bool Encode16ColourImage(const IconArt& art, std::vector<unsigned char>& image)
+{
+    if (art.rows.size() != iconSide || art.legend.size() > iconColours - 1)
+        return false;
     for (const std::string& row : art.rows)
-        if (row.size() != iconSide) return false;
+        if (row.size() != iconSide)
+            return false;
 
     std::vector<unsigned char> xorBits;
     std::vector<unsigned char> andBits;
@@ -74,7 +81,8 @@ bool Encode16ColourImage(const IconArt& art, std::vector<unsigned char>& image) 
             xorBits.push_back(static_cast<unsigned char>((left << 4) | right));
         }
         for (int x = 0; x < iconSide; ++x)
-            if (row[static_cast<size_t>(x)] == '.') mask |= 0x8000u >> x;
+            if (row[static_cast<size_t>(x)] == '.')
+                mask |= 0x8000u >> x;
         andBits.push_back(static_cast<unsigned char>(mask >> 8));
         andBits.push_back(static_cast<unsigned char>(mask & 0xFF));
         andBits.push_back(0);
@@ -100,7 +108,8 @@ bool Encode16ColourImage(const IconArt& art, std::vector<unsigned char>& image) 
 
 // A 32-bit image with alpha, and an AND mask for the fully transparent pixels
 // (read by systems that draw icons without alpha).
-std::vector<unsigned char> EncodeTrueColourImage(const RgbaSquare& square) {
+std::vector<unsigned char> EncodeTrueColourImage(const RgbaSquare& square)
+{
     const int side = square.side();
     const int maskRowBytes = (side + 31) / 32 * 4;
     std::vector<unsigned char> colourBits;
@@ -119,7 +128,8 @@ std::vector<unsigned char> EncodeTrueColourImage(const RgbaSquare& square) {
         andBits.insert(andBits.end(), maskRow.begin(), maskRow.end());
     }
     std::vector<unsigned char> image;
-    PutBitmapInfo(image, side, 2 * side, 32, static_cast<unsigned long>(colourBits.size() + andBits.size()));
+    PutBitmapInfo(image, side, 2 * side, 32,
+                  static_cast<unsigned long>(colourBits.size() + andBits.size()));
     image.insert(image.end(), colourBits.begin(), colourBits.end());
     image.insert(image.end(), andBits.begin(), andBits.end());
     return image;
@@ -127,7 +137,8 @@ std::vector<unsigned char> EncodeTrueColourImage(const RgbaSquare& square) {
 
 }  // namespace
 
-bool EncodeIcon(const IconArt& art, std::vector<unsigned char>& out) {
+bool EncodeIcon(const IconArt& art, std::vector<unsigned char>& out)
+{
     struct Image {
         int side;
         int colours;
@@ -135,9 +146,11 @@ bool EncodeIcon(const IconArt& art, std::vector<unsigned char>& out) {
         std::vector<unsigned char> bytes;
     };
     std::vector<Image> images(1, Image{iconSide, iconColours, 4, {}});
-    if (!Encode16ColourImage(art, images[0].bytes)) return false;
+    if (!Encode16ColourImage(art, images[0].bytes))
+        return false;
     for (const RgbaSquare& square : art.trueColour) {
-        if (square.side() < 1 || square.side() > 255) return false;
+        if (square.side() < 1 || square.side() > 255)
+            return false;
         images.push_back(Image{square.side(), 0, 32, EncodeTrueColourImage(square)});
     }
 
@@ -157,11 +170,13 @@ bool EncodeIcon(const IconArt& art, std::vector<unsigned char>& out) {
         Put32(out, offset);
         offset += static_cast<unsigned long>(image.bytes.size());
     }
-    for (const Image& image : images) out.insert(out.end(), image.bytes.begin(), image.bytes.end());
+    for (const Image& image : images)
+        out.insert(out.end(), image.bytes.begin(), image.bytes.end());
     return true;
 }
 
-std::vector<unsigned char> EncodeBitmap24(const Canvas& canvas) {
+std::vector<unsigned char> EncodeBitmap24(const Canvas& canvas)
+{
     const int rowBytes = (canvas.width() * 3 + 3) / 4 * 4;
     const unsigned long imageBytes = static_cast<unsigned long>(rowBytes) * canvas.height();
     const unsigned long headerBytes = 14 + bitmapInfoSize;
@@ -180,14 +195,17 @@ std::vector<unsigned char> EncodeBitmap24(const Canvas& canvas) {
             out.push_back(colour.green);
             out.push_back(colour.red);
         }
-        for (int pad = canvas.width() * 3; pad < rowBytes; ++pad) out.push_back(0);
+        for (int pad = canvas.width() * 3; pad < rowBytes; ++pad)
+            out.push_back(0);
     }
     return out;
 }
 
-bool WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+bool WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes)
+{
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
+    if (!file)
+        return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const bool closed = std::fclose(file) == 0;
     return written && closed;

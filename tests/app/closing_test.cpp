@@ -100,7 +100,8 @@ TEST_P(ClosingWithADialogOpen, TheAddDialogAndItsMessageBoxComeForwardAndOkThenS
             ASSERT_NE(nullptr, frameWindow()) << "the frame closed under the message box";
             ASSERT_TRUE(gui_test::IsMessageBox(box));
             EXPECT_EQ("Abort Entry?", gui_test::ReadMessageBox(box).text);
-            EXPECT_EQ(box, GetForegroundWindow()) << "the box, not its disabled dialog, comes forward";
+            EXPECT_EQ(box, GetForegroundWindow())
+                << "the box, not its disabled dialog, comes forward";
             gui_test::AnswerMessageBox(box, IDNO);
         },
         [&](HWND dialog) {
@@ -148,8 +149,8 @@ TEST_P(ClosingWithADialogOpen, WithNoDialogOpenItEndsTheProgramWithoutAsking)
     theApp.m_nCmdShow = SW_SHOWNORMAL;
     theApp.InitInstance();
     int result = -1;
-    EXPECT_TRUE(
-        gui_test::RunLoopSteps([&] { result = theApp.Run(); }, {[&](HWND) { Close(frameWindow(), GetParam()); }}));
+    EXPECT_TRUE(gui_test::RunLoopSteps([&] { result = theApp.Run(); },
+                                       {[&](HWND) { Close(frameWindow(), GetParam()); }}));
     EXPECT_EQ(0, result);
     EXPECT_EQ(nullptr, theApp.m_pMainWnd);
     EXPECT_EQ(nullptr, gui_test::TopmostDialog()) << "nothing asked";
@@ -157,8 +158,8 @@ TEST_P(ClosingWithADialogOpen, WithNoDialogOpenItEndsTheProgramWithoutAsking)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ClosingWithADialogOpen,
-                         ::testing::Values(CloseWay::Exit, CloseWay::CloseMessage, CloseWay::SystemClose,
-                                           CloseWay::AltF4));
+                         ::testing::Values(CloseWay::Exit, CloseWay::CloseMessage,
+                                           CloseWay::SystemClose, CloseWay::AltF4));
 
 class EndOfSession : public AppTest {
 protected:

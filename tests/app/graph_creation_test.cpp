@@ -59,11 +59,11 @@ LRESULT CALLBACK RefuseTheGraph(int code, WPARAM wParam, LPARAM lParam)
         const CREATESTRUCTA* create = reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs;
         if (create->lpszName && std::strcmp(create->lpszName, "Mood Graph") == 0) {
             // The MDI child's create parameters carry its object.
-            watchedObject =
-                reinterpret_cast<const void*>(static_cast<const MDICREATESTRUCTA*>(create->lpCreateParams)->lParam);
+            watchedObject = reinterpret_cast<const void*>(
+                static_cast<const MDICREATESTRUCTA*>(create->lpCreateParams)->lParam);
             HWND window = reinterpret_cast<HWND>(wParam);
-            graphProcedure = reinterpret_cast<WNDPROC>(
-                SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RefuseCreation)));
+            graphProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+                window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RefuseCreation)));
         }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);

@@ -82,7 +82,8 @@ TEST_F(GraphInDialogLoop, AGraphPaintBetweenTheMoodClickAndOkLeavesTheEntryTheDi
     }));
 
     ASSERT_TRUE(paintedInTheLoop) << "the graph did not repaint inside the dialog's loop";
-    EXPECT_EQ("an older entry of another mood", textAfterThePaint) << "the paint reloaded the first entry";
+    EXPECT_EQ("an older entry of another mood", textAfterThePaint)
+        << "the paint reloaded the first entry";
     EXPECT_EQ(-2, moodAfterThePaint);
 
     ASSERT_EQ(0, theDiary.First());

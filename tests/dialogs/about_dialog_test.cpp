@@ -63,35 +63,37 @@ protected:
 TEST_F(AboutBoxTest, DrawsTheFacesInTurnAndTheNextOpeningGoesOnWhereTheLastStopped)
 {
     EXPECT_EQ(IDOK, OpenAbout({[](HWND dialog) {
-        EXPECT_EQ("About Tarnwell", gui_test::WindowText(dialog));
-        const Mood beforeFirstTick = dialog_test::FaceAt(dialog, kFaceX, kFaceY);
-        if (aboutFrame == -2) {
-            EXPECT_EQ(dialog_test::kNoFace, beforeFirstTick) << "nothing is drawn before the first tick";
-        }
-        EXPECT_EQ((std::vector<Mood>{-2, -1, 0}), WatchFaces(dialog, 3));
-        gui_test::PostCommand(dialog, IDOK);
-    }}));
+                  EXPECT_EQ("About Tarnwell", gui_test::WindowText(dialog));
+                  const Mood beforeFirstTick = dialog_test::FaceAt(dialog, kFaceX, kFaceY);
+                  if (aboutFrame == -2) {
+                      EXPECT_EQ(dialog_test::kNoFace, beforeFirstTick)
+                          << "nothing is drawn before the first tick";
+                  }
+                  EXPECT_EQ((std::vector<Mood>{-2, -1, 0}), WatchFaces(dialog, 3));
+                  gui_test::PostCommand(dialog, IDOK);
+              }}));
     EXPECT_EQ(1, aboutFrame);
 
     EXPECT_EQ(IDOK, OpenAbout({[](HWND dialog) {
-        EXPECT_EQ((std::vector<Mood>{1, 2, -2, -1}), WatchFaces(dialog, 4));
-        gui_test::PostCommand(dialog, IDOK);
-    }}));
+                  EXPECT_EQ((std::vector<Mood>{1, 2, -2, -1}), WatchFaces(dialog, 4));
+                  gui_test::PostCommand(dialog, IDOK);
+              }}));
     EXPECT_EQ(0, aboutFrame);
 }
 
 TEST_F(AboutBoxTest, EscapeAndTheCloseBoxLeaveItOpenAndCycling)
 {
     EXPECT_EQ(IDOK, OpenAbout({[](HWND dialog) {
-        for (dialog_test::CancelWay way :
-             {dialog_test::CancelWay::Button, dialog_test::CancelWay::Escape, dialog_test::CancelWay::CloseBox}) {
-            dialog_test::Cancel(dialog, way);
-            // The faces keep coming, so the box and its timer are still there.
-            EXPECT_TRUE(AwaitTick(dialog)) << dialog_test::Describe(way);
-            EXPECT_TRUE(IsWindowVisible(dialog)) << dialog_test::Describe(way);
-        }
-        gui_test::PostCommand(dialog, IDOK);
-    }}));
+                  for (dialog_test::CancelWay way :
+                       {dialog_test::CancelWay::Button, dialog_test::CancelWay::Escape,
+                        dialog_test::CancelWay::CloseBox}) {
+                      dialog_test::Cancel(dialog, way);
+                      // The faces keep coming, so the box and its timer are still there.
+                      EXPECT_TRUE(AwaitTick(dialog)) << dialog_test::Describe(way);
+                      EXPECT_TRUE(IsWindowVisible(dialog)) << dialog_test::Describe(way);
+                  }
+                  gui_test::PostCommand(dialog, IDOK);
+              }}));
 }
 
 }  // namespace

@@ -14,9 +14,9 @@
 
 namespace {
 
-using dialog_test::SavedEntries;
 using dialog_test::ClickMood;
 using dialog_test::MoodChecked;
+using dialog_test::SavedEntries;
 using gui_test::ControlText;
 using gui_test::PostCommand;
 using gui_test::SetControlText;
@@ -40,7 +40,8 @@ protected:
     }
 
     // The answer to a message box, after checking it is the one expected.
-    static gui_test::DialogStep Answer(const char* text, const char* caption, gui_test::IconKind icon, int button)
+    static gui_test::DialogStep Answer(const char* text, const char* caption,
+                                       gui_test::IconKind icon, int button)
     {
         return [=](HWND box) {
             const gui_test::MessageBoxInfo seen = gui_test::ReadMessageBox(box);
@@ -145,7 +146,8 @@ TEST_F(AddEntryDialogTest, CancelEscapeAndTheCloseBoxAskAbortEntryAndNoKeepsTheT
         return Answer("Abort Entry?", "Warning!", gui_test::IconKind::Question, answer);
     };
     for (dialog_test::CancelWay way :
-         {dialog_test::CancelWay::Button, dialog_test::CancelWay::Escape, dialog_test::CancelWay::CloseBox}) {
+         {dialog_test::CancelWay::Button, dialog_test::CancelWay::Escape,
+          dialog_test::CancelWay::CloseBox}) {
         SCOPED_TRACE(dialog_test::Describe(way));
         const INT_PTR result = OpenAdd({
             [=](HWND dialog) {
@@ -199,7 +201,8 @@ TEST_F(AddEntryDialogTest, TextsAreCutTo4079CharactersAndKeepTheKeyCharacter)
     const Case cases[] = {
         {"exactly the limit", std::string(4079, 'a'), std::string(4079, 'a')},
         {"over the limit", std::string(5000, 'b'), std::string(4079, 'b')},
-        {"a line break across the limit", std::string(4078, 'c') + "\r\nzz", std::string(4078, 'c') + "\r"},
+        {"a line break across the limit", std::string(4078, 'c') + "\r\nzz",
+         std::string(4078, 'c') + "\r"},
         {"the key character inside", "ab" + key + "cd" + key, "ab" + key + "cd" + key},
     };
     for (const Case& c : cases)
@@ -208,7 +211,8 @@ TEST_F(AddEntryDialogTest, TextsAreCutTo4079CharactersAndKeepTheKeyCharacter)
     const std::vector<dialog_test::SavedEntry> saved = SavedEntries();
     ASSERT_EQ(std::size(cases), saved.size());
     for (size_t i = 0; i < saved.size(); ++i) {
-        EXPECT_EQ(static_cast<int>(cases[i].stored.size()), +saved[i].header.textLength) << cases[i].what;
+        EXPECT_EQ(static_cast<int>(cases[i].stored.size()), +saved[i].header.textLength)
+            << cases[i].what;
         EXPECT_EQ(cases[i].stored, saved[i].text) << cases[i].what;
     }
     // The key character's scrambled form is a zero byte, and the store reads past it.
@@ -254,9 +258,10 @@ TEST_F(AddEntryDialogTest, TextTheCodePageCannotHoldIsSavedOnlyAfterYes)
     if (GetACP() != 1252)
         GTEST_SKIP() << "the cases are written for code page 1252; this one is " << GetACP();
     const auto askQuestionMarks = [](int answer) {
-        return Answer("Some characters of this entry cannot be stored in the diary and would be saved as "
-                      "question marks. Save it anyway?",
-                      "Warning!", gui_test::IconKind::Warning, answer);
+        return Answer(
+            "Some characters of this entry cannot be stored in the diary and would be saved as "
+            "question marks. Save it anyway?",
+            "Warning!", gui_test::IconKind::Warning, answer);
     };
     const auto typeWide = [](HWND dialog, const wchar_t* text) {
         SetWindowTextW(GetDlgItem(dialog, IDC_ENTRY_TEXT), text);
@@ -278,7 +283,8 @@ TEST_F(AddEntryDialogTest, TextTheCodePageCannotHoldIsSavedOnlyAfterYes)
                         [&](HWND dialog) {
                             EXPECT_FALSE(gui_test::IsMessageBox(dialog));
                             EXPECT_EQ(unstorable, wideText(dialog)) << "No keeps the text";
-                            EXPECT_EQ("", dialog_test::FileBytes("TARNWLE.DAT")) << "nothing written after No";
+                            EXPECT_EQ("", dialog_test::FileBytes("TARNWLE.DAT"))
+                                << "nothing written after No";
                             PostCommand(dialog, IDOK);
                         },
                         askQuestionMarks(IDYES),
@@ -292,7 +298,10 @@ TEST_F(AddEntryDialogTest, TextTheCodePageCannotHoldIsSavedOnlyAfterYes)
     const std::vector<dialog_test::SavedEntry> saved = SavedEntries();
     ASSERT_EQ(2u, saved.size());
     EXPECT_EQ("? and ? in a caf\xe9", saved[0].text);
-    EXPECT_EQ("caf\xe9 \x80" "5", saved[1].text);
+    EXPECT_EQ(
+        "caf\xe9 \x80"
+        "5",
+        saved[1].text);
 }
 
 TEST_F(AddEntryDialogTest, AFailedAppendKeepsTheDialogOpenWithTheTextForAnotherTry)
@@ -337,11 +346,11 @@ TEST_F(AddEntryDialogTest, AGraphRepaintBeforeOkDoesNotChangeWhatIsSaved)
 
     // Between a mood click and OK.
     EXPECT_EQ(IDOK, OpenAdd({[&](HWND dialog) {
-        ClickMood(dialog, IDC_MOOD_P1);
-        repaintGraph();
-        SetControlText(dialog, IDC_ENTRY_TEXT, "mine");
-        PostCommand(dialog, IDOK);
-    }}));
+                  ClickMood(dialog, IDC_MOOD_P1);
+                  repaintGraph();
+                  SetControlText(dialog, IDC_ENTRY_TEXT, "mine");
+                  PostCommand(dialog, IDOK);
+              }}));
     // While "Save Empty Entry?" is open.
     EXPECT_EQ(IDOK, OpenAdd({
                         [](HWND dialog) {
@@ -369,7 +378,8 @@ TEST_F(AddEntryDialogTest, ASecondAddDialogOpenedOverTheFirstKeepsEachOnesMood)
                         [](HWND first) {
                             ClickMood(first, IDC_MOOD_M1);
                             // The frame's menu opens another Add dialog meanwhile.
-                            DialogBoxParamA(GetModuleHandleA(nullptr), "MAIN_DIALOG", nullptr, AddEntryDlgProc, 0);
+                            DialogBoxParamA(GetModuleHandleA(nullptr), "MAIN_DIALOG", nullptr,
+                                            AddEntryDlgProc, 0);
                         },
                         [](HWND second) {
                             EXPECT_TRUE(MoodChecked(second, IDC_MOOD_0));
@@ -401,8 +411,10 @@ TEST_F(AddEntryDialogTest, TheEntryDialogsShareOneCourierFontMadeOnce)
             font = static_cast<HFONT>(theDiary.dialogFont);
         ASSERT_NE(nullptr, font);
         EXPECT_EQ(font, theDiary.dialogFont) << "made once";
-        EXPECT_EQ(font, reinterpret_cast<HFONT>(SendDlgItemMessageA(dialog, IDC_ENTRY_TEXT, WM_GETFONT, 0, 0)));
-        EXPECT_NE(font, reinterpret_cast<HFONT>(SendDlgItemMessageA(dialog, otherControl, WM_GETFONT, 0, 0)))
+        EXPECT_EQ(font, reinterpret_cast<HFONT>(
+                            SendDlgItemMessageA(dialog, IDC_ENTRY_TEXT, WM_GETFONT, 0, 0)));
+        EXPECT_NE(font, reinterpret_cast<HFONT>(
+                            SendDlgItemMessageA(dialog, otherControl, WM_GETFONT, 0, 0)))
             << "only the text box";
     };
     for (int opening = 0; opening < 4; ++opening) {

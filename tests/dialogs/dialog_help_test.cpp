@@ -33,14 +33,14 @@ TEST_F(DialogHelpTest, HelpOpensTheDialogsPopUpTopicAndLeavesTheDialogOpen)
         SCOPED_TRACE(c.templateName);
         const std::string topic = dialog_test::HelpTopicText(c.context);
         std::vector<gui_test::DialogStep> steps = {[&](HWND dialog) {
-                gui_test::ClickButton(dialog, IDHELP);
-                HWND popup = GetHelpPopup();
-                ASSERT_NE(nullptr, popup);
-                EXPECT_EQ(topic, gui_test::WindowText(popup));
-                CloseHelpWindows();
-                EXPECT_EQ(c.caption, gui_test::WindowText(dialog)) << "still open";
-                gui_test::PostCommand(dialog, c.leave);
-            }};
+            gui_test::ClickButton(dialog, IDHELP);
+            HWND popup = GetHelpPopup();
+            ASSERT_NE(nullptr, popup);
+            EXPECT_EQ(topic, gui_test::WindowText(popup));
+            CloseHelpWindows();
+            EXPECT_EQ(c.caption, gui_test::WindowText(dialog)) << "still open";
+            gui_test::PostCommand(dialog, c.leave);
+        }};
         if (c.asksToLeave)
             steps.push_back([](HWND box) { gui_test::AnswerMessageBox(box, IDYES); });
         Run(c.templateName, c.procedure, std::move(steps));

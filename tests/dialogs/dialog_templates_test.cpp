@@ -81,7 +81,10 @@ public:
     void Skip(std::size_t count) { at_ += count; }
 
 private:
-    static char Narrow(WORD character) { return character < 0x80 ? static_cast<char>(character) : '?'; }
+    static char Narrow(WORD character)
+    {
+        return character < 0x80 ? static_cast<char>(character) : '?';
+    }
 
     void Take(void* out, std::size_t count)
     {
@@ -149,7 +152,7 @@ bool ReadTemplate(const char* name, DialogTemplate& dialog)
     if (dialog.style & DS_SETFONT) {
         dialog.fontPoints = reader.Word();
         if (extended) {
-            reader.Word();  // weight
+            reader.Word();   // weight
             reader.Skip(2);  // italic, character set
         }
         dialog.fontFace = reader.NameOrOrdinal();
@@ -206,8 +209,8 @@ struct ExpectedDialog {
 
 void PrintTo(const ExpectedDialog& dialog, std::ostream* out) { *out << dialog.name; }
 
-constexpr DWORD kEveryDialog =
-    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER | DS_CENTERMOUSE | DS_ABSALIGN;
+constexpr DWORD kEveryDialog = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME |
+                               DS_SETFONT | DS_CENTER | DS_CENTERMOUSE | DS_ABSALIGN;
 constexpr DWORD kPushButton = BS_PUSHBUTTON | BS_CENTER | WS_TABSTOP;
 constexpr DWORD kRadio = BS_AUTORADIOBUTTON | WS_TABSTOP;
 constexpr DWORD kNameBox = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
@@ -226,7 +229,8 @@ const ExpectedDialog kDialogs[] = {
          {"Edit", kPasswordBox, 0, 102, "", 44, 32, 68, 12},
          {"Button", kPushButton, 0, 1, "OK", 39, 60, 50, 14},
          {"Button", kPushButton, 0, 2, "Cancel", 118, 60, 50, 14},
-         {"Static", SS_LEFT, 0, -1, "Welcome to Tarnwell. Please enter the information required.", 4, 4, 200, 8},
+         {"Static", SS_LEFT, 0, -1, "Welcome to Tarnwell. Please enter the information required.",
+          4, 4, 200, 8},
          {"Static", SS_LEFT, 0, -1, "Your Name:", 4, 18, 40, 8},
          {"Static", SS_LEFT, 0, -1, "Password:", 4, 34, 36, 8},
          {"Static", SS_ETCHEDFRAME, 0, -1, "Frame1", 4, 52, 196, 1},
@@ -250,7 +254,8 @@ const ExpectedDialog kDialogs[] = {
          {"Static", SS_ICON, 0, 602, "#602", 232, 0, 21, 20},
          {"Edit", kShownBox, WS_EX_CLIENTEDGE | WS_EX_TRANSPARENT, 102, "", 52, 6, 68, 13},
          {"Edit", kShownBox, WS_EX_CLIENTEDGE, 107, "", 52, 20, 36, 13},
-         {"Edit", ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_BORDER | WS_TABSTOP,
+         {"Edit",
+          ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_BORDER | WS_TABSTOP,
           WS_EX_CLIENTEDGE, 101, "", 4, 36, 268, 96},
          {"Button", kPushButton, 0, 1, "OK", 11, 144, 50, 14},
          {"Button", kPushButton, 0, 2, "Cancel", 100, 144, 50, 14},
@@ -275,7 +280,8 @@ const ExpectedDialog kDialogs[] = {
          {"Button", kPushButton, 0, 103, "<", 152, 4, 24, 24},
          {"Button", kPushButton, 0, 106, "<<", 128, 4, 24, 20},
          {"Edit",
-          ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL | ES_READONLY | ES_WANTRETURN | WS_VSCROLL | WS_BORDER,
+          ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL | ES_READONLY | ES_WANTRETURN | WS_VSCROLL |
+              WS_BORDER,
           WS_EX_CLIENTEDGE, 101, "", 4, 44, 268, 96},
          {"Static", SS_ETCHEDFRAME, 0, -1, "Frame1", 4, 146, 268, 1},
          {"Static", SS_LEFT, 0, -1, "Record Date:", 4, 5, 48, 11},

@@ -11,8 +11,8 @@ namespace dialog_test {
 namespace {
 
 // The colour of each mood's face, lowest mood first.
-const COLORREF kFaceColours[] = {RGB(92, 92, 92), RGB(147, 147, 140), RGB(255, 255, 255), RGB(255, 255, 0),
-                                 RGB(0, 255, 0)};
+const COLORREF kFaceColours[] = {RGB(92, 92, 92), RGB(147, 147, 140), RGB(255, 255, 255),
+                                 RGB(255, 255, 0), RGB(0, 255, 0)};
 
 std::filesystem::path HelpFileSource() { return std::filesystem::absolute(TARNWELL_HELP_FILE); }
 
@@ -89,11 +89,15 @@ void DialogTest::TearDown()
     DiaryTest::TearDown();
 }
 
-INT_PTR DialogTest::Run(const char* templateName, DLGPROC procedure, std::vector<gui_test::DialogStep> steps)
+INT_PTR DialogTest::Run(const char* templateName, DLGPROC procedure,
+                        std::vector<gui_test::DialogStep> steps)
 {
     INT_PTR result = -1;
     const bool ran = gui_test::RunModal(
-        [&] { result = DialogBoxParamA(GetModuleHandleA(nullptr), templateName, nullptr, procedure, 0); },
+        [&] {
+            result =
+                DialogBoxParamA(GetModuleHandleA(nullptr), templateName, nullptr, procedure, 0);
+        },
         std::move(steps));
     EXPECT_TRUE(ran) << templateName;
     return result;
@@ -122,7 +126,8 @@ void PostKey(HWND control, WPARAM virtualKey)
 {
     const UINT scan = MapVirtualKeyA(static_cast<UINT>(virtualKey), MAPVK_VK_TO_VSC);
     PostMessageA(control, WM_KEYDOWN, virtualKey, 1 | (static_cast<LPARAM>(scan) << 16));
-    PostMessageA(control, WM_KEYUP, virtualKey, 1 | (static_cast<LPARAM>(scan) << 16) | (3LL << 30));
+    PostMessageA(control, WM_KEYUP, virtualKey,
+                 1 | (static_cast<LPARAM>(scan) << 16) | (3LL << 30));
 }
 
 void PostChars(HWND control, const std::string& text)
@@ -134,9 +139,12 @@ void PostChars(HWND control, const std::string& text)
 const char* Describe(CancelWay way)
 {
     switch (way) {
-    case CancelWay::Button: return "Cancel button";
-    case CancelWay::Escape: return "Escape key";
-    case CancelWay::CloseBox: return "close box";
+    case CancelWay::Button:
+        return "Cancel button";
+    case CancelWay::Escape:
+        return "Escape key";
+    case CancelWay::CloseBox:
+        return "close box";
     }
     return "?";
 }

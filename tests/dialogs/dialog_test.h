@@ -38,7 +38,8 @@ protected:
 
     // Opens the template with DialogBoxParam (no owner, parameter 0) and runs
     // the steps inside its loop; answers the dialog's result.
-    INT_PTR Run(const char* templateName, DLGPROC procedure, std::vector<gui_test::DialogStep> steps);
+    INT_PTR Run(const char* templateName, DLGPROC procedure,
+                std::vector<gui_test::DialogStep> steps);
 };
 
 // Each mood face and its radio button share one id, and the face comes first

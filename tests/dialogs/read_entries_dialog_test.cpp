@@ -23,12 +23,8 @@ struct Entry {
 
 // Only the third and the fifth hold "needle"; the fourth differs in one letter's case.
 const Entry kSixEntries[] = {
-    {"one plain", -2},
-    {"two plain", -1},
-    {"three has a needle", 0},
-    {"four has a Needle", 1},
-    {"five: needle here", 2},
-    {"six: the quick brown fox jumps", -1},
+    {"one plain", -2},        {"two plain", -1},        {"three has a needle", 0},
+    {"four has a Needle", 1}, {"five: needle here", 2}, {"six: the quick brown fox jumps", -1},
 };
 
 constexpr int kFaceX = 348;
@@ -79,10 +75,10 @@ TEST_F(ReadEntriesDialogTest, OpensOnTheFirstEntryAndStepsWithinTheDiarysEnds)
         int shown;  // entry on display afterwards
     };
     const Move moves[] = {
-        {IDC_PREV, 0},   // nothing before the first
-        {IDC_NEXT, 1},  {IDC_NEXT, 2}, {IDC_PREV, 1},
-        {IDC_LAST, 5},  {IDC_NEXT, 5},  // nothing after the last
-        {IDC_LAST, 5},  {IDC_FIRST, 0}, {IDC_FIRST, 0},
+        {IDC_PREV, 0},  // nothing before the first
+        {IDC_NEXT, 1}, {IDC_NEXT, 2},  {IDC_PREV, 1},
+        {IDC_LAST, 5}, {IDC_NEXT, 5},  // nothing after the last
+        {IDC_LAST, 5}, {IDC_FIRST, 0}, {IDC_FIRST, 0},
     };
     std::vector<gui_test::DialogStep> steps;
     steps.push_back([](HWND dialog) {
@@ -105,33 +101,36 @@ TEST_F(ReadEntriesDialogTest, OpensOnTheFirstEntryAndStepsWithinTheDiarysEnds)
 
 TEST_F(ReadEntriesDialogTest, SearchesFromTheNeighbourAndAFailedSearchOnlyMovesTheCursor)
 {
-    const auto press = [](int command) { return [=](HWND dialog) { PostCommand(dialog, command); }; };
-    EXPECT_EQ(IDOK, OpenRead({
-                        [](HWND dialog) { SetControlText(dialog, IDC_SEARCH_TEXT, "needle"); },
-                        press(IDC_SEARCH_NEXT),
-                        [](HWND dialog) { ExpectShown(dialog, 2); },
-                        press(IDC_SEARCH_NEXT),  // the third holds it too, but the search starts after it
-                        [](HWND dialog) { ExpectShown(dialog, 4); },
-                        press(IDC_SEARCH_NEXT),
-                        [](HWND dialog) {
-                            ExpectShown(dialog, 4);  // nothing further: the display stays
-                            ExpectCursorOn(5);       // while the cursor stands on the last entry
-                        },
-                        press(IDC_PREV),
-                        [](HWND dialog) { ExpectShown(dialog, 4); },  // the last but one
-                        press(IDC_SEARCH_PREV),
-                        [](HWND dialog) { ExpectShown(dialog, 2); },
-                        press(IDC_SEARCH_PREV),
-                        [](HWND dialog) {
-                            ExpectShown(dialog, 2);
-                            ExpectCursorOn(0);
-                        },
-                        press(IDC_NEXT),
-                        [](HWND dialog) {
-                            ExpectShown(dialog, 1);
-                            PostCommand(dialog, IDOK);
-                        },
-                    }));
+    const auto press = [](int command) {
+        return [=](HWND dialog) { PostCommand(dialog, command); };
+    };
+    EXPECT_EQ(IDOK,
+              OpenRead({
+                  [](HWND dialog) { SetControlText(dialog, IDC_SEARCH_TEXT, "needle"); },
+                  press(IDC_SEARCH_NEXT),
+                  [](HWND dialog) { ExpectShown(dialog, 2); },
+                  press(IDC_SEARCH_NEXT),  // the third holds it too, but the search starts after it
+                  [](HWND dialog) { ExpectShown(dialog, 4); },
+                  press(IDC_SEARCH_NEXT),
+                  [](HWND dialog) {
+                      ExpectShown(dialog, 4);  // nothing further: the display stays
+                      ExpectCursorOn(5);       // while the cursor stands on the last entry
+                  },
+                  press(IDC_PREV),
+                  [](HWND dialog) { ExpectShown(dialog, 4); },  // the last but one
+                  press(IDC_SEARCH_PREV),
+                  [](HWND dialog) { ExpectShown(dialog, 2); },
+                  press(IDC_SEARCH_PREV),
+                  [](HWND dialog) {
+                      ExpectShown(dialog, 2);
+                      ExpectCursorOn(0);
+                  },
+                  press(IDC_NEXT),
+                  [](HWND dialog) {
+                      ExpectShown(dialog, 1);
+                      PostCommand(dialog, IDOK);
+                  },
+              }));
 }
 
 TEST_F(ReadEntriesDialogTest, SearchTextIsCaseSensitiveAndCutTo19Characters)
@@ -189,7 +188,8 @@ TEST_F(ReadEntriesDialogTest, EscapeAndTheCloseBoxLeaveItOpenAndEnterInTheSearch
 {
     std::vector<gui_test::DialogStep> steps;
     for (dialog_test::CancelWay way :
-         {dialog_test::CancelWay::Button, dialog_test::CancelWay::Escape, dialog_test::CancelWay::CloseBox}) {
+         {dialog_test::CancelWay::Button, dialog_test::CancelWay::Escape,
+          dialog_test::CancelWay::CloseBox}) {
         steps.push_back([=](HWND dialog) { dialog_test::Cancel(dialog, way); });
         // The next step runs once the dialog's loop has handled the posted input.
         steps.push_back([=](HWND dialog) {
@@ -212,7 +212,9 @@ TEST_F(ReadEntriesDialogTest, AGraphRepaintMakesTheNextStepStartFromTheFirstEntr
                         [](HWND dialog) { PostCommand(dialog, IDC_LAST); },
                         [](HWND dialog) {
                             ExpectShown(dialog, 5);
-                            ASSERT_EQ(0, theDiary.First());  // the statistics' walk ends on the first entry
+                            ASSERT_EQ(
+                                0,
+                                theDiary.First());  // the statistics' walk ends on the first entry
                             PostCommand(dialog, IDC_PREV);
                         },
                         [](HWND dialog) {

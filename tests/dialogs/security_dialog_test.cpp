@@ -36,9 +36,10 @@ const std::string kLongPassword(14, 'p');
 const Case kCases[] = {
     {"exact", "Alice", "Secret", "Alice", "Secret", Ending::Ok, true},
     {"other letter case", "Alice", "Secret", "aLICE", "sECRET", Ending::Ok, true},
-    {"typed beyond the fields' widths", kLongName, kLongPassword, kLongName + "xyz", kLongPassword + "qrs",
-     Ending::Ok, true},
-    {"name one character short", kLongName, kLongPassword, kLongName.substr(1), kLongPassword, Ending::Ok, false},
+    {"typed beyond the fields' widths", kLongName, kLongPassword, kLongName + "xyz",
+     kLongPassword + "qrs", Ending::Ok, true},
+    {"name one character short", kLongName, kLongPassword, kLongName.substr(1), kLongPassword,
+     Ending::Ok, false},
     {"wrong password", "Alice", "Secret", "Alice", "Secrets", Ending::Ok, false},
     {"wrong name", "Alice", "Secret", "Alicia", "Secret", Ending::Ok, false},
     {"empty boxes", "Alice", "Secret", "", "", Ending::Ok, false},
@@ -47,7 +48,8 @@ const Case kCases[] = {
     {"close box", "Alice", "Secret", "Alice", "Secret", Ending::CloseBox, false},
 };
 
-class SecurityDialogTest : public dialog_test::DialogTest, public ::testing::WithParamInterface<Case> {};
+class SecurityDialogTest : public dialog_test::DialogTest,
+                           public ::testing::WithParamInterface<Case> {};
 
 TEST_P(SecurityDialogTest, PassesOnlyAMatchingPairIgnoringCase)
 {
@@ -56,19 +58,28 @@ TEST_P(SecurityDialogTest, PassesOnlyAMatchingPairIgnoringCase)
     std::strcpy(theSettings.password, c.storedPassword.c_str());
     accessDenied = c.passes ? 1 : 0;  // the dialog must write the outcome either way
 
-    const INT_PTR result = Run("SECURITY_DIALOG", SecurityDlgProc, {[&](HWND dialog) {
-        EXPECT_EQ("Security", gui_test::WindowText(dialog));
-        EXPECT_EQ("", ControlText(dialog, IDC_USER_NAME));
-        EXPECT_EQ("", ControlText(dialog, IDC_PASSWORD));
-        SetControlText(dialog, IDC_USER_NAME, c.typedName);
-        SetControlText(dialog, IDC_PASSWORD, c.typedPassword);
-        switch (c.ending) {
-        case Ending::Ok: gui_test::PostCommand(dialog, IDOK); break;
-        case Ending::CancelButton: dialog_test::Cancel(dialog, dialog_test::CancelWay::Button); break;
-        case Ending::Escape: dialog_test::Cancel(dialog, dialog_test::CancelWay::Escape); break;
-        case Ending::CloseBox: dialog_test::Cancel(dialog, dialog_test::CancelWay::CloseBox); break;
-        }
-    }});
+    const INT_PTR result =
+        Run("SECURITY_DIALOG", SecurityDlgProc, {[&](HWND dialog) {
+                EXPECT_EQ("Security", gui_test::WindowText(dialog));
+                EXPECT_EQ("", ControlText(dialog, IDC_USER_NAME));
+                EXPECT_EQ("", ControlText(dialog, IDC_PASSWORD));
+                SetControlText(dialog, IDC_USER_NAME, c.typedName);
+                SetControlText(dialog, IDC_PASSWORD, c.typedPassword);
+                switch (c.ending) {
+                case Ending::Ok:
+                    gui_test::PostCommand(dialog, IDOK);
+                    break;
+                case Ending::CancelButton:
+                    dialog_test::Cancel(dialog, dialog_test::CancelWay::Button);
+                    break;
+                case Ending::Escape:
+                    dialog_test::Cancel(dialog, dialog_test::CancelWay::Escape);
+                    break;
+                case Ending::CloseBox:
+                    dialog_test::Cancel(dialog, dialog_test::CancelWay::CloseBox);
+                    break;
+                }
+            }});
     EXPECT_EQ(c.passes ? IDOK : 0, result);
     EXPECT_EQ(c.passes ? 0 : 1, accessDenied);
     EXPECT_EQ(c.storedName, theSettings.userName) << "the stored pair is left alone";

@@ -17,8 +17,9 @@ std::string ModuleOfClassProcedure(HWND control)
 {
     const auto procedure = reinterpret_cast<LPCSTR>(GetClassLongPtrW(control, GCLP_WNDPROC));
     HMODULE module = nullptr;
-    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            procedure, &module))
+    if (!GetModuleHandleExA(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            procedure, &module))
         return "(no module)";
     char path[MAX_PATH] = {};
     GetModuleFileNameA(module, path, MAX_PATH);

@@ -21,7 +21,8 @@ TEST_F(WineFontsTest, TheAddDialogsTextBoxFontIsFixedPitch)
         {[](HWND dialog) {
              HWND box = GetDlgItem(dialog, IDC_ENTRY_TEXT);
              HDC dc = GetDC(box);
-             HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(box, WM_GETFONT, 0, 0)));
+             HGDIOBJ previous =
+                 SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(box, WM_GETFONT, 0, 0)));
              char face[LF_FACESIZE] = {};
              GetTextFaceA(dc, LF_FACESIZE, face);
              TEXTMETRICA metrics{};
@@ -81,8 +82,9 @@ bool MirrorsLeftToRight(const std::set<std::pair<int, int>>& glyph)
 TEST_F(WineFontsTest, CaptionButtonsAreDrawnWithMarlettsSymbols)
 {
     // The font the caption buttons ask for is there, not a stand-in.
-    HFONT marlett = CreateFontA(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SYMBOL_CHARSET, OUT_DEFAULT_PRECIS,
-                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Marlett");
+    HFONT marlett = CreateFontA(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SYMBOL_CHARSET,
+                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                DEFAULT_PITCH, "Marlett");
     ASSERT_NE(nullptr, marlett);
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ previous = SelectObject(dc, marlett);

@@ -13,7 +13,8 @@ namespace e2e {
 namespace {
 
 enum class CloseWay { Exit, CloseMessage, SystemClose, AltF4 };
-constexpr CloseWay kAllWays[] = {CloseWay::Exit, CloseWay::CloseMessage, CloseWay::SystemClose, CloseWay::AltF4};
+constexpr CloseWay kAllWays[] = {CloseWay::Exit, CloseWay::CloseMessage, CloseWay::SystemClose,
+                                 CloseWay::AltF4};
 
 const char* Describe(CloseWay way)
 {
@@ -66,7 +67,8 @@ void EveryCloseBringsForward(const Program& program, HWND dialog)
     for (CloseWay way : kAllWays) {
         SCOPED_TRACE(Describe(way));
         Close(program, way);
-        EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == dialog; })) << "not brought forward";
+        EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == dialog; }))
+            << "not brought forward";
         EXPECT_TRUE(program.Running());
         EXPECT_TRUE(IsWindowVisible(dialog));
     }

@@ -17,76 +17,79 @@ namespace e2e {
 namespace {
 
 // The window as it is on the screen, as a 24-bit BMP file.
-void SaveWindow(HWND hwnd, const std::string& path) {
-  RECT box{};
-  GetWindowRect(hwnd, &box);
-  const int width = box.right - box.left;
-  const int height = box.bottom - box.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ previous = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, box.left, box.top, SRCCOPY);
-  GdiFlush();
-  const DWORD rowBytes = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-  BITMAPFILEHEADER file{0x4D42, 0, 0, 0, sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
-  file.bfSize = file.bfOffBits + rowBytes * height;
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(&file), sizeof file);
-  out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
-  out.write(static_cast<const char*>(bits), static_cast<std::streamsize>(rowBytes) * height);
-  SelectObject(memory, previous);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+void SaveWindow(HWND hwnd, const std::string& path)
+{
+    RECT box{};
+    GetWindowRect(hwnd, &box);
+    const int width = box.right - box.left;
+    const int height = box.bottom - box.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, box.left, box.top, SRCCOPY);
+    GdiFlush();
+    const DWORD rowBytes = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
+    BITMAPFILEHEADER file{0x4D42, 0, 0, 0, sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
+    file.bfSize = file.bfOffBits + rowBytes * height;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof file);
+    out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
+    out.write(static_cast<const char*>(bits), static_cast<std::streamsize>(rowBytes) * height);
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
 }
 
-TEST(Screenshots, DISABLED_OfTheFrameWithTheGraphAndTheAddAndReadDialogs) {
-  const char* target = std::getenv("TARNWELL_SCREENSHOTS");
-  ASSERT_NE(nullptr, target);
-  const std::string folderOut = std::string("Z:") + target + "\\";
-  DiaryFolder folder;
-  Program program(folder);
-  ASSERT_TRUE(program.Started());
-  SetWindowPos(program.frame(), nullptr, 0, 0, 800, 600, SWP_NOZORDER);
-  const struct {
-    const char* text;
-    int mood;
-  } week[] = {{"Monday. Rain, and the bus was late.", IDC_MOOD_M1},
-              {"Tuesday. Finished the garden fence.", IDC_MOOD_P1},
-              {"Wednesday. A long walk by the tarn with Sam.", IDC_MOOD_P2},
-              {"Thursday. Dentist.", IDC_MOOD_M2},
-              {"Friday. Quiet day at work.", IDC_MOOD_0},
-              {"Saturday. Market, then friends for dinner.", IDC_MOOD_P2},
-              {"Sunday. Read all afternoon.", IDC_MOOD_P1}};
-  for (const auto& day : week) {
-    HWND add = FillAddDialog(program, day.text, day.mood);
-    ASSERT_NE(nullptr, add);
-    if (&day == &week[6]) {
-      Sleep(300);
-      SaveWindow(add, folderOut + "add-entry.bmp");
+TEST(Screenshots, DISABLED_OfTheFrameWithTheGraphAndTheAddAndReadDialogs)
+{
+    const char* target = std::getenv("TARNWELL_SCREENSHOTS");
+    ASSERT_NE(nullptr, target);
+    const std::string folderOut = std::string("Z:") + target + "\\";
+    DiaryFolder folder;
+    Program program(folder);
+    ASSERT_TRUE(program.Started());
+    SetWindowPos(program.frame(), nullptr, 0, 0, 800, 600, SWP_NOZORDER);
+    const struct {
+        const char* text;
+        int mood;
+    } week[] = {{"Monday. Rain, and the bus was late.", IDC_MOOD_M1},
+                {"Tuesday. Finished the garden fence.", IDC_MOOD_P1},
+                {"Wednesday. A long walk by the tarn with Sam.", IDC_MOOD_P2},
+                {"Thursday. Dentist.", IDC_MOOD_M2},
+                {"Friday. Quiet day at work.", IDC_MOOD_0},
+                {"Saturday. Market, then friends for dinner.", IDC_MOOD_P2},
+                {"Sunday. Read all afternoon.", IDC_MOOD_P1}};
+    for (const auto& day : week) {
+        HWND add = FillAddDialog(program, day.text, day.mood);
+        ASSERT_NE(nullptr, add);
+        if (&day == &week[6]) {
+            Sleep(300);
+            SaveWindow(add, folderOut + "add-entry.bmp");
+        }
+        PostCommand(add, IDOK);
+        ASSERT_TRUE(program.WaitForWindowGone("Add New Entry"));
     }
-    PostCommand(add, IDOK);
-    ASSERT_TRUE(program.WaitForWindowGone("Add New Entry"));
-  }
-  program.Key(VK_F3);
-  HWND read = program.WaitForWindow("Read Entries");
-  ASSERT_NE(nullptr, read);
-  PostCommand(read, IDC_NEXT);
-  PostCommand(read, IDC_NEXT);
-  Sleep(500);
-  SaveWindow(read, folderOut + "read-entries.bmp");
-  PostCommand(read, IDOK);
-  ASSERT_TRUE(program.WaitForWindowGone("Read Entries"));
-  program.Key(VK_F4);
-  ASSERT_TRUE(WaitFor([&] { return program.GraphWindow() != nullptr; }));
-  Sleep(500);
-  SaveWindow(program.frame(), folderOut + "frame-with-graph.bmp");
-  // Time for a screenshot of the whole display from outside (ImageMagick's import).
-  if (const char* hold = std::getenv("TARNWELL_SCREENSHOT_HOLD_MS")) Sleep(static_cast<DWORD>(std::atoi(hold)));
+    program.Key(VK_F3);
+    HWND read = program.WaitForWindow("Read Entries");
+    ASSERT_NE(nullptr, read);
+    PostCommand(read, IDC_NEXT);
+    PostCommand(read, IDC_NEXT);
+    Sleep(500);
+    SaveWindow(read, folderOut + "read-entries.bmp");
+    PostCommand(read, IDOK);
+    ASSERT_TRUE(program.WaitForWindowGone("Read Entries"));
+    program.Key(VK_F4);
+    ASSERT_TRUE(WaitFor([&] { return program.GraphWindow() != nullptr; }));
+    Sleep(500);
+    SaveWindow(program.frame(), folderOut + "frame-with-graph.bmp");
+    // Time for a screenshot of the whole display from outside (ImageMagick's import).
+    if (const char* hold = std::getenv("TARNWELL_SCREENSHOT_HOLD_MS"))
+        Sleep(static_cast<DWORD>(std::atoi(hold)));
 }
 
 }  // namespace

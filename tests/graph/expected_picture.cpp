@@ -6,12 +6,14 @@ namespace graph_test {
 
 COLORREF WindowColour() { return GetSysColor(COLOR_WINDOW); }
 
-std::vector<ExpectedText> StandardTexts(int height, const std::string& greeting, const std::string& countLine,
-                                        const std::string& dateLine, const std::string& averageLine)
+std::vector<ExpectedText> StandardTexts(int height, const std::string& greeting,
+                                        const std::string& countLine, const std::string& dateLine,
+                                        const std::string& averageLine)
 {
     const int axis = height / 2;
-    return {{{1, axis + 55}, "-2"}, {{1, axis + 25}, "-1"}, {{1, axis - 35}, "1"}, {{1, axis - 65}, "2"},
-            {{1, 5}, greeting},     {{1, 20}, countLine},   {{1, 35}, dateLine},    {{1, 50}, averageLine}};
+    return {{{1, axis + 55}, "-2"}, {{1, axis + 25}, "-1"}, {{1, axis - 35}, "1"},
+            {{1, axis - 65}, "2"},  {{1, 5}, greeting},     {{1, 20}, countLine},
+            {{1, 35}, dateLine},    {{1, 50}, averageLine}};
 }
 
 void DrawExpected(HDC dc, const ExpectedPicture& picture)
@@ -49,7 +51,8 @@ std::string Compare(int width, int height, Read actualAt, const gui_test::Memory
 {
     if (width != expected.width() || height != expected.height()) {
         std::ostringstream out;
-        out << "size " << width << "x" << height << ", expected " << expected.width() << "x" << expected.height();
+        out << "size " << width << "x" << height << ", expected " << expected.width() << "x"
+            << expected.height();
         return out.str();
     }
     std::ostringstream first;
@@ -61,7 +64,8 @@ std::string Compare(int width, int height, Read actualAt, const gui_test::Memory
             if (got == want)
                 continue;
             if (++differing <= 8)
-                first << " (" << x << "," << y << ") is " << std::hex << got << " not " << want << std::dec << ";";
+                first << " (" << x << "," << y << ") is " << std::hex << got << " not " << want
+                      << std::dec << ";";
         }
     if (differing == 0)
         return {};
@@ -72,14 +76,18 @@ std::string Compare(int width, int height, Read actualAt, const gui_test::Memory
 
 }  // namespace
 
-std::string Differences(const gui_test::MemoryCanvas& actual, const gui_test::MemoryCanvas& expected)
+std::string Differences(const gui_test::MemoryCanvas& actual,
+                        const gui_test::MemoryCanvas& expected)
 {
-    return Compare(actual.width(), actual.height(), [&](int x, int y) { return actual.Pixel(x, y); }, expected);
+    return Compare(
+        actual.width(), actual.height(), [&](int x, int y) { return actual.Pixel(x, y); },
+        expected);
 }
 
 std::string Differences(const gui_test::PixelGrid& actual, const gui_test::MemoryCanvas& expected)
 {
-    return Compare(actual.width, actual.height, [&](int x, int y) { return actual.At(x, y); }, expected);
+    return Compare(
+        actual.width, actual.height, [&](int x, int y) { return actual.At(x, y); }, expected);
 }
 
 }  // namespace graph_test

@@ -22,7 +22,7 @@ constexpr COLORREF kGreen = RGB(0, 255, 0);
 COLORREF WindowColour();
 
 struct ExpectedBar {
-    RECT box;         // as handed to Rectangle
+    RECT box;  // as handed to Rectangle
     COLORREF fill;
     POINT linePoint;  // where the mood line meets the bar
 };
@@ -40,14 +40,16 @@ struct ExpectedPicture {
 };
 
 // The four axis labels and the four text lines at their places for this height.
-std::vector<ExpectedText> StandardTexts(int height, const std::string& greeting, const std::string& countLine,
-                                        const std::string& dateLine, const std::string& averageLine);
+std::vector<ExpectedText> StandardTexts(int height, const std::string& greeting,
+                                        const std::string& countLine, const std::string& dateLine,
+                                        const std::string& averageLine);
 
 // Axis, bars each followed by its stretch of the mood line, then the texts.
 void DrawExpected(HDC dc, const ExpectedPicture& picture);
 
 // Empty when the two agree pixel for pixel; otherwise how many differ and the first few.
-std::string Differences(const gui_test::MemoryCanvas& actual, const gui_test::MemoryCanvas& expected);
+std::string Differences(const gui_test::MemoryCanvas& actual,
+                        const gui_test::MemoryCanvas& expected);
 std::string Differences(const gui_test::PixelGrid& actual, const gui_test::MemoryCanvas& expected);
 
 }  // namespace graph_test

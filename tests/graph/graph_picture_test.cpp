@@ -66,14 +66,10 @@ TEST_F(GraphPictureTest, ThreeEntriesOn640By480)
     expected.bars = {{{20, 180, 40, 240}, kGreen, {30, 180}},
                      {{40, 235, 60, 245}, kWhite, {50, 240}},
                      {{60, 240, 80, 270}, kLightGrey, {70, 270}}};
-    expected.texts = {{{1, 295}, "-2"},
-                      {{1, 265}, "-1"},
-                      {{1, 205}, "1"},
-                      {{1, 175}, "2"},
-                      {{1, 5}, "Hello Ann!"},
-                      {{1, 20}, "There are 3 entries in your diary."},
-                      {{1, 35}, kOneDayRange},
-                      {{1, 50}, "Average mood is 0.3333 (Good)."}};
+    expected.texts = {{{1, 295}, "-2"},        {{1, 265}, "-1"},
+                      {{1, 205}, "1"},         {{1, 175}, "2"},
+                      {{1, 5}, "Hello Ann!"},  {{1, 20}, "There are 3 entries in your diary."},
+                      {{1, 35}, kOneDayRange}, {{1, 50}, "Average mood is 0.3333 (Good)."}};
     EXPECT_EQ("", Differences(*picture, *Expected(expected)));
 
     // The same picture told point by point.
@@ -115,26 +111,25 @@ TEST_P(GraphWidthTest, BarsAndLinePointsFollowTheWidth)
     auto picture = Draw(c.width, 480);
 
     ExpectedPicture expected{c.width, 480, c.bars,
-                             StandardTexts(480, "Hello Ann!", "There are 4 entries in your diary.", kOneDayRange,
-                                           "Average mood is 0.7500 (Good).")};
+                             StandardTexts(480, "Hello Ann!", "There are 4 entries in your diary.",
+                                           kOneDayRange, "Average mood is 0.7500 (Good).")};
     EXPECT_EQ("", Differences(*picture, *Expected(expected)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Widths, GraphWidthTest,
-    ::testing::Values(
-        // Bars 25 wide, the line point 13 pixels into each.
-        WidthCase{800,
-                  {{{25, 180, 50, 240}, kGreen, {38, 180}},
-                   {{50, 300, 75, 240}, kDarkGrey, {63, 300}},
-                   {{75, 210, 100, 240}, kYellow, {88, 210}},
-                   {{100, 180, 125, 240}, kGreen, {113, 180}}}},
-        // Bars 20 wide; bar 4 starts at 81, one pixel after bar 3 ends.
-        WidthCase{650,
-                  {{{20, 180, 40, 240}, kGreen, {30, 180}},
-                   {{40, 300, 60, 240}, kDarkGrey, {50, 300}},
-                   {{60, 210, 80, 240}, kYellow, {70, 210}},
-                   {{81, 180, 101, 240}, kGreen, {91, 180}}}}));
+INSTANTIATE_TEST_SUITE_P(Widths, GraphWidthTest,
+                         ::testing::Values(
+                             // Bars 25 wide, the line point 13 pixels into each.
+                             WidthCase{800,
+                                       {{{25, 180, 50, 240}, kGreen, {38, 180}},
+                                        {{50, 300, 75, 240}, kDarkGrey, {63, 300}},
+                                        {{75, 210, 100, 240}, kYellow, {88, 210}},
+                                        {{100, 180, 125, 240}, kGreen, {113, 180}}}},
+                             // Bars 20 wide; bar 4 starts at 81, one pixel after bar 3 ends.
+                             WidthCase{650,
+                                       {{{20, 180, 40, 240}, kGreen, {30, 180}},
+                                        {{40, 300, 60, 240}, kDarkGrey, {50, 300}},
+                                        {{60, 210, 80, 240}, kYellow, {70, 210}},
+                                        {{81, 180, 101, 240}, kGreen, {91, 180}}}}));
 
 TEST_F(GraphPictureTest, At650BarsThreeAndFourStandOnePixelApart)
 {
@@ -159,11 +154,12 @@ TEST_F(GraphPictureTest, ThirtyOneEntriesGiveExactlyThirtyBars)
     const COLORREF colours[] = {kGreen, kYellow, kWhite, kLightGrey, kDarkGrey};
     for (int k = 1; k <= 30; ++k) {
         const Mood mood = moods[k];
-        const RECT box = mood == 0 ? RECT{20 * k, 235, 20 * k + 20, 245} : RECT{20 * k, 240 - 30 * mood, 20 * k + 20, 240};
+        const RECT box = mood == 0 ? RECT{20 * k, 235, 20 * k + 20, 245}
+                                   : RECT{20 * k, 240 - 30 * mood, 20 * k + 20, 240};
         expected.bars.push_back({box, colours[(k - 1) % 5], {20 * k + 10, 240 - 30 * mood}});
     }
-    expected.texts = StandardTexts(480, "Hello Ann!", "There are 31 entries in your diary.", kOneDayRange,
-                                   "Average mood is -0.0645 (Bad).");
+    expected.texts = StandardTexts(480, "Hello Ann!", "There are 31 entries in your diary.",
+                                   kOneDayRange, "Average mood is -0.0645 (Bad).");
     EXPECT_EQ("", Differences(*picture, *Expected(expected)));
 
     // The last bar spans 600 to 620; right of it only the axis.
@@ -180,9 +176,11 @@ TEST_F(GraphPictureTest, ThirtyOneEntriesGiveExactlyThirtyBars)
 TEST_F(GraphPictureTest, EmptyDiaryShowsAxisLabelsAndTextsOnly)
 {
     auto picture = Draw(640, 480);
-    ExpectedPicture expected{640, 480, {},
-                             StandardTexts(480, "Hello Ann!", "There are 0 entries in your diary.", "",
-                                           "Average mood is 0.0000 (Neutral).")};
+    ExpectedPicture expected{640,
+                             480,
+                             {},
+                             StandardTexts(480, "Hello Ann!", "There are 0 entries in your diary.",
+                                           "", "Average mood is 0.0000 (Neutral).")};
     EXPECT_EQ("", Differences(*picture, *Expected(expected)));
     EXPECT_STREQ("Hello Ann!", dateLine);
     EXPECT_STREQ("There are 0 entries in your diary.", timeLine);
@@ -208,12 +206,13 @@ TEST_F(GraphPictureTest, MoodOutsideTheTableKeepsTheBrushAndReachesThirtyPixelsA
 {
     AddMoods({3, 1, -4});
     auto picture = Draw(640, 480);
-    ExpectedPicture expected{640, 480,
-                             {{{20, 150, 40, 240}, kDarkGrey, {30, 150}},   // the starting brush
+    ExpectedPicture expected{640,
+                             480,
+                             {{{20, 150, 40, 240}, kDarkGrey, {30, 150}},  // the starting brush
                               {{40, 210, 60, 240}, kYellow, {50, 210}},
-                              {{60, 240, 80, 360}, kYellow, {70, 360}}},    // the previous bar's
-                             StandardTexts(480, "Hello Ann!", "There are 3 entries in your diary.", kOneDayRange,
-                                           "Average mood is 0.0000 (Neutral).")};
+                              {{60, 240, 80, 360}, kYellow, {70, 360}}},  // the previous bar's
+                             StandardTexts(480, "Hello Ann!", "There are 3 entries in your diary.",
+                                           kOneDayRange, "Average mood is 0.0000 (Neutral).")};
     EXPECT_EQ("", Differences(*picture, *Expected(expected)));
 }
 
@@ -248,7 +247,8 @@ struct OverlongCase {
 
 void PrintTo(const OverlongCase& c, std::ostream* out) { *out << c.what; }
 
-class OverlongLineTest : public GraphPictureTest, public ::testing::WithParamInterface<OverlongCase> {};
+class OverlongLineTest : public GraphPictureTest,
+                         public ::testing::WithParamInterface<OverlongCase> {};
 
 TEST_P(OverlongLineTest, IsDrawnWholeAndKeptCutInItsLineBuffer)
 {
@@ -259,8 +259,11 @@ TEST_P(OverlongLineTest, IsDrawnWholeAndKeptCutInItsLineBuffer)
     std::strcpy(theSettings.password, "pw");
     auto picture = Draw(640, 480);
 
-    ExpectedPicture expected{640, 480, {},
-                             StandardTexts(480, c.greeting, c.countLine, "", "Average mood is 0.0000 (Neutral).")};
+    ExpectedPicture expected{
+        640,
+        480,
+        {},
+        StandardTexts(480, c.greeting, c.countLine, "", "Average mood is 0.0000 (Neutral).")};
     EXPECT_EQ("", Differences(*picture, *Expected(expected)));
     EXPECT_EQ(c.greeting, dateLine);
     EXPECT_EQ(c.countLine.substr(0, sizeof timeLine - 1), timeLine);
@@ -270,15 +273,16 @@ const std::string k29(29, 'n');
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, OverlongLineTest,
-    ::testing::Values(
-        OverlongCase{"a million entries", 1000000, std::string("Ann") + std::string(27, '\0'), "Hello Ann!",
-                     "There are 1000000 entries in your diary."},
-        OverlongCase{"the largest count", INT32_MAX, std::string("Ann") + std::string(27, '\0'), "Hello Ann!",
-                     "There are 2147483647 entries in your diary."},
-        OverlongCase{"a name of 29 characters", 7, k29 + '\0', "Hello " + k29 + "!",
-                     "There are 7 entries in your diary."},
-        OverlongCase{"a name field without its zero", 7, k29 + 'x', "Hello " + k29 + "!",
-                     "There are 7 entries in your diary."}));
+    ::testing::Values(OverlongCase{"a million entries", 1000000,
+                                   std::string("Ann") + std::string(27, '\0'), "Hello Ann!",
+                                   "There are 1000000 entries in your diary."},
+                      OverlongCase{"the largest count", INT32_MAX,
+                                   std::string("Ann") + std::string(27, '\0'), "Hello Ann!",
+                                   "There are 2147483647 entries in your diary."},
+                      OverlongCase{"a name of 29 characters", 7, k29 + '\0', "Hello " + k29 + "!",
+                                   "There are 7 entries in your diary."},
+                      OverlongCase{"a name field without its zero", 7, k29 + 'x',
+                                   "Hello " + k29 + "!", "There are 7 entries in your diary."}));
 
 // Holds all but a few of the process's GDI handles, so that a drawing which keeps
 // even one object per paint soon finds it can create no more.

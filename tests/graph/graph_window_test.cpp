@@ -89,7 +89,8 @@ protected:
     std::vector<HWND> GraphWindows() const
     {
         std::vector<HWND> children;
-        for (HWND child = GetWindow(frame->GetMDIClient(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        for (HWND child = GetWindow(frame->GetMDIClient(), GW_CHILD); child;
+             child = GetWindow(child, GW_HWNDNEXT))
             children.push_back(child);
         return children;
     }
@@ -139,7 +140,8 @@ TEST_F(GraphWindowTest, ViewGraphOpensOneMaximizedGraphThatShowsTheDiary)
     EXPECT_TRUE(IsZoomed(graph));
     EXPECT_EQ(0x54CF0000u, static_cast<DWORD>(GetWindowLongA(graph, GWL_STYLE)) & 0x54CF0000u);
     EXPECT_EQ(reinterpret_cast<LRESULT>(appIcon), SendMessageA(graph, WM_GETICON, ICON_SMALL, 0));
-    EXPECT_EQ(graph, reinterpret_cast<HWND>(SendMessageA(frame->GetMDIClient(), WM_MDIGETACTIVE, 0, 0)));
+    EXPECT_EQ(graph,
+              reinterpret_cast<HWND>(SendMessageA(frame->GetMDIClient(), WM_MDIGETACTIVE, 0, 0)));
     EXPECT_STREQ("entry 1", entryText) << "the paints leave the cursor on the first entry";
     EXPECT_EQ(+theDiary.currentHeader.mood, 2);
 
@@ -150,8 +152,10 @@ TEST_F(GraphWindowTest, ViewGraphOpensOneMaximizedGraphThatShowsTheDiary)
     EXPECT_EQ(area.right, client.right);
     EXPECT_EQ(area.bottom, client.bottom);
     const PixelGrid onScreen = ReadClientPixels(graph);
-    EXPECT_EQ(kGreen, onScreen.At(client.right / 32 + 5, client.bottom / 2 - 5)) << "bar 1, mood +2";
-    EXPECT_EQ("", DifferencesFromDrawGraph(graph, onScreen)) << "plumbing: the paint reaches DrawGraph";
+    EXPECT_EQ(kGreen, onScreen.At(client.right / 32 + 5, client.bottom / 2 - 5))
+        << "bar 1, mood +2";
+    EXPECT_EQ("", DifferencesFromDrawGraph(graph, onScreen))
+        << "plumbing: the paint reaches DrawGraph";
 }
 
 TEST_F(GraphWindowTest, FurtherViewGraphsDoNothingAlsoWhenMinimized)
@@ -216,7 +220,8 @@ TEST_F(GraphWindowTest, ResizingRecomputesAndRepaintsAtOnce)
     RECT client{};
     GetClientRect(graph, &client);
     const PixelGrid resized = ReadClientPixels(graph);
-    EXPECT_EQ("", DifferencesFromDrawGraph(graph, resized)) << "plumbing: the paint took the new size";
+    EXPECT_EQ("", DifferencesFromDrawGraph(graph, resized))
+        << "plumbing: the paint took the new size";
 
     // Uncovering a part repaints that part from the kept values: three entries, not four.
     AddMoods({-2});

@@ -19,7 +19,8 @@ END_MESSAGE_MAP()
 
 CMainWnd::CMainWnd()
 {
-    Create(nullptr, "Graph Test Frame", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, rectDefault, nullptr, "MAIN_MENU");
+    Create(nullptr, "Graph Test Frame", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, rectDefault, nullptr,
+           "MAIN_MENU");
     LoadAccelTable(MAKEINTRESOURCEA(IDR_ACCELERATORS));
     graphOpen = 0;
 }

@@ -31,7 +31,8 @@ TEST_F(MoodStatisticsTest, EmptyDiaryLeavesTheKeptValues)
     // What an earlier recomputation left, as when the diary files were emptied since.
     entryCount = 7;
     averageMood = 1.5f;
-    std::snprintf(dateRangeText, sizeof dateRangeText, "%s", "From Mon Jan 04 1999 to Tue Feb 09 1999.");
+    std::snprintf(dateRangeText, sizeof dateRangeText, "%s",
+                  "From Mon Jan 04 1999 to Tue Feb 09 1999.");
     barCount = 3;
     barMoods[1] = -2;
     barMoods[2] = 1;
@@ -108,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AverageCase{{0, 0, 1}, 1.0f / 3, "Average mood is 0.3333 (Good)."},
                       // 2^24 + 1 rounds back to 2^24 in single precision: a wider
                       // sum would give 5592406.
-                      AverageCase{{16777216, 1, 1}, 5592405.5f, "Average mood is 5592405.5000 (Happy)."}));
+                      AverageCase{
+                          {16777216, 1, 1}, 5592405.5f, "Average mood is 5592405.5000 (Happy)."}));
 
 TEST_F(MoodStatisticsTest, BarsHoldTheLastThirtyMoodsInDiaryOrder)
 {

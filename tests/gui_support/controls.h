@@ -21,10 +21,10 @@ enum class IconKind { None, Warning, Information, Error, Question, Other };
 std::ostream& operator<<(std::ostream& out, IconKind kind);
 
 struct MessageBoxInfo {
-  HWND hwnd = nullptr;  // nullptr: no message box is open
-  std::string text;
-  std::string caption;
-  IconKind icon = IconKind::None;
+    HWND hwnd = nullptr;  // nullptr: no message box is open
+    std::string text;
+    std::string caption;
+    IconKind icon = IconKind::None;
 };
 
 // Whether the dialog is a system message box (it has the box's text control).

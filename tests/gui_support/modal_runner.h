@@ -13,21 +13,23 @@ namespace gui_test {
 using DialogStep = std::function<void(HWND dialog)>;
 
 struct RunOptions {
-  DWORD appearTimeoutMs = 5000;  // how long a step waits for its dialog
-  DWORD closeTimeoutMs = 5000;   // how long `open` may take to return after the last step
-  UINT tickMs = 20;
-  // false: steps run without waiting for a dialog and may be given nullptr (frame tests).
-  bool waitForDialog = true;
+    DWORD appearTimeoutMs = 5000;  // how long a step waits for its dialog
+    DWORD closeTimeoutMs = 5000;   // how long `open` may take to return after the last step
+    UINT tickMs = 20;
+    // false: steps run without waiting for a dialog and may be given nullptr (frame tests).
+    bool waitForDialog = true;
 };
 
 // Runs `open` (DialogBoxParam, a function showing message boxes, CWinApp::Run ...) and,
 // inside its loop, each step in turn. A dialog that does not appear or does not close in
 // time fails the test: its dialogs are ended (then WM_QUIT is posted) so nothing hangs.
 // Answers true when every step ran and `open` returned in time.
-bool RunModal(const std::function<void()>& open, std::vector<DialogStep> steps, const RunOptions& options = {});
+bool RunModal(const std::function<void()>& open, std::vector<DialogStep> steps,
+              const RunOptions& options = {});
 
 // The same with waitForDialog false: for message loops where steps drive a frame window.
-bool RunLoopSteps(const std::function<void()>& open, std::vector<DialogStep> steps, RunOptions options = {});
+bool RunLoopSteps(const std::function<void()>& open, std::vector<DialogStep> steps,
+                  RunOptions options = {});
 
 // The thread's topmost visible dialog-class window, or nullptr.
 HWND TopmostDialog();

@@ -18,7 +18,8 @@
 
 namespace {
 
-const char* const kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tarnwell";
+const char* const kUninstallKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tarnwell";
 
 std::string ShellFolder(int csidl)
 {
@@ -65,7 +66,8 @@ long RunToEnd(std::string commandLine)
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info))
         return -1;
     CloseHandle(info.hThread);
     DWORD code = 0;
@@ -157,7 +159,8 @@ TEST_F(InstallerTest, InstallsForTheUserRunsFromItsShortcutAndUninstallsLeavingT
     {
         e2e::Program program(link.target, link.workingFolder);
         ASSERT_TRUE(program.Started());
-        HWND add = e2e::FillAddDialog(program, "Installed, and the first entry written.", IDC_MOOD_P1);
+        HWND add =
+            e2e::FillAddDialog(program, "Installed, and the first entry written.", IDC_MOOD_P1);
         ASSERT_NE(nullptr, add);
         e2e::PostCommand(add, IDOK);
         ASSERT_TRUE(program.WaitForWindowGone("Add New Entry"));
@@ -174,7 +177,8 @@ TEST_F(InstallerTest, InstallsForTheUserRunsFromItsShortcutAndUninstallsLeavingT
     EXPECT_TRUE(e2e::WaitFor([&] { return !Exists(installFolder) && !Exists(shortcut); }, 60000))
         << "the program or the shortcut is still there";
     EXPECT_FALSE(UninstallEntryExists());
-    EXPECT_TRUE(entries == FileBytes(diary + "\\TARNWLE.DAT")) << "the uninstaller touched the diary";
+    EXPECT_TRUE(entries == FileBytes(diary + "\\TARNWLE.DAT"))
+        << "the uninstaller touched the diary";
     EXPECT_TRUE(index == FileBytes(diary + "\\TARNWLI.DAT"));
 }
 

@@ -13,10 +13,7 @@
 
 namespace {
 
-std::string ProgramPath()
-{
-    return e2e::BuildFolder() + "\\TARNWL.EXE";
-}
+std::string ProgramPath() { return e2e::BuildFolder() + "\\TARNWL.EXE"; }
 
 // The program loaded as data only, never run.
 class ProgramResources {
@@ -24,8 +21,7 @@ public:
     ProgramResources()
         : module_(LoadLibraryExA(ProgramPath().c_str(), nullptr,
                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE))
-    {
-    }
+    {}
     ~ProgramResources()
     {
         if (module_)
@@ -77,7 +73,8 @@ struct IconImage {
 
 std::vector<IconImage> IconGroup(const ProgramResources& resources, LPCSTR name)
 {
-    const std::vector<unsigned char> group = resources.Bytes(name, MAKEINTRESOURCEA(14));  // RT_GROUP_ICON
+    const std::vector<unsigned char> group =
+        resources.Bytes(name, MAKEINTRESOURCEA(14));  // RT_GROUP_ICON
     std::vector<IconImage> images;
     if (group.size() < sizeof(IconGroupHeader))
         return images;
@@ -89,7 +86,8 @@ std::vector<IconImage> IconGroup(const ProgramResources& resources, LPCSTR name)
             break;
         IconGroupEntry entry{};
         memcpy(&entry, group.data() + at, sizeof entry);
-        images.push_back({entry.width, entry.bits, resources.Bytes(MAKEINTRESOURCEA(entry.id), MAKEINTRESOURCEA(3))});
+        images.push_back({entry.width, entry.bits,
+                          resources.Bytes(MAKEINTRESOURCEA(entry.id), MAKEINTRESOURCEA(3))});
     }
     return images;
 }
@@ -97,7 +95,8 @@ std::vector<IconImage> IconGroup(const ProgramResources& resources, LPCSTR name)
 BOOL CALLBACK KeepFirstName(HMODULE, LPCSTR, LPSTR name, LONG_PTR found)
 {
     *reinterpret_cast<std::string*>(found) =
-        IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<ULONG_PTR>(name)) : std::string(name);
+        IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<ULONG_PTR>(name))
+                             : std::string(name);
     return FALSE;
 }
 
@@ -106,7 +105,8 @@ TEST(ProgramResourcesTest, TheFirstIconGroupIsTheApplicationIconInEverySize)
     const ProgramResources resources;
     ASSERT_NE(nullptr, resources.module());
     std::string first;
-    EnumResourceNamesA(resources.module(), MAKEINTRESOURCEA(14), KeepFirstName, reinterpret_cast<LONG_PTR>(&first));
+    EnumResourceNamesA(resources.module(), MAKEINTRESOURCEA(14), KeepFirstName,
+                       reinterpret_cast<LONG_PTR>(&first));
     EXPECT_EQ("APPICON", first);
 
     const std::vector<IconImage> application = IconGroup(resources, "APPICON");
@@ -120,7 +120,8 @@ TEST(ProgramResourcesTest, TheFirstIconGroupIsTheApplicationIconInEverySize)
         EXPECT_EQ(sides[i], application[i].side);
         EXPECT_EQ(bits[i], application[i].bits);
         EXPECT_FALSE(application[i].bytes.empty());
-        EXPECT_TRUE(application[i].bytes == numbered[i].bytes) << "APPICON shows the images of icon 700";
+        EXPECT_TRUE(application[i].bytes == numbered[i].bytes)
+            << "APPICON shows the images of icon 700";
     }
 }
 
@@ -140,7 +141,8 @@ TEST(ProgramResourcesTest, EveryIconKeepsItsIdAndHas16ColoursAnd32BitImagesOfThr
             EXPECT_EQ(trueColourSides[i - 1], images[i].side);
         }
         // The dialogs ask for the system's icon size and get the 32-bit 32 x 32.
-        HICON icon = static_cast<HICON>(LoadImageA(resources.module(), MAKEINTRESOURCEA(id), IMAGE_ICON, 32, 32, 0));
+        HICON icon = static_cast<HICON>(
+            LoadImageA(resources.module(), MAKEINTRESOURCEA(id), IMAGE_ICON, 32, 32, 0));
         ASSERT_NE(nullptr, icon);
         ICONINFO info{};
         ASSERT_TRUE(GetIconInfo(icon, &info));
@@ -159,10 +161,12 @@ TEST(ProgramResourcesTest, TheManifestAsksForCommonControls6AndGdiScalingWithout
 {
     const ProgramResources resources;
     ASSERT_NE(nullptr, resources.module());
-    const std::vector<unsigned char> bytes = resources.Bytes(MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+    const std::vector<unsigned char> bytes =
+        resources.Bytes(MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
     const std::string manifest(bytes.begin(), bytes.end());
     ASSERT_FALSE(manifest.empty()) << "no manifest for the process (RT_MANIFEST 1)";
-    EXPECT_NE(std::string::npos, manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""));
+    EXPECT_NE(std::string::npos,
+              manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""));
     const char* const supported[] = {
         "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  // Windows 7
         "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  // Windows 8
@@ -170,9 +174,11 @@ TEST(ProgramResourcesTest, TheManifestAsksForCommonControls6AndGdiScalingWithout
         "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  // Windows 10 and 11
     };
     for (const char* id : supported)
-        EXPECT_NE(std::string::npos, manifest.find(std::string("<supportedOS Id=\"") + id + "\"/>")) << id;
+        EXPECT_NE(std::string::npos, manifest.find(std::string("<supportedOS Id=\"") + id + "\"/>"))
+            << id;
     EXPECT_NE(std::string::npos, manifest.find(">true</gdiScaling>"));
-    EXPECT_EQ(std::string::npos, manifest.find("<dpiAware")) << "the windows are laid out in pixels";
+    EXPECT_EQ(std::string::npos, manifest.find("<dpiAware"))
+        << "the windows are laid out in pixels";
     EXPECT_EQ(std::string::npos, manifest.find("<dpiAwareness"));
 }
 
@@ -181,7 +187,8 @@ std::string VersionString(const std::vector<char>& block, const char* name)
     char* value = nullptr;
     UINT length = 0;
     const std::string path = std::string("\\StringFileInfo\\040904B0\\") + name;
-    if (!VerQueryValueA(block.data(), path.c_str(), reinterpret_cast<void**>(&value), &length) || !value)
+    if (!VerQueryValueA(block.data(), path.c_str(), reinterpret_cast<void**>(&value), &length) ||
+        !value)
         return "(none)";
     return std::string(value);
 }

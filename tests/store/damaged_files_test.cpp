@@ -42,7 +42,8 @@ constexpr int kSecondEntry = 47 + 3;  // data-file offset of entry 1's header
 struct Damage {
     const char* name;
     void (*apply)(std::string& data, std::string& index);
-    // Text bytes the walk must load for this record, or -1 when any count inside the buffer will do.
+    // Text bytes the walk must load for this record, or -1 when any count inside the buffer will
+    // do.
     int checkedRecord = -1;
     int loadedTextBytes = -1;
 };
@@ -55,28 +56,44 @@ void SetIndexField(std::string& index, int record, int field, std::int32_t value
 const Damage kDamages[] = {
     {"IndexCutInsideARecord", [](std::string&, std::string& index) { index.resize(28 + 13); }},
     {"IndexWithTrailingBytes", [](std::string&, std::string& index) { index += "xyz"; }},
-    {"OffsetPastTheDataEnd", [](std::string&, std::string& index) { SetIndexField(index, 1, 24, 1 << 30); }},
+    {"OffsetPastTheDataEnd",
+     [](std::string&, std::string& index) { SetIndexField(index, 1, 24, 1 << 30); }},
     {"OffsetNegative", [](std::string&, std::string& index) { SetIndexField(index, 1, 24, -77); }},
     {"OffsetMinusOne", [](std::string&, std::string& index) { SetIndexField(index, 1, 24, -1); }},
-    {"OffsetNearTheLimit", [](std::string&, std::string& index) { SetIndexField(index, 1, 24, 0x7FFFFFF0); }},
-    {"HeaderLengthHuge", [](std::string&, std::string& index) { SetIndexField(index, 1, 16, 100000); }, 1, 3},
-    {"HeaderLengthNegative", [](std::string&, std::string& index) { SetIndexField(index, 1, 16, -5); }, 1, 3},
-    {"TextLengthHuge", [](std::string&, std::string& index) { SetIndexField(index, 1, 20, 1 << 30); }, 1, 4095},
+    {"OffsetNearTheLimit",
+     [](std::string&, std::string& index) { SetIndexField(index, 1, 24, 0x7FFFFFF0); }},
+    {"HeaderLengthHuge",
+     [](std::string&, std::string& index) { SetIndexField(index, 1, 16, 100000); }, 1, 3},
+    {"HeaderLengthNegative",
+     [](std::string&, std::string& index) { SetIndexField(index, 1, 16, -5); }, 1, 3},
+    {"TextLengthHuge",
+     [](std::string&, std::string& index) { SetIndexField(index, 1, 20, 1 << 30); }, 1, 4095},
     {"TextLengthOneMoreThanTheBufferHolds",
      [](std::string&, std::string& index) { SetIndexField(index, 1, 20, 4096); }, 1, 4095},
-    {"TextLengthNegative", [](std::string&, std::string& index) { SetIndexField(index, 1, 20, -1000); }, 1, 0},
+    {"TextLengthNegative",
+     [](std::string&, std::string& index) { SetIndexField(index, 1, 20, -1000); }, 1, 0},
     {"TextLengthHugeAfterAShortHeader",
      [](std::string&, std::string& index) {
          SetIndexField(index, 1, 16, 10);
          SetIndexField(index, 1, 20, 1 << 30);
      },
      1, 4095},
-    {"TextLengthPastTheDataEnd", [](std::string&, std::string& index) { SetIndexField(index, 2, 20, 4095); }, 2, 4079},
-    {"HeaderTextLengthHuge", [](std::string& data, std::string&) { data.replace(kSecondEntry + 43, 4, Int32(1 << 30)); }, 1, 3},
-    {"DatesWithoutTerminators", [](std::string& data, std::string&) { data.replace(kSecondEntry + 3, 44, std::string(44, 'Z')); }},
+    {"TextLengthPastTheDataEnd",
+     [](std::string&, std::string& index) { SetIndexField(index, 2, 20, 4095); }, 2, 4079},
+    {"HeaderTextLengthHuge",
+     [](std::string& data, std::string&) { data.replace(kSecondEntry + 43, 4, Int32(1 << 30)); }, 1,
+     3},
+    {"DatesWithoutTerminators",
+     [](std::string& data, std::string&) {
+         data.replace(kSecondEntry + 3, 44, std::string(44, 'Z'));
+     }},
     {"DataFileTruncated", [](std::string& data, std::string&) { data.resize(60); }, 1, 0},
     {"DataFileEmpty", [](std::string& data, std::string&) { data.clear(); }},
-    {"RandomHeaderBytes", [](std::string& data, std::string&) { for (int i = 0; i < 47; ++i) data[static_cast<std::size_t>(kSecondEntry + i)] = static_cast<char>(i * 37 + 11); }},
+    {"RandomHeaderBytes",
+     [](std::string& data, std::string&) {
+         for (int i = 0; i < 47; ++i)
+             data[static_cast<std::size_t>(kSecondEntry + i)] = static_cast<char>(i * 37 + 11);
+     }},
 };
 
 void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
@@ -114,7 +131,8 @@ TEST_P(DamagedFilesTest, WalkStaysInsideBuffersAndReachesBothEnds)
     }
     if (GetParam().checkedRecord >= 0) {
         ASSERT_GT(loadedBytes.size(), static_cast<std::size_t>(GetParam().checkedRecord));
-        EXPECT_EQ(loadedBytes[static_cast<std::size_t>(GetParam().checkedRecord)], GetParam().loadedTextBytes);
+        EXPECT_EQ(loadedBytes[static_cast<std::size_t>(GetParam().checkedRecord)],
+                  GetParam().loadedTextBytes);
     }
     EXPECT_EQ(theDiary.Next(), 1);
     EXPECT_LE(steps, 3);

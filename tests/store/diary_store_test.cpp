@@ -48,20 +48,22 @@ TEST_F(StoreTest, FirstEntryIsWrittenByteForByte)
 {
     ASSERT_EQ(AddEntry("Hi", 1), 0);
 
-    const std::string header = Bytes({0x54, 0x57, 0x1A, 0x46, 0x72, 0x69, 0x00, 0x4A, 0x61, 0x6E,
-                                      0x00, 0x30, 0x32, 0x00, 0x31, 0x39, 0x39, 0x38, 0x00,
-                                      0x01, 0, 0, 0, 0x0E, 0, 0, 0, 0x03, 0, 0, 0, 0x05, 0, 0, 0,
-                                      0x01, 0, 0, 0, 0x2F, 0, 0, 0, 0x02, 0, 0, 0});
+    const std::string header =
+        Bytes({0x54, 0x57, 0x1A, 0x46, 0x72, 0x69, 0x00, 0x4A, 0x61, 0x6E, 0x00, 0x30,
+               0x32, 0x00, 0x31, 0x39, 0x39, 0x38, 0x00, 0x01, 0,    0,    0,    0x0E,
+               0,    0,    0,    0x03, 0,    0,    0,    0x05, 0,    0,    0,    0x01,
+               0,    0,    0,    0x2F, 0,    0,    0,    0x02, 0,    0,    0});
     EXPECT_EQ(ReadFileBytes("TARNWLE.DAT"), header + Scrambled("Hi"));
-    EXPECT_EQ(ReadFileBytes("TARNWLI.DAT"),
-              Bytes({0x46, 0x72, 0x69, 0x00, 0x4A, 0x61, 0x6E, 0x00, 0x30, 0x32, 0x00, 0x31,
-                     0x39, 0x39, 0x38, 0x00, 0x2F, 0, 0, 0, 0x02, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(
+        ReadFileBytes("TARNWLI.DAT"),
+        Bytes({0x46, 0x72, 0x69, 0x00, 0x4A, 0x61, 0x6E, 0x00, 0x30, 0x32, 0x00, 0x31, 0x39, 0x39,
+               0x38, 0x00, 0x2F, 0,    0,    0,    0x02, 0,    0,    0,    0,    0,    0,    0}));
 
     ASSERT_EQ(AddEntry("", -2), 0);
     const std::string data = ReadFileBytes("TARNWLE.DAT");
     ASSERT_EQ(data.size(), 49u + 47u);
     EXPECT_EQ(data.substr(49 + 35, 4), Bytes({0xFE, 0xFF, 0xFF, 0xFF}));  // mood -2
-    EXPECT_EQ(data.substr(49 + 43, 4), Bytes({0, 0, 0, 0}));             // empty text
+    EXPECT_EQ(data.substr(49 + 43, 4), Bytes({0, 0, 0, 0}));              // empty text
     const std::string index = ReadFileBytes("TARNWLI.DAT");
     ASSERT_EQ(index.size(), 56u);
     EXPECT_EQ(index.substr(28 + 24, 4), Bytes({49, 0, 0, 0}));

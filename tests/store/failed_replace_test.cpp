@@ -44,7 +44,8 @@ TEST_F(FailedReplaceTest, SettingsKeepTheOldFileWhenTheFlushOrReplaceFails)
         messages.clear();
         EXPECT_NE(theDiary.SaveSettings(), 0);
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0], failFlush ? "Cannot write configuration file" : "Cannot create configuration file");
+        EXPECT_EQ(messages[0], failFlush ? "Cannot write configuration file"
+                                         : "Cannot create configuration file");
         EXPECT_EQ(ReadFileBytes("TARNWL.CFG"), std::string(49, 'k'));
         EXPECT_FALSE(std::filesystem::exists("TARNWL.CFG.tmp"));
     }
@@ -63,7 +64,8 @@ TEST_F(FailedReplaceTest, ExportKeepsTheOldFileWhenTheFlushOrReplaceFails)
         failing.flushToDisk = failFlush ? FailFlush : nullptr;
         failing.replace = failFlush ? nullptr : FailReplace;
         SetDiskCalls(failing);
-        EXPECT_EQ(ExportDiaryToText(), failFlush ? ExportResult::WriteFailed : ExportResult::CannotCreate);
+        EXPECT_EQ(ExportDiaryToText(),
+                  failFlush ? ExportResult::WriteFailed : ExportResult::CannotCreate);
         EXPECT_EQ(ReadFileBytes("TARNWL.TXT"), "the export before");
         EXPECT_FALSE(std::filesystem::exists("TARNWL.TXT.tmp"));
     }

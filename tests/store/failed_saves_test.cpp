@@ -31,8 +31,11 @@ struct FailurePoint {
 };
 
 const FailurePoint kFailurePoints[] = {
-    {DiskCall::Open, "open"},   {DiskCall::Write, "write"},     {DiskCall::FlushToDisk, "flush to disk"},
-    {DiskCall::Close, "close"}, {DiskCall::Replace, "replace"},
+    {DiskCall::Open, "open"},
+    {DiskCall::Write, "write"},
+    {DiskCall::FlushToDisk, "flush to disk"},
+    {DiskCall::Close, "close"},
+    {DiskCall::Replace, "replace"},
 };
 
 class FailedSavesTest : public DiaryTest {
@@ -91,7 +94,8 @@ TEST_F(FailedSavesTest, SettingsSaveLeavesTheOldFileAtEveryFailure)
             EXPECT_EQ(current->Contents("TARNWL.CFG"), std::string(kOldSettings, 49));
             const bool creating = kind == DiskCall::Open || kind == DiskCall::Replace;
             ASSERT_EQ(messages.size(), 1u);
-            EXPECT_EQ(messages[0], creating ? "Cannot create configuration file" : "Cannot write configuration file");
+            EXPECT_EQ(messages[0], creating ? "Cannot create configuration file"
+                                            : "Cannot write configuration file");
             EXPECT_STREQ(theSettings.password, "new secret");
         });
 }

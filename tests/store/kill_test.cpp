@@ -26,7 +26,8 @@ using testing_support::ReopenDiary;
 std::string TextOf(std::int32_t serial)
 {
     std::string text = "entry " + std::to_string(serial) + ":";
-    text.append(static_cast<std::size_t>(serial * 977 % 4000), static_cast<char>('a' + serial % 26));
+    text.append(static_cast<std::size_t>(serial * 977 % 4000),
+                static_cast<char>('a' + serial % 26));
     return text;
 }
 
@@ -50,7 +51,8 @@ std::int32_t CheckWholeDiary()
     std::int32_t count = 0;
     for (int status = theDiary.First(); status == 0; status = theDiary.Next(), ++count) {
         const std::string expected = TextOf(count);
-        EXPECT_EQ(static_cast<std::int32_t>(expected.size()), +theDiary.currentHeader.textLength) << count;
+        EXPECT_EQ(static_cast<std::int32_t>(expected.size()), +theDiary.currentHeader.textLength)
+            << count;
         EXPECT_EQ(expected, std::string(entryText)) << "entry " << count;
         EXPECT_EQ(MoodOf(count), +theDiary.currentHeader.mood) << count;
         if (::testing::Test::HasFailure())
@@ -81,7 +83,8 @@ TEST_F(KilledWriter, LosesNoReturnedAppendOverManyKills)
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, code " << WEXITSTATUS(status);
+        ASSERT_TRUE(WIFSIGNALED(status))
+            << "the writer stopped by itself, code " << WEXITSTATUS(status);
         ++kills;
 
         std::int32_t returned = entries - 1;

@@ -57,7 +57,8 @@ protected:
         ++serial;
         std::string text = "entry " + std::to_string(serial) + " ";
         // Lengths from none to a few sectors, so records and texts cross sector ends.
-        text.append(std::uniform_int_distribution<std::size_t>(0, 1500)(random), static_cast<char>('a' + serial % 26));
+        text.append(std::uniform_int_distribution<std::size_t>(0, 1500)(random),
+                    static_cast<char>('a' + serial % 26));
         return {text, serial % 5 - 2};
     }
 
@@ -85,14 +86,16 @@ protected:
     }
 
     // After the power returns: every promise kept, and the diary still works.
-    void CheckAfterTheCut(SimulatedDisk& disk, Promised& promised, const std::optional<SavedEntry>& inFlight)
+    void CheckAfterTheCut(SimulatedDisk& disk, Promised& promised,
+                          const std::optional<SavedEntry>& inFlight)
     {
         ReopenDiary();
         const std::vector<SavedEntry> found = Walk();
         ASSERT_GE(found.size(), promised.entries.size());
         ASSERT_LE(found.size(), promised.entries.size() + 1);
         for (std::size_t i = 0; i < promised.entries.size(); ++i)
-            ASSERT_TRUE(Same(found[i], promised.entries[i])) << "entry " << i << " of " << found.size();
+            ASSERT_TRUE(Same(found[i], promised.entries[i]))
+                << "entry " << i << " of " << found.size();
         if (found.size() > promised.entries.size()) {
             ASSERT_TRUE(inFlight.has_value());
             ASSERT_TRUE(Same(found.back(), *inFlight));
@@ -138,7 +141,8 @@ TEST_F(PowerCutTest, EverySaveThatReturnedSurvivesTheCut)
         ReopenDiary();
     }
     EXPECT_EQ(survived, kCuts);
-    std::printf("[ power cuts ] %d power cuts survived (%d during an append)\n", survived, cutAppends);
+    std::printf("[ power cuts ] %d power cuts survived (%d during an append)\n", survived,
+                cutAppends);
 }
 
 }  // namespace

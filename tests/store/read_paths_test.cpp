@@ -27,7 +27,7 @@ using testing_support::WriteFileBytes;
 namespace {
 
 struct StoredText {
-    std::string text;           // plain
+    std::string text;            // plain
     std::int32_t scrambled = 1;  // as the header says
     std::int32_t offset = 0;     // 0: where the entry lands; otherwise the index's value
     std::int32_t hour = 12;
@@ -42,7 +42,11 @@ void WriteDiary(const std::vector<StoredText>& entries)
     for (const StoredText& entry : entries) {
         EntryHeader header{};
         std::memcpy(header.magic, "TW\x1A", 3);
-        std::memcpy(&header.date, "Sun\0Mar\0" "14\0" "1999", sizeof header.date);
+        std::memcpy(&header.date,
+                    "Sun\0Mar\0"
+                    "14\0"
+                    "1999",
+                    sizeof header.date);
         header.scrambled = entry.scrambled;
         header.hour = entry.hour;
         header.minute = 5;
@@ -101,7 +105,8 @@ TEST_F(ReadPathsTest, WalksAndJumpsAcrossDataBlocksGiveEveryEntryExactly)
     ASSERT_EQ(entries[0].text, entryText);
     for (std::size_t i = 1; i < entries.size(); ++i) {
         ASSERT_EQ(0, theDiary.Next());
-        ASSERT_EQ(entries[i].text, std::string(entryText, static_cast<std::size_t>(theDiary.loadedTextBytes)))
+        ASSERT_EQ(entries[i].text,
+                  std::string(entryText, static_cast<std::size_t>(theDiary.loadedTextBytes)))
             << "entry " << i;
     }
     EXPECT_EQ(1, theDiary.Next());
@@ -125,10 +130,13 @@ TEST_F(ReadPathsTest, WalksAndJumpsAcrossDataBlocksGiveEveryEntryExactly)
 // every entry loaded, then the plain text searched up to its first zero.
 int SearchByLoading(const char* wanted, SearchDirection direction)
 {
-    int (TWMain::*move)() = direction == SearchDirection::Forward ? &TWMain::Next : &TWMain::Previous;
+    int (TWMain::*move)() =
+        direction == SearchDirection::Forward ? &TWMain::Next : &TWMain::Previous;
     while ((theDiary.*move)() == 0) {
-        const auto length = static_cast<std::size_t>(std::clamp(theDiary.loadedTextBytes, 0, kMaxReadText));
-        const std::string text = entryText[length] == '\0' ? std::string(entryText, length) : std::string(entryText);
+        const auto length =
+            static_cast<std::size_t>(std::clamp(theDiary.loadedTextBytes, 0, kMaxReadText));
+        const std::string text =
+            entryText[length] == '\0' ? std::string(entryText, length) : std::string(entryText);
         if (text.substr(0, text.find('\0')).find(wanted) != std::string::npos)
             return 0;
     }
@@ -143,8 +151,8 @@ struct Outcome {
     std::int32_t hour;
     bool operator==(const Outcome& other) const
     {
-        return result == other.result && cursor == other.cursor && text == other.text && loaded == other.loaded &&
-               hour == other.hour;
+        return result == other.result && cursor == other.cursor && text == other.text &&
+               loaded == other.loaded && hour == other.hour;
     }
 };
 
@@ -181,14 +189,16 @@ TEST_F(ReadPathsTest, SearchAnswersExactlyAsLoadingEveryEntryDid)
 
     const std::string near = entries[150].text.substr(40, 12);
     for (const char* wanted : {"needle", "edle", "e", "", "no such text", near.c_str(), "x"}) {
-        for (const SearchDirection direction : {SearchDirection::Forward, SearchDirection::Backward}) {
+        for (const SearchDirection direction :
+             {SearchDirection::Forward, SearchDirection::Backward}) {
             for (const int start : {0, 4, 7, 9, 11, 151, 289, 298, 299}) {
                 const Outcome expected = RunSearch(SearchByLoading, start, wanted, direction);
                 const Outcome got = RunSearch(SearchEntries, start, wanted, direction);
-                EXPECT_TRUE(expected == got) << "\"" << wanted << "\" from entry " << start
-                                             << (direction == SearchDirection::Forward ? " forward" : " backward")
-                                             << ": expected " << expected.result << " at " << expected.cursor
-                                             << ", got " << got.result << " at " << got.cursor;
+                EXPECT_TRUE(expected == got)
+                    << "\"" << wanted << "\" from entry " << start
+                    << (direction == SearchDirection::Forward ? " forward" : " backward")
+                    << ": expected " << expected.result << " at " << expected.cursor << ", got "
+                    << got.result << " at " << got.cursor;
             }
         }
     }
@@ -211,7 +221,8 @@ TEST_F(ReadPathsTest, ByteScanFindsWhatAPlainSearchFinds)
                   FindBytes(haystack.data(), haystack.size(), needle.data(), needle.size()))
             << "\"" << needle << "\" in \"" << haystack << "\"";
         const std::size_t byte = haystack.find('c');
-        ASSERT_EQ(byte == std::string::npos ? kNotFound : byte, FindByte(haystack.data(), haystack.size(), 'c'));
+        ASSERT_EQ(byte == std::string::npos ? kNotFound : byte,
+                  FindByte(haystack.data(), haystack.size(), 'c'));
     }
 }
 
@@ -285,8 +296,9 @@ TEST_F(ReadPathsTest, ExportHeadingsKeepTheirBytesForAnyHeader)
     do {
         const EntryHeader& header = theDiary.currentHeader;
         char heading[200];
-        std::snprintf(heading, sizeof heading, "--------> %s, %s %s, %s at %02d:%02d:%02d <--------\n",
-                      header.date.weekday, header.date.month, header.date.day, header.date.year, header.hour,
+        std::snprintf(heading, sizeof heading,
+                      "--------> %s, %s %s, %s at %02d:%02d:%02d <--------\n", header.date.weekday,
+                      header.date.month, header.date.day, header.date.year, header.hour,
                       header.minute, header.second);
         expected += heading + std::string(entryText) + "\n" + std::string(49, '-') + "\n";
     } while (theDiary.Next() == 0);
@@ -299,7 +311,8 @@ TEST_F(ReadPathsTest, DateAndTimeLinesCutAsSnprintfDoes)
 {
     const std::int32_t values[] = {0, 7, 59, 99, 100, -1, -9, 123456, INT_MAX, INT_MIN};
     for (const std::int32_t hour : values) {
-        for (const std::size_t room : {std::size_t{16}, std::size_t{40}, std::size_t{9}, std::size_t{3}}) {
+        for (const std::size_t room :
+             {std::size_t{16}, std::size_t{40}, std::size_t{9}, std::size_t{3}}) {
             char expected[64];
             char got[64];
             std::memset(got, '#', sizeof got);
@@ -309,7 +322,11 @@ TEST_F(ReadPathsTest, DateAndTimeLinesCutAsSnprintfDoes)
         }
     }
     EntryDate date{};
-    std::memcpy(&date, "Sun\0Mar\0" "14\0" "1999", sizeof date);
+    std::memcpy(&date,
+                "Sun\0Mar\0"
+                "14\0"
+                "1999",
+                sizeof date);
     char line[40];
     EXPECT_EQ(17u, WriteDateLine(line, sizeof line, date));
     EXPECT_STREQ("Sun, Mar 14, 1999", line);

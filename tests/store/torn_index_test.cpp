@@ -45,12 +45,14 @@ TEST_F(TornIndexTest, EveryCutLengthIsRemovedBeforeTheNextAppend)
             ASSERT_EQ(AddEntry("torn away", 2), 0);
             theDiary.~TWMain();
             const std::string index = ReadFileBytes("TARNWLI.DAT");
-            WriteFileBytes("TARNWLI.DAT", index.substr(0, static_cast<std::size_t>(wholeRecords * 28 + kept)));
+            WriteFileBytes("TARNWLI.DAT",
+                           index.substr(0, static_cast<std::size_t>(wholeRecords * 28 + kept)));
             new (&theDiary) TWMain();
 
             ASSERT_EQ(WalkTexts(), saved);  // the cut record is no entry
             ASSERT_EQ(AddEntry("new", -1), 0);
-            EXPECT_EQ(std::filesystem::file_size("TARNWLI.DAT"), static_cast<std::uintmax_t>((wholeRecords + 1) * 28));
+            EXPECT_EQ(std::filesystem::file_size("TARNWLI.DAT"),
+                      static_cast<std::uintmax_t>((wholeRecords + 1) * 28));
             saved.push_back("new");
             EXPECT_EQ(WalkTexts(), saved);
             EXPECT_EQ(+theDiary.currentHeader.mood, -1);

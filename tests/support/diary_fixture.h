@@ -27,8 +27,8 @@ void ReopenDiary();
 
 class DiaryTest : public ::testing::Test {
 public:
-    static std::time_t now;                     // what the test clock answers
-    static std::vector<std::string> messages;   // ownerless message boxes shown
+    static std::time_t now;                    // what the test clock answers
+    static std::vector<std::string> messages;  // ownerless message boxes shown
     // AddEntry for code outside a test body (a forked writer process).
     static int AddEntryForChild(const std::string& text, Mood mood);
 

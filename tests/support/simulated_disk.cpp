@@ -77,7 +77,8 @@ struct DiskCallbacks {
         const std::string& file = stream->inode->visible;
         if (stream->position >= static_cast<long long>(file.size()))
             return 0;
-        const std::size_t count = std::min(size, file.size() - static_cast<std::size_t>(stream->position));
+        const std::size_t count =
+            std::min(size, file.size() - static_cast<std::size_t>(stream->position));
         std::memcpy(buffer, file.data() + stream->position, count);
         stream->position += static_cast<long long>(count);
         return static_cast<ssize_t>(count);
@@ -240,8 +241,9 @@ struct DiskCallbacks {
 SimulatedDisk::SimulatedDisk()
 {
     activeDisk = this;
-    previousCalls = SetDiskCalls({DiskCallbacks::Open, DiskCallbacks::FlushToDisk, DiskCallbacks::Cut,
-                                  DiskCallbacks::Replace, DiskCallbacks::Remove});
+    previousCalls =
+        SetDiskCalls({DiskCallbacks::Open, DiskCallbacks::FlushToDisk, DiskCallbacks::Cut,
+                      DiskCallbacks::Replace, DiskCallbacks::Remove});
 }
 
 SimulatedDisk::~SimulatedDisk()
@@ -317,12 +319,13 @@ void SimulatedDisk::RestorePower(std::mt19937& random)
                 if (fate == 0)
                     continue;
                 const long long end = change.offset + static_cast<long long>(change.bytes.size());
-                const long long firstSectorEnd = change.offset / kSectorBytes * kSectorBytes + kSectorBytes;
+                const long long firstSectorEnd =
+                    change.offset / kSectorBytes * kSectorBytes + kSectorBytes;
                 if (fate == 2 && !change.isCut && firstSectorEnd < end) {
                     const long long sectorEnds = (end - 1 - firstSectorEnd) / kSectorBytes + 1;
-                    const long long kept =
-                        firstSectorEnd - change.offset +
-                        kSectorBytes * std::uniform_int_distribution<long long>(0, sectorEnds - 1)(random);
+                    const long long kept = firstSectorEnd - change.offset +
+                                           kSectorBytes * std::uniform_int_distribution<long long>(
+                                                              0, sectorEnds - 1)(random);
                     change.bytes.resize(static_cast<std::size_t>(kept));
                 }
                 pieces.push_back(change);

@@ -54,7 +54,7 @@ private:
 
     std::map<std::string, std::shared_ptr<Inode>> names;         // as readers see them
     std::map<std::string, std::shared_ptr<Inode>> durableNames;  // as the disk holds them
-    std::map<std::FILE*, Stream*> streams;  // open ones
+    std::map<std::FILE*, Stream*> streams;                       // open ones
     std::map<DiskCall, int> counts;
     std::map<DiskCall, int> failures;
     int operationsLeft = -1;  // -1: no cut planned

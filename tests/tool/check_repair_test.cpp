@@ -16,8 +16,8 @@ using testing_support::WriteFileBytes;
 
 namespace {
 
-const std::vector<std::string> kTexts = {"first", "second entry\r\nwith two lines", "", "caf\xe9 \x80",
-                                         std::string(4079, 'x')};
+const std::vector<std::string> kTexts = {"first", "second entry\r\nwith two lines", "",
+                                         "caf\xe9 \x80", std::string(4079, 'x')};
 
 std::string Int32(std::int32_t value)
 {
@@ -66,8 +66,13 @@ const Damage kDamages[] = {
      "TARNWLI.DAT: not a multiple of 28 bytes (cut record at byte 56)", kAll},
     {"TornLastRecord", [](std::string&, std::string& index, bool&) { index.resize(28 * 5 - 3); }, 1,
      "cut record at byte 112", kAll},
-    {"DataFileCut", [](std::string& data, std::string&, bool&) { data.resize(static_cast<std::size_t>(OffsetOf(4)) + 47 + 10); }, 1,
-     "its text runs past the end of the file (4,069 bytes missing)", {0, 1, 2, 3}},
+    {"DataFileCut",
+     [](std::string& data, std::string&, bool&) {
+         data.resize(static_cast<std::size_t>(OffsetOf(4)) + 47 + 10);
+     },
+     1,
+     "its text runs past the end of the file (4,069 bytes missing)",
+     {0, 1, 2, 3}},
     {"GarbageBetweenEntries",
      [](std::string& data, std::string& index, bool&) {
          data.insert(static_cast<std::size_t>(OffsetOf(2)), "TW\x1a" + std::string(47, 'g'));
@@ -88,16 +93,20 @@ const Damage kDamages[] = {
      },
      1, "record 2 at byte 28: text length 1,073,741,824 out of range (0 to 4,095)", kAll},
     {"HugeTextLengthInAHeader",
-     [](std::string& data, std::string&, bool&) { data.replace(static_cast<std::size_t>(OffsetOf(1)) + 43, 4, Int32(1 << 30)); },
-     1, "text length 1,073,741,824 out of range (0 to 4,095)", {0, 2, 3, 4}},
-    {"OffsetOffByOne", [](std::string&, std::string& index, bool&) { ShiftOffsets(index, 2, 1); }, 1,
-     "record 3 at byte 56: no whole entry at byte 128 of the data file (no entry header)", kAll},
+     [](std::string& data, std::string&, bool&) {
+         data.replace(static_cast<std::size_t>(OffsetOf(1)) + 43, 4, Int32(1 << 30));
+     },
+     1,
+     "text length 1,073,741,824 out of range (0 to 4,095)",
+     {0, 2, 3, 4}},
+    {"OffsetOffByOne", [](std::string&, std::string& index, bool&) { ShiftOffsets(index, 2, 1); },
+     1, "record 3 at byte 56: no whole entry at byte 128 of the data file (no entry header)", kAll},
     {"HeaderClaimsTheNextEntry",
      [](std::string& data, std::string&, bool&) { data.replace(43, 4, Int32(5 + 47 + 28)); }, 1,
      "the text of the entry at byte 0 runs into the entry at byte 52", kAll, true},
     {"SettingsFileOfTheWrongSize",
-     [](std::string&, std::string&, bool&) { WriteFileBytes("TARNWL.CFG", std::string(30, 'a')); }, 1,
-     "TARNWL.CFG: 30 bytes, should be 49", kAll},
+     [](std::string&, std::string&, bool&) { WriteFileBytes("TARNWL.CFG", std::string(30, 'a')); },
+     1, "TARNWL.CFG: 30 bytes, should be 49", kAll},
 };
 
 class DamageTest : public ToolTest, public ::testing::WithParamInterface<Damage> {};
@@ -166,7 +175,9 @@ TEST_P(DamageTest, CheckReportsItAndRepairBringsBackEveryWholeEntry)
 }
 
 INSTANTIATE_TEST_SUITE_P(HandMade, DamageTest, ::testing::ValuesIn(kDamages),
-                         [](const ::testing::TestParamInfo<Damage>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<Damage>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST_F(ToolTest, RepairKeepsAnEarlierBackupUnlessForced)
 {
@@ -175,7 +186,9 @@ TEST_F(ToolTest, RepairKeepsAnEarlierBackupUnlessForced)
     WriteFileBytes("TARNWLE.BAK", "an older backup");
     const ToolRun refused = Tool({"repair", "--write"});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("TARNWLE.BAK: a backup from an earlier repair is in the way"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("TARNWLE.BAK: a backup from an earlier repair is in the way"),
+              std::string::npos)
+        << refused.err;
     EXPECT_FALSE(std::filesystem::exists("TARNWLI.DAT"));
     EXPECT_EQ(ReadFileBytes("TARNWLE.BAK"), "an older backup");
 
@@ -185,7 +198,9 @@ TEST_F(ToolTest, RepairKeepsAnEarlierBackupUnlessForced)
     EXPECT_EQ(Walk().size(), 2u);
     const ToolRun again = Tool({"repair", "--write"});
     EXPECT_EQ(again.status, 0);
-    EXPECT_NE(again.out.find("TARNWLI.DAT is sound: 2 entries, nothing to repair"), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find("TARNWLI.DAT is sound: 2 entries, nothing to repair"),
+              std::string::npos)
+        << again.out;
 }
 
 TEST_F(ToolTest, AFolderWithoutADiaryCannotBeReadAndGetsNoFiles)
@@ -205,8 +220,12 @@ TEST_F(ToolTest, AFolderWithoutADiaryCannotBeReadAndGetsNoFiles)
 
 TEST_F(ToolTest, BadCommandLinesGetOneLineAndHelpWorksForEachCommand)
 {
-    for (const auto& command : std::vector<std::vector<std::string>>{
-             {}, {"mend"}, {"export"}, {"export", "--format", "pdf"}, {"stats", "--by", "hour"}, {"check", "--write"}}) {
+    for (const auto& command : std::vector<std::vector<std::string>>{{},
+                                                                     {"mend"},
+                                                                     {"export"},
+                                                                     {"export", "--format", "pdf"},
+                                                                     {"stats", "--by", "hour"},
+                                                                     {"check", "--write"}}) {
         const ToolRun run = RunTool(command);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;

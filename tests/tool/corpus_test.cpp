@@ -32,8 +32,10 @@ void WriteDiaryFrom(const std::string& input)
     std::size_t indexLength = 0;
     std::string rest;
     if (input.size() >= 4) {
-        dataLength = static_cast<unsigned char>(input[0]) | static_cast<std::size_t>(static_cast<unsigned char>(input[1])) << 8;
-        indexLength = static_cast<unsigned char>(input[2]) | static_cast<std::size_t>(static_cast<unsigned char>(input[3])) << 8;
+        dataLength = static_cast<unsigned char>(input[0]) |
+                     static_cast<std::size_t>(static_cast<unsigned char>(input[1])) << 8;
+        indexLength = static_cast<unsigned char>(input[2]) |
+                      static_cast<std::size_t>(static_cast<unsigned char>(input[3])) << 8;
         rest = input.substr(4);
     }
     dataLength = std::min(dataLength, rest.size());
@@ -102,7 +104,8 @@ TEST_F(CorpusTest, CheckNeverCrashesAndRepairKeepsEveryReachableEntry)
         const std::vector<std::int32_t> offsets = Offsets(Index());
         EXPECT_TRUE(std::is_sorted(offsets.begin(), offsets.end()));
         for (const std::int32_t offset : before)
-            EXPECT_TRUE(std::binary_search(offsets.begin(), offsets.end(), offset)) << "lost the entry at " << offset;
+            EXPECT_TRUE(std::binary_search(offsets.begin(), offsets.end(), offset))
+                << "lost the entry at " << offset;
     }
 }
 

@@ -21,13 +21,18 @@ using testing_support::WriteFileBytes;
 
 namespace {
 
-// Windows-1252 letters, quotes, commas, line breaks and an empty text: what CSV and JSON must carry.
-const std::vector<std::string> kTexts = {"Hi", "Caf\xe9 na\xefve, \"quoted\"\r\nsecond line\r\n\r\nthird \x80 \x99",
-                                         "", "# not a heading\r\n- not a list *or* _emphasis_", "1999. \x81\x8d\x8f\x90\x9d"};
-const std::vector<std::string> kUtf8Texts = {"Hi", "Caf\xc3\xa9 na\xc3\xafve, \"quoted\"\r\nsecond line\r\n\r\nthird \xe2\x82\xac \xe2\x84\xa2",
-                                             "", "# not a heading\r\n- not a list *or* _emphasis_",
-                                             "1999. \xc2\x81\xc2\x8d\xc2\x8f\xc2\x90\xc2\x9d"};
-const char* const kIsoDates[] = {"1999-01-01", "1999-01-02", "1999-01-03", "1999-01-04", "1999-01-05"};
+// Windows-1252 letters, quotes, commas, line breaks and an empty text: what CSV and JSON must
+// carry.
+const std::vector<std::string> kTexts = {
+    "Hi", "Caf\xe9 na\xefve, \"quoted\"\r\nsecond line\r\n\r\nthird \x80 \x99", "",
+    "# not a heading\r\n- not a list *or* _emphasis_", "1999. \x81\x8d\x8f\x90\x9d"};
+const std::vector<std::string> kUtf8Texts = {
+    "Hi",
+    "Caf\xc3\xa9 na\xc3\xafve, \"quoted\"\r\nsecond line\r\n\r\nthird \xe2\x82\xac \xe2\x84\xa2",
+    "", "# not a heading\r\n- not a list *or* _emphasis_",
+    "1999. \xc2\x81\xc2\x8d\xc2\x8f\xc2\x90\xc2\x9d"};
+const char* const kIsoDates[] = {"1999-01-01", "1999-01-02", "1999-01-03", "1999-01-04",
+                                 "1999-01-05"};
 
 class ExportTest : public ToolTest {
 protected:
@@ -50,7 +55,8 @@ TEST_F(ExportTest, TextIsTheProgramsExportByteForByte)
     EXPECT_EQ(toStandardOutput.status, 0) << toStandardOutput.err;
     EXPECT_EQ(toStandardOutput.out, core);
 
-    const std::string file = (folder.parent_path() / (folder.filename().string() + "-export.txt")).string();
+    const std::string file =
+        (folder.parent_path() / (folder.filename().string() + "-export.txt")).string();
     const ToolRun toFile = Tool({"export", "--format", "text", "--output", file});
     EXPECT_EQ(toFile.status, 0) << toFile.err;
     EXPECT_EQ(ReadFileBytes(file), core);
@@ -105,9 +111,13 @@ TEST_F(ExportTest, CsvIsReadBackByPythonsCsvModule)
     ASSERT_EQ(run.status, 0) << run.err;
     nlohmann::json expected = nlohmann::json::array();
     for (std::size_t i = 0; i < kTexts.size(); ++i)
-        expected.push_back({{"date", kIsoDates[i]}, {"time", "09:05:07"}, {"mood", made[i].mood}, {"text", kUtf8Texts[i]}});
+        expected.push_back({{"date", kIsoDates[i]},
+                            {"time", "09:05:07"},
+                            {"mood", made[i].mood},
+                            {"text", kUtf8Texts[i]}});
     WriteFileBytes(base + ".expected.json", expected.dump());
-    const std::string command = "python3 \"" READ_BACK_SCRIPT "\" csv \"" + base + ".csv\" \"" + base + ".expected.json\"";
+    const std::string command =
+        "python3 \"" READ_BACK_SCRIPT "\" csv \"" + base + ".csv\" \"" + base + ".expected.json\"";
     EXPECT_EQ(std::system(command.c_str()), 0);
     std::filesystem::remove(base + ".csv");
     std::filesystem::remove(base + ".expected.json");
@@ -132,7 +142,8 @@ TEST_F(ExportTest, EveryWindows1252ByteComesOutAsUtf8)
     const std::string base = (folder.parent_path() / folder.filename()).string() + ".json";
     WriteFileBytes(base, run.out);
     const std::string command = "python3 \"" READ_BACK_SCRIPT "\" cp1252 \"" + base + "\"";
-    EXPECT_EQ(std::system(command.c_str()), 0) << "all of 0x80-0xFF, checked against Python's codec";
+    EXPECT_EQ(std::system(command.c_str()), 0)
+        << "all of 0x80-0xFF, checked against Python's codec";
     std::filesystem::remove(base);
 #endif
 }
@@ -147,7 +158,8 @@ std::vector<std::string> Row(const std::string& table, const std::string& label)
     while (std::getline(lines, line)) {
         if (line.rfind(label + " ", 0) == 0) {
             std::istringstream words(line);
-            return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+            return {std::istream_iterator<std::string>(words),
+                    std::istream_iterator<std::string>()};
         }
     }
     return {};
@@ -170,11 +182,14 @@ TEST_F(StatsTest, SummaryIsTheGraphsAndTheTableAveragesEachPeriod)
     EXPECT_EQ(run.out.substr(0, run.out.find("\n\n")),
               "30 entries\n" + std::string(dateRangeText) + "\n" + averageText);
     // January: 28 entries summing to -3 (five full turns, then -2, -1, 0); February: +1, +2.
-    EXPECT_EQ(Row(run.out, "1999-01"), (std::vector<std::string>{"1999-01", "28", "-0.1071", "Bad", "#|"}));
-    EXPECT_EQ(Row(run.out, "1999-02"), (std::vector<std::string>{"1999-02", "2", "1.5000", "Happy", "|########"}));
+    EXPECT_EQ(Row(run.out, "1999-01"),
+              (std::vector<std::string>{"1999-01", "28", "-0.1071", "Bad", "#|"}));
+    EXPECT_EQ(Row(run.out, "1999-02"),
+              (std::vector<std::string>{"1999-02", "2", "1.5000", "Happy", "|########"}));
 
     const ToolRun byYear = Tool({"stats", "--by", "year"});
-    EXPECT_EQ(Row(byYear.out, "1999"), (std::vector<std::string>{"1999", "30", "0.0000", "Neutral", "|"}));
+    EXPECT_EQ(Row(byYear.out, "1999"),
+              (std::vector<std::string>{"1999", "30", "0.0000", "Neutral", "|"}));
     const ToolRun byWeekday = Tool({"stats", "--by", "weekday"});
     // 1 January 1999 was a Friday: four Fridays in January, none on 1 and 2 February.
     EXPECT_EQ(Row(byWeekday.out, "Friday").at(1), "4") << byWeekday.out;

@@ -23,7 +23,9 @@ void ToolTest::MakeDiary(const std::vector<std::string>& texts)
         const int month = 1 + static_cast<int>(i / 28 % 12);
         ASSERT_EQ(AddEntry(texts[i], mood, UtcTime(1999, month, day, 9, 5, 7)), 0);
         const EntryDate& date = theDiary.currentHeader.date;
-        made.push_back({std::string(date.weekday) + " " + date.month + " " + date.day + " " + date.year, mood, texts[i]});
+        made.push_back(
+            {std::string(date.weekday) + " " + date.month + " " + date.day + " " + date.year, mood,
+             texts[i]});
     }
     CloseStore();
 }
@@ -35,9 +37,10 @@ std::vector<WalkedEntry> ToolTest::Walk()
     if (theDiary.First() == 0) {
         do {
             const EntryDate& date = theDiary.currentHeader.date;
-            walked.push_back({std::string(date.weekday) + " " + date.month + " " + date.day + " " + date.year,
-                              theDiary.currentHeader.mood,
-                              std::string(entryText, static_cast<std::size_t>(LoadedTextLength()))});
+            walked.push_back(
+                {std::string(date.weekday) + " " + date.month + " " + date.day + " " + date.year,
+                 theDiary.currentHeader.mood,
+                 std::string(entryText, static_cast<std::size_t>(LoadedTextLength()))});
         } while (theDiary.Next() == 0);
     }
     CloseStore();

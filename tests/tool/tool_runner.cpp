@@ -34,14 +34,17 @@ std::filesystem::path OwnFolder()
 }
 
 #ifdef _WIN32
-int Spawn(const std::vector<std::string>& arguments, const std::string& outName, const std::string& errName)
+int Spawn(const std::vector<std::string>& arguments, const std::string& outName,
+          const std::string& errName)
 {
     std::string commandLine = "\"" + ToolPath().string() + "\"";
     for (const std::string& argument : arguments)
         commandLine += " \"" + argument + "\"";
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE out = CreateFileA(outName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-    HANDLE err = CreateFileA(errName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    HANDLE out = CreateFileA(outName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                             CREATE_ALWAYS, 0, nullptr);
+    HANDLE err = CreateFileA(errName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                             CREATE_ALWAYS, 0, nullptr);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -50,7 +53,8 @@ int Spawn(const std::vector<std::string>& arguments, const std::string& outName,
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
     int status = -1;
-    if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+    if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                       &startup, &process)) {
         WaitForSingleObject(process.hProcess, INFINITE);
         DWORD code = 0;
         if (GetExitCodeProcess(process.hProcess, &code))
@@ -63,7 +67,8 @@ int Spawn(const std::vector<std::string>& arguments, const std::string& outName,
     return status;
 }
 #else
-int Spawn(const std::vector<std::string>& arguments, const std::string& outName, const std::string& errName)
+int Spawn(const std::vector<std::string>& arguments, const std::string& outName,
+          const std::string& errName)
 {
     const std::string tool = ToolPath().string();
     std::vector<char*> argv{const_cast<char*>(tool.c_str())};
@@ -72,8 +77,10 @@ int Spawn(const std::vector<std::string>& arguments, const std::string& outName,
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     pid_t child = 0;
     int status = -1;
     if (posix_spawn(&child, tool.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
@@ -100,8 +107,9 @@ std::filesystem::path ToolPath()
 ToolRun RunTool(const std::vector<std::string>& arguments)
 {
     std::random_device seed;
-    const auto stem = std::filesystem::temp_directory_path() /
-                      ("tarnwell-tool-run-" + std::to_string(seed()) + "-" + std::to_string(seed()));
+    const auto stem =
+        std::filesystem::temp_directory_path() /
+        ("tarnwell-tool-run-" + std::to_string(seed()) + "-" + std::to_string(seed()));
     const std::string outName = stem.string() + ".out";
     const std::string errName = stem.string() + ".err";
     ToolRun run;

@@ -15,10 +15,7 @@ LPCSTR NumberedIcon()
     return reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(kApplicationIconId));
 }
 
-HICON ClassIcon(HWND hwnd)
-{
-    return reinterpret_cast<HICON>(GetClassLongPtrA(hwnd, GCLP_HICON));
-}
+HICON ClassIcon(HWND hwnd) { return reinterpret_cast<HICON>(GetClassLongPtrA(hwnd, GCLP_HICON)); }
 
 HICON SystemApplicationIcon()
 {
@@ -67,7 +64,8 @@ TEST_F(WindowClassTest, EveryToolkitWindowClassCarriesTheNamedApplicationIcon)
 TEST(ApplicationIcon, FallsBackToIcon700AndThenToTheSystemsIcon)
 {
     std::string numberedOnly = ModuleFolder() + "toolkit_test_numbered_icon.dll";
-    HMODULE withNumbered = LoadLibraryA(numberedOnly.c_str());  // no code runs: it has no entry point
+    HMODULE withNumbered =
+        LoadLibraryA(numberedOnly.c_str());  // no code runs: it has no entry point
     ASSERT_NE(nullptr, withNumbered) << numberedOnly;
     HICON numbered = LoadIconA(withNumbered, NumberedIcon());
     ASSERT_NE(nullptr, numbered);
@@ -83,7 +81,8 @@ TEST(WindowClass, RegistersOnceAndReportsAClassTheSystemRefuses)
 {
     const char name[] = "TarnwellToolkitTestClass";
     ASSERT_TRUE(RegisterToolkitClass(name, DefWindowProcA, 0, COLOR_WINDOW));
-    EXPECT_TRUE(RegisterToolkitClass(name, DefWindowProcA, 0, COLOR_WINDOW)) << "already there is fine";
+    EXPECT_TRUE(RegisterToolkitClass(name, DefWindowProcA, 0, COLOR_WINDOW))
+        << "already there is fine";
     WNDCLASSEXA registered{};
     registered.cbSize = sizeof registered;
     ASSERT_TRUE(GetClassInfoExA(GetModuleHandleA(nullptr), name, &registered));

@@ -17,28 +17,33 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes ReadAll(const fs::path& path) {
+Bytes ReadAll(const fs::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 unsigned Get16(const Bytes& bytes, size_t at) { return bytes.at(at) | bytes.at(at + 1) << 8; }
-std::int32_t Get32(const Bytes& bytes, size_t at) {
-    return static_cast<std::int32_t>(Get16(bytes, at) | static_cast<std::uint32_t>(Get16(bytes, at + 2)) << 16);
+std::int32_t Get32(const Bytes& bytes, size_t at)
+{
+    return static_cast<std::int32_t>(Get16(bytes, at) |
+                                     static_cast<std::uint32_t>(Get16(bytes, at + 2)) << 16);
 }
 
-int RunGenerator(const std::string& folder) {
+int RunGenerator(const std::string& folder)
+{
     const std::string command = std::string("\"") + MAKE_PICTURES_PATH + "\" \"" + folder + "\"";
     return std::system(command.c_str());
 }
 
-const char* const pictureFiles[] = {"mood_m2.ico", "mood_m1.ico", "mood_0.ico", "mood_p1.ico",
+const char* const pictureFiles[] = {"mood_m2.ico", "mood_m1.ico",  "mood_0.ico", "mood_p1.ico",
                                     "mood_p2.ico", "tarnwell.ico", "about.bmp"};
 
 struct Colour {
     unsigned red, green, blue;
 };
-bool operator==(const Colour& a, const Colour& b) {
+bool operator==(const Colour& a, const Colour& b)
+{
     return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
@@ -63,7 +68,8 @@ public:
     void ExpectWellFormed() const
     {
         ASSERT_LE(image_ + size_, bytes_.size());
-        EXPECT_EQ(static_cast<size_t>(maskBits_ + maskRowBytes_ * static_cast<size_t>(side_)), image_ + size_);
+        EXPECT_EQ(static_cast<size_t>(maskBits_ + maskRowBytes_ * static_cast<size_t>(side_)),
+                  image_ + size_);
         EXPECT_EQ(Get32(bytes_, image_ + 0), 40);
         EXPECT_EQ(Get32(bytes_, image_ + 4), side_);
         EXPECT_EQ(Get32(bytes_, image_ + 8), 2 * side_);  // colour rows and mask rows together
@@ -89,11 +95,12 @@ public:
     {
         const size_t row = static_cast<size_t>(side_ - 1 - y);
         if (bits_ == 4) {
-            const unsigned char pair = bytes_.at(colourBits_ + row * static_cast<size_t>(side_ / 2) +
-                                                 static_cast<size_t>(x / 2));
+            const unsigned char pair = bytes_.at(
+                colourBits_ + row * static_cast<size_t>(side_ / 2) + static_cast<size_t>(x / 2));
             return PaletteEntry(x % 2 ? pair & 0x0F : pair >> 4);
         }
-        const size_t at = colourBits_ + (row * static_cast<size_t>(side_) + static_cast<size_t>(x)) * 4;
+        const size_t at =
+            colourBits_ + (row * static_cast<size_t>(side_) + static_cast<size_t>(x)) * 4;
         return {bytes_.at(at + 2), bytes_.at(at + 1), bytes_.at(at)};
     }
     unsigned Alpha(int x, int y) const
@@ -101,12 +108,14 @@ public:
         if (bits_ != 32)
             return Transparent(x, y) ? 0 : 255;
         const size_t row = static_cast<size_t>(side_ - 1 - y);
-        return bytes_.at(colourBits_ + (row * static_cast<size_t>(side_) + static_cast<size_t>(x)) * 4 + 3);
+        return bytes_.at(colourBits_ +
+                         (row * static_cast<size_t>(side_) + static_cast<size_t>(x)) * 4 + 3);
     }
     bool Transparent(int x, int y) const
     {
         const size_t row = static_cast<size_t>(side_ - 1 - y);
-        const unsigned char maskByte = bytes_.at(maskBits_ + row * maskRowBytes_ + static_cast<size_t>(x / 8));
+        const unsigned char maskByte =
+            bytes_.at(maskBits_ + row * maskRowBytes_ + static_cast<size_t>(x / 8));
         return (maskByte >> (7 - x % 8)) & 1;
     }
 
@@ -148,14 +157,18 @@ public:
             EXPECT_EQ(bytes_[entry + 2], expected[i].colours);
             EXPECT_EQ(Get16(bytes_, entry + 4), 1u);  // planes
             EXPECT_EQ(Get16(bytes_, entry + 6), expected[i].bits);
-            EXPECT_EQ(static_cast<size_t>(Get32(bytes_, entry + 12)), next) << "images follow each other";
+            EXPECT_EQ(static_cast<size_t>(Get32(bytes_, entry + 12)), next)
+                << "images follow each other";
             next += static_cast<size_t>(Get32(bytes_, entry + 8));
             Image(i).ExpectWellFormed();
         }
         EXPECT_EQ(next, bytes_.size());
     }
 
-    IconImage Image(int index) const { return IconImage(bytes_, 6 + static_cast<size_t>(index) * 16); }
+    IconImage Image(int index) const
+    {
+        return IconImage(bytes_, 6 + static_cast<size_t>(index) * 16);
+    }
     IconImage SixteenColours() const { return Image(0); }
 
 private:
@@ -164,9 +177,11 @@ private:
 
 class PicturesTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         // ctest may run the tests of this suite in parallel processes: one folder each.
-        output = fs::path(testing::TempDir()) / ("tarnwell-pictures-" + std::to_string(std::random_device{}()));
+        output = fs::path(testing::TempDir()) /
+                 ("tarnwell-pictures-" + std::to_string(std::random_device{}()));
         fs::remove_all(output);
         fs::create_directories(output);
         generatorResult = RunGenerator(output.string());
@@ -184,7 +199,8 @@ protected:
 fs::path PicturesTest::output;
 int PicturesTest::generatorResult = -1;
 
-TEST_F(PicturesTest, GeneratedFilesAreByteIdenticalToTheCommittedOnes) {
+TEST_F(PicturesTest, GeneratedFilesAreByteIdenticalToTheCommittedOnes)
+{
     for (const char* name : pictureFiles) {
         SCOPED_TRACE(name);
         const Bytes generated = ReadAll(output / name);
@@ -215,8 +231,9 @@ TEST_F(PicturesTest, EachFaceIsFilledWithItsMoodsExactColourOnATransparentGround
         const char* file;
         Colour fill;
     } faces[] = {
-        {"mood_m2.ico", {92, 92, 92}},   {"mood_m1.ico", {147, 147, 140}}, {"mood_0.ico", {255, 255, 255}},
-        {"mood_p1.ico", {255, 255, 0}},  {"mood_p2.ico", {0, 255, 0}},
+        {"mood_m2.ico", {92, 92, 92}},   {"mood_m1.ico", {147, 147, 140}},
+        {"mood_0.ico", {255, 255, 255}}, {"mood_p1.ico", {255, 255, 0}},
+        {"mood_p2.ico", {0, 255, 0}},
     };
     for (const auto& face : faces) {
         SCOPED_TRACE(face.file);
@@ -235,19 +252,21 @@ TEST_F(PicturesTest, EachFaceIsFilledWithItsMoodsExactColourOnATransparentGround
             SCOPED_TRACE(std::to_string(side) + " x " + std::to_string(side) + ", " +
                          std::to_string(image.bits()) + " bits");
             // Forehead and cheek are plain face fill, whole.
-            for (const auto& point : {std::pair{side / 2, side / 5}, std::pair{side * 3 / 20, side * 9 / 20}}) {
+            for (const auto& point :
+                 {std::pair{side / 2, side / 5}, std::pair{side * 3 / 20, side * 9 / 20}}) {
                 EXPECT_EQ(image.Pixel(point.first, point.second), face.fill);
                 EXPECT_EQ(image.Alpha(point.first, point.second), 255u);
             }
-            for (const auto& corner : {std::pair{0, 0}, std::pair{side - 1, 0}, std::pair{0, side - 1},
-                                       std::pair{side - 1, side - 1}})
+            for (const auto& corner : {std::pair{0, 0}, std::pair{side - 1, 0},
+                                       std::pair{0, side - 1}, std::pair{side - 1, side - 1}})
                 EXPECT_EQ(image.Alpha(corner.first, corner.second), 0u);
             ExpectMaskMatchesAlpha(image);
             if (image.bits() != 32)
                 continue;
             bool smoothEdge = false;
             for (int x = 0; x < side; ++x)
-                smoothEdge = smoothEdge || (image.Alpha(x, side / 3) > 0 && image.Alpha(x, side / 3) < 255);
+                smoothEdge =
+                    smoothEdge || (image.Alpha(x, side / 3) > 0 && image.Alpha(x, side / 3) < 255);
             EXPECT_TRUE(smoothEdge) << "the outline's edge is blended into the ground";
             if (side >= 32) {
                 EXPECT_EQ(image.Pixel(side / 2, side / 32), black);
@@ -266,8 +285,8 @@ TEST_F(PicturesTest, ApplicationIconIsOpaqueBlackOnYellowWithAMagentaLine)
     for (int index = 0; index < 4; ++index) {
         const IconImage icon = file.Image(index);
         const int side = icon.side();
-        SCOPED_TRACE(std::to_string(side) + " x " + std::to_string(side) + ", " + std::to_string(icon.bits()) +
-                     " bits");
+        SCOPED_TRACE(std::to_string(side) + " x " + std::to_string(side) + ", " +
+                     std::to_string(icon.bits()) + " bits");
         bool anyMagenta = false;
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x) {
@@ -283,7 +302,8 @@ TEST_F(PicturesTest, ApplicationIconIsOpaqueBlackOnYellowWithAMagentaLine)
     EXPECT_EQ(file.SixteenColours().Pixel(1, 1), black);  // top bar of the T
 }
 
-TEST_F(PicturesTest, AboutPictureIsAnUncompressedBottomUp24BitBitmapOf200By199) {
+TEST_F(PicturesTest, AboutPictureIsAnUncompressedBottomUp24BitBitmapOf200By199)
+{
     const Bytes bmp = ReadAll(output / "about.bmp");
     const size_t rowBytes = 600;  // 200 pixels of 3 bytes, already a multiple of 4
     ASSERT_EQ(bmp.size(), 54 + rowBytes * 199);
@@ -299,13 +319,15 @@ TEST_F(PicturesTest, AboutPictureIsAnUncompressedBottomUp24BitBitmapOf200By199) 
     EXPECT_EQ(Get32(bmp, 30), 0);  // BI_RGB
 }
 
-TEST(PictureGeneratorTest, ReportsFailureWhenItCannotWrite) {
+TEST(PictureGeneratorTest, ReportsFailureWhenItCannotWrite)
+{
     const fs::path missing = fs::path(testing::TempDir()) / "tarnwell-no-such-folder" / "deeper";
     fs::remove_all(missing.parent_path());
     EXPECT_NE(RunGenerator(missing.string()), 0);
 }
 
-TEST(PictureGeneratorTest, RefusesToRunWithoutAnOutputFolder) {
+TEST(PictureGeneratorTest, RefusesToRunWithoutAnOutputFolder)
+{
     const std::string command = std::string("\"") + MAKE_PICTURES_PATH + "\" 2>/dev/null";
     EXPECT_NE(std::system(command.c_str()), 0);
 }

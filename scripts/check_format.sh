@@ -9,8 +9,10 @@ if [ $# -gt 0 ]; then
     files=("$@")
 elif [ -n "${TARNWELL_FORMAT_BASE:-}" ]; then
     mapfile -t files < <(git diff --name-only --diff-filter=d "$TARNWELL_FORMAT_BASE" -- '*.cpp' '*.h')
+elif git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h')
 else
-    mapfile -t files < <(git ls-files -- '*.cpp' '*.h')
+    mapfile -t files < <(find . -path './build*' -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print)
 fi
 [ ${#files[@]} -eq 0 ] && exit 0
 

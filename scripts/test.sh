@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the native core tests, the same under
-# AddressSanitizer + UndefinedBehaviorSanitizer with the fuzz corpus replayed,
+# Checks the sources' formatting, then builds everything and runs every test:
+# the native core tests, the same under AddressSanitizer +
+# UndefinedBehaviorSanitizer with the fuzz corpus replayed,
 # the Windows build's tests under Wine (an Xvfb display is started when none
 # is set), then the benchmarks with their ratios.
 set -euo pipefail
@@ -8,9 +9,12 @@ source "$(dirname "$0")/common.sh"
 
 ensure_packages cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev \
     libbenchmark-dev libcli11-dev nlohmann-json3-dev python3 "${WINDOWS_PACKAGES[@]}" xvfb x11-utils \
-    nsis git
+    nsis git clang-format
 mkdir -p "$TARNWELL_BUILD"
 status=0
+
+say "formatting (.clang-format)"
+"$TARNWELL_ROOT/scripts/check_format.sh" || status=1
 
 say "native build and tests"
 configure_and_build "$TARNWELL_BUILD/native" -DCMAKE_BUILD_TYPE=Release

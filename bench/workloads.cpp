@@ -166,7 +166,7 @@ void MakeDiary(int entries)
     RemoveDiary();
     folderBefore = fs::current_path();
 #ifdef _WIN32
-    const auto process = static_cast<unsigned long>(GetCurrentProcessId());
+    const unsigned long process = GetCurrentProcessId();
 #else
     const auto process = static_cast<unsigned long>(getpid());
 #endif

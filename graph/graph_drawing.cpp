@@ -131,8 +131,7 @@ void DrawGraph(CDC& dc, std::int32_t width, std::int32_t height, std::int32_t& b
     // From a million entries on the count line no longer fits timeLine: draw it
     // whole, keep as much of it there as fits.
     char countLine[64];
-    std::snprintf(countLine, sizeof countLine, "There are %d entries in your diary.",
-                  static_cast<int>(entryCount));
+    std::snprintf(countLine, sizeof countLine, "There are %d entries in your diary.", entryCount);
     CopyTruncated(timeLine, countLine);
 
     if (diaryEmpty == 0)

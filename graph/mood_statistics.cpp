@@ -29,10 +29,10 @@ void Recompute(std::int32_t& barCount, std::int32_t barMoods[kMaxBars + 1])
 
     while (theDiary.Next() == 0) {
         ++count;
-        sum = static_cast<float>(sum + static_cast<float>(theDiary.currentHeader.mood));
+        sum += static_cast<float>(theDiary.currentHeader.mood);
     }
     entryCount = count;
-    averageMood = static_cast<float>(sum / static_cast<float>(count));
+    averageMood = sum / static_cast<float>(count);
 
     AppendDate(std::strlen(dateRangeText), "%s %s %s %s.");
 

@@ -14,18 +14,18 @@ void Put16(std::vector<unsigned char>& out, unsigned value)
     out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
 }
 
-void Put32(std::vector<unsigned char>& out, unsigned long value)
+void Put32(std::vector<unsigned char>& out, std::uint32_t value)
 {
-    Put16(out, static_cast<unsigned>(value & 0xFFFF));
-    Put16(out, static_cast<unsigned>((value >> 16) & 0xFFFF));
+    Put16(out, value & 0xFFFFu);
+    Put16(out, (value >> 16) & 0xFFFFu);
 }
 
 void PutBitmapInfo(std::vector<unsigned char>& out, int width, int height, int bits,
-                   unsigned long imageBytes)
+                   std::uint32_t imageBytes)
 {
     Put32(out, bitmapInfoSize);
-    Put32(out, static_cast<unsigned long>(width));
-    Put32(out, static_cast<unsigned long>(height));
+    Put32(out, static_cast<std::uint32_t>(width));
+    Put32(out, static_cast<std::uint32_t>(height));
     Put16(out, 1);  // planes
     Put16(out, static_cast<unsigned>(bits));
     Put32(out, 0);  // BI_RGB
@@ -91,7 +91,7 @@ bool Encode16ColourImage(const IconArt& art, std::vector<unsigned char>& image)
 
     // An icon image's height counts the colour bits and the mask together.
     PutBitmapInfo(image, iconSide, 2 * iconSide, 4,
-                  static_cast<unsigned long>(xorBits.size() + andBits.size()));
+                  static_cast<std::uint32_t>(xorBits.size() + andBits.size()));
     for (int i = 0; i < iconColours; ++i) {
         Rgb colour{0, 0, 0};
         if (i > 0 && static_cast<size_t>(i) <= art.legend.size())
@@ -129,7 +129,7 @@ std::vector<unsigned char> EncodeTrueColourImage(const RgbaSquare& square)
     }
     std::vector<unsigned char> image;
     PutBitmapInfo(image, side, 2 * side, 32,
-                  static_cast<unsigned long>(colourBits.size() + andBits.size()));
+                  static_cast<std::uint32_t>(colourBits.size() + andBits.size()));
     image.insert(image.end(), colourBits.begin(), colourBits.end());
     image.insert(image.end(), andBits.begin(), andBits.end());
     return image;
@@ -158,7 +158,7 @@ bool EncodeIcon(const IconArt& art, std::vector<unsigned char>& out)
     Put16(out, 0);  // icon directory: reserved, type icon, the number of images
     Put16(out, 1);
     Put16(out, static_cast<unsigned>(images.size()));
-    unsigned long offset = 6 + 16 * static_cast<unsigned long>(images.size());
+    std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(images.size());
     for (const Image& image : images) {
         out.push_back(static_cast<unsigned char>(image.side));
         out.push_back(static_cast<unsigned char>(image.side));
@@ -166,9 +166,9 @@ bool EncodeIcon(const IconArt& art, std::vector<unsigned char>& out)
         out.push_back(0);
         Put16(out, 1);  // planes
         Put16(out, static_cast<unsigned>(image.bits));
-        Put32(out, static_cast<unsigned long>(image.bytes.size()));
+        Put32(out, static_cast<std::uint32_t>(image.bytes.size()));
         Put32(out, offset);
-        offset += static_cast<unsigned long>(image.bytes.size());
+        offset += static_cast<std::uint32_t>(image.bytes.size());
     }
     for (const Image& image : images)
         out.insert(out.end(), image.bytes.begin(), image.bytes.end());
@@ -178,8 +178,8 @@ bool EncodeIcon(const IconArt& art, std::vector<unsigned char>& out)
 std::vector<unsigned char> EncodeBitmap24(const Canvas& canvas)
 {
     const int rowBytes = (canvas.width() * 3 + 3) / 4 * 4;
-    const unsigned long imageBytes = static_cast<unsigned long>(rowBytes) * canvas.height();
-    const unsigned long headerBytes = 14 + bitmapInfoSize;
+    const std::uint32_t imageBytes = static_cast<std::uint32_t>(rowBytes) * canvas.height();
+    const std::uint32_t headerBytes = 14 + bitmapInfoSize;
 
     std::vector<unsigned char> out;
     out.push_back('B');

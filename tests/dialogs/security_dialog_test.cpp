@@ -87,9 +87,9 @@ TEST_P(SecurityDialogTest, PassesOnlyAMatchingPairIgnoringCase)
 }
 
 INSTANTIATE_TEST_SUITE_P(LogIns, SecurityDialogTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
+                         [](const ::testing::TestParamInfo<Case>& logIn) {
                              std::string name;
-                             for (char ch : std::string(info.param.what))
+                             for (char ch : std::string(logIn.param.what))
                                  if (std::isalnum(static_cast<unsigned char>(ch)))
                                      name += ch;
                              return name;

@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, UnopenableDiaryFile,
     ::testing::Values(UnopenableFile{"TARNWLE.DAT", "Cannot open/create data file"},
                       UnopenableFile{"TARNWLI.DAT", "Cannot open/create index file"}),
-    [](const auto& info) { return std::string(info.param.file).substr(0, 7); });
+    [](const auto& unopenable) { return std::string(unopenable.param.file).substr(0, 7); });
 
 TEST(Faults, SettingsThatCannotBeWrittenAreReportedAndTheDialogStays)
 {

@@ -53,8 +53,7 @@ void ResetGlobals()
 
 std::time_t UtcTime(int year, int month, int day, int hour, int minute, int second)
 {
-    return static_cast<std::time_t>(DaysFromCivil(year, month, day) * 86400 + hour * 3600 +
-                                    minute * 60 + second);
+    return DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
 }
 
 void SetTimeZone(const char* zone)

@@ -252,13 +252,13 @@ TEST_F(HelpEngineTest, PopupShowsTheTopicNearItsOwnerAndClosesOnClickKeyOrDeacti
                                  nullptr, nullptr, nullptr, nullptr);
     struct Closer {
         const char* how;
-        void (*close)(HWND popup, HWND other);
+        void (*close)(HWND popup, HWND elsewhere);
     };
     const Closer closers[] = {
         {"click", [](HWND popup,
                      HWND) { PostMessageA(popup, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)); }},
         {"key", [](HWND popup, HWND) { PostMessageA(popup, WM_KEYDOWN, VK_SPACE, 1); }},
-        {"deactivation", [](HWND, HWND other) { SetActiveWindow(other); }},
+        {"deactivation", [](HWND, HWND elsewhere) { SetActiveWindow(elsewhere); }},
     };
     for (const Closer& closer : closers) {
         ASSERT_TRUE(ToolkitWinHelp(frame->m_hWnd, goodFile.c_str(), HELP_CONTEXTPOPUP, 107))

@@ -69,7 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
                   HelpFileError::BinaryContent, 0},
         ParseCase{"OverTheSizeCap", kHeader + ".topic 1 T\n" + std::string(kMaxHelpFileSize, 'x'),
                   HelpFileError::TooLarge, 0}),
-    [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ParseCase>& parseCase) {
+        return std::string(parseCase.param.name);
+    });
 
 TEST(HelpFileReader, KeepsTitlesAndBodiesAsWritten)
 {

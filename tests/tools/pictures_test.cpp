@@ -26,8 +26,7 @@ Bytes ReadAll(const fs::path& path)
 unsigned Get16(const Bytes& bytes, size_t at) { return bytes.at(at) | bytes.at(at + 1) << 8; }
 std::int32_t Get32(const Bytes& bytes, size_t at)
 {
-    return static_cast<std::int32_t>(Get16(bytes, at) |
-                                     static_cast<std::uint32_t>(Get16(bytes, at + 2)) << 16);
+    return static_cast<std::int32_t>(Get16(bytes, at) | Get16(bytes, at + 2) << 16);
 }
 
 int RunGenerator(const std::string& folder)
@@ -68,8 +67,7 @@ public:
     void ExpectWellFormed() const
     {
         ASSERT_LE(image_ + size_, bytes_.size());
-        EXPECT_EQ(static_cast<size_t>(maskBits_ + maskRowBytes_ * static_cast<size_t>(side_)),
-                  image_ + size_);
+        EXPECT_EQ(maskBits_ + maskRowBytes_ * static_cast<size_t>(side_), image_ + size_);
         EXPECT_EQ(Get32(bytes_, image_ + 0), 40);
         EXPECT_EQ(Get32(bytes_, image_ + 4), side_);
         EXPECT_EQ(Get32(bytes_, image_ + 8), 2 * side_);  // colour rows and mask rows together

@@ -95,7 +95,7 @@ extern std::int32_t cursorPos;
 extern char dateLine[40];
 extern char timeLine[40];
 
-// Shared flags (see the overview of the globals in the README).
+// Shared flags (docs/design.md says who sets and reads them).
 extern std::int32_t graphDirty;  // 1: recompute the mood statistics at the next paint
 extern std::int32_t graphOpen;   // 1 while the mood graph window exists
 

@@ -63,6 +63,11 @@ TWMain::~TWMain()
 {
     ReleaseDialogFont(dialogFont);
     dialogFont = nullptr;
+    CloseFiles();
+}
+
+void TWMain::CloseFiles()
+{
     if (indexFile)
         std::fclose(indexFile);
     indexFile = nullptr;

@@ -32,6 +32,19 @@ std::size_t FindBytesSlowly(const char* haystack, std::size_t from, std::size_t 
 
 namespace {
 
+// Of the places at + k for each bit k set in `candidates` (their first and last
+// bytes match already), the first where the bytes between match too.
+inline std::size_t FirstWholeMatch(const char* haystack, std::size_t at, unsigned candidates,
+                                   const char* needle, std::size_t needleSize)
+{
+    for (; candidates != 0; candidates &= candidates - 1) {
+        const auto place = at + static_cast<std::size_t>(__builtin_ctz(candidates));
+        if (needleSize <= 2 || SameBytes(haystack + place + 1, needle + 1, needleSize - 2))
+            return place;
+    }
+    return kNotFound;
+}
+
 #if defined(__GNUC__) && defined(__x86_64__)
 
 // The same scan thirty-two places at a time, for processors that have AVX2
@@ -53,24 +66,18 @@ __attribute__((target("avx2"))) std::size_t FindBytesWide(const char* haystack,
         return static_cast<unsigned>(_mm256_movemask_epi8(
             _mm256_and_si256(_mm256_cmpeq_epi8(firsts, first), _mm256_cmpeq_epi8(lasts, last))));
     };
-    const auto matchAmong = [&](std::size_t at, unsigned candidates) {
-        for (; candidates != 0; candidates &= candidates - 1) {
-            const auto place = at + static_cast<std::size_t>(__builtin_ctz(candidates));
-            if (needleSize <= 2 || SameBytes(haystack + place + 1, needle + 1, needleSize - 2))
-                return place;
-        }
-        return kNotFound;
-    };
     std::size_t at = 0;
     for (; at + 32 <= places; at += 32)
         if (const unsigned candidates = candidatesAt(at))
-            if (const std::size_t found = matchAmong(at, candidates); found != kNotFound)
+            if (const std::size_t found =
+                    FirstWholeMatch(haystack, at, candidates, needle, needleSize);
+                found != kNotFound)
                 return found;
     if (at == places)
         return kNotFound;
     const std::size_t tail = places - 32;
     const unsigned unseen = at - tail >= 32 ? 0u : ~((1u << (at - tail)) - 1);
-    return matchAmong(tail, candidatesAt(tail) & unseen);
+    return FirstWholeMatch(haystack, tail, candidatesAt(tail) & unseen, needle, needleSize);
 }
 
 bool HasWideScan()
@@ -113,25 +120,19 @@ std::size_t FindBytes(const char* haystack, std::size_t haystackSize, const char
         return static_cast<unsigned>(_mm_movemask_epi8(
             _mm_and_si128(_mm_cmpeq_epi8(firsts, first), _mm_cmpeq_epi8(lasts, last))));
     };
-    const auto matchAmong = [&](std::size_t at, unsigned candidates) {
-        for (; candidates != 0; candidates &= candidates - 1) {
-            const auto place = at + static_cast<std::size_t>(__builtin_ctz(candidates));
-            if (needleSize <= 2 || SameBytes(haystack + place + 1, needle + 1, needleSize - 2))
-                return place;
-        }
-        return kNotFound;
-    };
 
     std::size_t at = 0;
     for (; at + 16 <= places; at += 16)
         if (const unsigned candidates = candidatesAt(at))
-            if (const std::size_t found = matchAmong(at, candidates); found != kNotFound)
+            if (const std::size_t found =
+                    FirstWholeMatch(haystack, at, candidates, needle, needleSize);
+                found != kNotFound)
                 return found;
     if (at == places)
         return kNotFound;
     const std::size_t tail = places - 16;
     const unsigned unseen = ~((1u << (at - tail)) - 1);  // places before `at` are done
-    return matchAmong(tail, candidatesAt(tail) & unseen);
+    return FirstWholeMatch(haystack, tail, candidatesAt(tail) & unseen, needle, needleSize);
 }
 
 std::size_t FindByte(const char* bytes, std::size_t size, char byte)

@@ -7,6 +7,7 @@
 
 #include "store/entry_lines.h"
 #include "store/system_seams.h"
+#include "store/stream_position.h"
 
 namespace {
 
@@ -45,21 +46,6 @@ std::FILE* OpenDiaryFile(const char* name, AlignedBlock& buffer)
     return file;
 }
 
-// Size of the file, with the stream left at its end; -1 when that fails.
-// 64 bits: a damaged file may be larger than a long holds on Windows.
-long long SeekToEndOf(std::FILE* file)
-{
-#ifdef _WIN32
-    if (_fseeki64(file, 0, SEEK_END) != 0)
-        return -1;
-    return _ftelli64(file);
-#else
-    if (fseeko(file, 0, SEEK_END) != 0)
-        return -1;
-    return static_cast<long long>(ftello(file));
-#endif
-}
-
 }  // namespace
 
 TWMain::TWMain()
@@ -77,6 +63,11 @@ TWMain::~TWMain()
 {
     ReleaseDialogFont(dialogFont);
     dialogFont = nullptr;
+    CloseFiles();
+}
+
+void TWMain::CloseFiles()
+{
     if (indexFile)
         std::fclose(indexFile);
     indexFile = nullptr;
@@ -122,7 +113,8 @@ int TWMain::AppendEntry()
 
     dataPosition = -1;
     dataBlock.Forget();
-    const long long offset = SeekToEndOf(dataFile);
+    // 64 bits: a damaged file may be larger than a long holds on Windows.
+    const std::int64_t offset = StreamSize(dataFile);
     // An entry whose place cannot be recorded could never be read back.
     if (offset < 0 || offset > INT32_MAX - kHeaderLength - textLength)
         return 1;
@@ -151,14 +143,14 @@ int TWMain::AppendIndex(std::int32_t offset)
 
     indexPosition = -1;
     indexBlock.Forget();
-    long long size = SeekToEndOf(indexFile);
+    std::int64_t size = StreamSize(indexFile);
     if (size < 0)
         return 1;
     // A record cut short by a kill or a full disk would shift this one and every
     // later one: cut the file back to its last whole record first.
-    if (const long long torn = size % kIndexRecordLength) {
+    if (const std::int64_t torn = size % kIndexRecordLength) {
         size -= torn;
-        if (!CutDiskFile(indexFile, size) || SeekToEndOf(indexFile) != size)
+        if (!CutDiskFile(indexFile, size) || StreamSize(indexFile) != size)
             return 1;
     }
     bool written = std::fwrite(&currentRecord, kIndexRecordLength, 1, indexFile) == 1;

@@ -25,6 +25,9 @@ public:
     int Next();
     int Previous();
     int AtLast();
+    // Closes both diary files before the process ends, for a caller that must
+    // leave them to another (the tool, a test); the store then reads as empty.
+    void CloseFiles();
 
     // Settings file operations (settings/settings_file.cpp).
     void LoadSettings();

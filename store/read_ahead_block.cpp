@@ -4,46 +4,18 @@
 #include <array>
 #include <cstring>
 
-namespace {
-
-// Windows' long is 32 bits: its plain fseek and ftell stop at 2 GiB.
-int SeekTo(std::FILE* file, std::int64_t position, int origin)
-{
-#ifdef _WIN32
-    return _fseeki64(file, position, origin);
-#else
-    return fseeko(file, position, origin);
-#endif
-}
-
-std::int64_t TellPosition(std::FILE* file)
-{
-#ifdef _WIN32
-    return _ftelli64(file);
-#else
-    return ftello(file);
-#endif
-}
-
-}  // namespace
+#include "store/stream_position.h"
 
 bool SeekStream(std::FILE* file, std::int64_t position, std::int64_t& remembered)
 {
     if (position == remembered)
         return true;
-    if (position >= 0 && SeekTo(file, position, SEEK_SET) == 0) {
+    if (position >= 0 && SeekStreamTo(file, position)) {
         remembered = position;
         return true;
     }
     remembered = -1;
     return false;
-}
-
-std::int64_t StreamSize(std::FILE* file)
-{
-    if (SeekTo(file, 0, SEEK_END) != 0)
-        return -1;
-    return TellPosition(file);
 }
 
 ReadAheadBlock::ReadAheadBlock(std::size_t capacity, std::size_t longestTake)

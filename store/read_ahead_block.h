@@ -1,5 +1,5 @@
-// Positions in the diary files beyond 2 GiB, and a bounded window of a file
-// held in memory so a walk costs no stream call per entry.
+// A bounded window of a file held in memory, so a walk costs no stream call
+// per entry.
 #pragma once
 
 #include <cstddef>
@@ -13,9 +13,6 @@
 // stream, -1 when unknown) says it stands there already: a seek drops the
 // stream's buffer. Updates `remembered`; false when the seek failed.
 bool SeekStream(std::FILE* file, std::int64_t position, std::int64_t& remembered);
-
-// The size of the file behind `file`, or -1. Leaves the stream at its end.
-std::int64_t StreamSize(std::FILE* file);
 
 // Reads land only at multiples of the block's capacity, whole blocks at a
 // time: a stream whose buffer is that size then hands them straight to the

@@ -7,6 +7,7 @@
 
 #include "tool/diary_files.h"
 #include "tool/number_text.h"
+#include "store/stream_position.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ std::size_t FindEntry(const std::vector<FoundEntry>& entries, std::int64_t offse
 std::string WhyNoEntryAt(const LoadedDiary& diary, std::int64_t offset)
 {
     EntryHeader header{};
-    if (!SeekTo(diary.data.get(), offset) ||
+    if (!SeekStreamTo(diary.data.get(), offset) ||
         std::fread(&header, 1, sizeof header, diary.data.get()) != sizeof header)
         return "the data file ends inside its header";
     const std::string defect = HeaderDefect(header, offset, diary.scan.fileSize);

@@ -1,5 +1,6 @@
 #include "tool/diary_files.h"
 
+#include "store/stream_position.h"
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -20,8 +21,8 @@ namespace {
 
 bool ReadWhole(std::FILE* file, std::vector<unsigned char>& bytes)
 {
-    const std::int64_t size = FileSizeOf(file);
-    if (size < 0 || !SeekTo(file, 0))
+    const std::int64_t size = StreamSize(file);
+    if (size < 0 || !SeekStreamTo(file, 0))
         return false;
     bytes.resize(static_cast<std::size_t>(size));
     return bytes.empty() || std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();

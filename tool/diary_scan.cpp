@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "tool/number_text.h"
+#include "store/stream_position.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ private:
         start = position;
         held = keep;
         const std::int64_t readFrom = position + static_cast<std::int64_t>(keep);
-        if (readFrom != filePosition && !SeekTo(file, readFrom)) {
+        if (readFrom != filePosition && !SeekStreamTo(file, readFrom)) {
             failed = true;
             return false;
         }
@@ -220,33 +221,11 @@ std::string HeaderDefect(const EntryHeader& header, std::int64_t offset, std::in
     return {};
 }
 
-bool SeekTo(std::FILE* file, std::int64_t position)
-{
-#ifdef _WIN32
-    return _fseeki64(file, position, SEEK_SET) == 0;
-#else
-    return fseeko(file, position, SEEK_SET) == 0;
-#endif
-}
-
-std::int64_t FileSizeOf(std::FILE* file)
-{
-#ifdef _WIN32
-    if (_fseeki64(file, 0, SEEK_END) != 0)
-        return -1;
-    return _ftelli64(file);
-#else
-    if (fseeko(file, 0, SEEK_END) != 0)
-        return -1;
-    return ftello(file);
-#endif
-}
-
 DataScan ScanDataFile(std::FILE* file, const std::vector<std::int32_t>& knownStarts)
 {
     DataScan scan;
-    scan.fileSize = FileSizeOf(file);
-    if (scan.fileSize < 0 || !SeekTo(file, 0)) {
+    scan.fileSize = StreamSize(file);
+    if (scan.fileSize < 0 || !SeekStreamTo(file, 0)) {
         scan.readFailed = true;
         return scan;
     }

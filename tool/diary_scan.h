@@ -62,7 +62,3 @@ struct DataScan {
 // another entry's text, so an entry whose length is damaged cannot hide the next.
 // Reads in blocks of its own: open the stream unbuffered.
 DataScan ScanDataFile(std::FILE* file, const std::vector<std::int32_t>& knownStarts);
-
-// Moves a stream to a 64-bit position (the C runtime's long is 32 bits on Windows).
-bool SeekTo(std::FILE* file, std::int64_t position);
-std::int64_t FileSizeOf(std::FILE* file);

@@ -5,12 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include "store/system_seams.h"
+
 #ifdef _WIN32
-#include <io.h>
 #include <windows.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
 #endif
 
 namespace {
@@ -20,50 +18,32 @@ std::string Failed(const std::string& name, const char* what, int error)
     return name + ": cannot " + what + " (" + std::strerror(error) + ")";
 }
 
-bool FlushToDisk(std::FILE* file)
-{
-    if (std::fflush(file) != 0)
-        return false;
-#ifdef _WIN32
-    return _commit(_fileno(file)) == 0;
-#else
-    return fsync(fileno(file)) == 0;
-#endif
-}
-
-std::string PutInPlace(const std::string& temporary, const std::string& target)
+// Read straight after ReplaceDiskFile failed, before another call changes it.
+std::string ReplaceFailed(const std::string& target)
 {
 #ifdef _WIN32
-    if (!MoveFileExA(temporary.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return target + ": cannot replace it (Windows error " + std::to_string(GetLastError()) +
-               ")";
+    return target + ": cannot replace it (Windows error " + std::to_string(GetLastError()) + ")";
 #else
-    if (std::rename(temporary.c_str(), target.c_str()) != 0)
-        return Failed(target, "replace it", errno);
-    // The new name must reach the disk too, or a power cut could bring back the old file.
-    const std::size_t slash = target.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    const int descriptor = open(folder.c_str(), O_RDONLY);
-    if (descriptor >= 0) {
-        fsync(descriptor);
-        close(descriptor);
-    }
+    return Failed(target, "replace it", errno ? errno : EIO);
 #endif
-    return {};
 }
 
 }  // namespace
 
+// The same calls as the program's own saves, so the tool's files meet the disk
+// (and a test's simulated one) the same way.
 std::string WriteReplacing(const std::string& target, const std::function<bool(std::FILE*)>& write)
 {
-    const std::string temporary = target + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    const std::string temporary = target + kTemporarySuffix;
+    std::FILE* file = OpenDiskFile(temporary.c_str(), "wb");
     if (!file)
         return Failed(temporary, "create it", errno);
     bool written = write(file);
     int error = errno;
     written = FlushToDisk(file) && written;
+    // A write the stream took into its buffer can fail on its way out with
+    // fwrite and the flush both answering success: the stream remembers it.
+    written = written && !std::ferror(file);
     if (!written)
         error = errno;
     if (std::fclose(file) != 0 && written) {
@@ -71,18 +51,21 @@ std::string WriteReplacing(const std::string& target, const std::function<bool(s
         error = errno;
     }
     if (!written) {
-        std::remove(temporary.c_str());
+        RemoveDiskFile(temporary.c_str());
         return Failed(temporary, "write it", error ? error : EIO);
     }
-    std::string moved = PutInPlace(temporary, target);
-    if (!moved.empty())
-        std::remove(temporary.c_str());
-    return moved;
+    errno = 0;
+    if (!ReplaceDiskFile(temporary.c_str(), target.c_str())) {
+        const std::string failure = ReplaceFailed(target);
+        RemoveDiskFile(temporary.c_str());
+        return failure;
+    }
+    return {};
 }
 
 std::string CopyFileReplacing(const std::string& source, const std::string& target)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(source.c_str(), "rb"),
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(OpenDiskFile(source.c_str(), "rb"),
                                                        std::fclose);
     if (!in)
         return Failed(source, "open it", errno);

@@ -44,19 +44,9 @@ void RemoveIfCreated(const char* name, bool wasThere)
         std::filesystem::remove(name, error);
 }
 
-void CloseStore()
-{
-    if (theDiary.indexFile)
-        std::fclose(theDiary.indexFile);
-    theDiary.indexFile = nullptr;
-    if (theDiary.dataFile)
-        std::fclose(theDiary.dataFile);
-    theDiary.dataFile = nullptr;
-}
-
 bool TidyAfterStart(const FilesBeforeStart& before)
 {
-    CloseStore();
+    theDiary.CloseFiles();
     RemoveIfCreated(kDataFile, before.data);
     RemoveIfCreated(kIndexFile, before.index);
     storeMessage.clear();
@@ -85,7 +75,7 @@ std::string OpenStoreHere()
     theDiary.~TWMain();
     new (&theDiary) TWMain();
     if (!storeMessage.empty()) {
-        CloseStore();
+        theDiary.CloseFiles();
         return storeMessage;
     }
     return {};

@@ -1,27 +1,31 @@
 #include "toolkit/drawing.h"
 
 #include <cstring>
+#include <utility>
 
 #include "toolkit/window.h"
+
+namespace {
+
+// A wrapper holds one handle at a time, and never a null one.
+template <class Handle>
+BOOL TakeHandle(Handle& held, Handle handle)
+{
+    if (held || !handle)
+        return FALSE;
+    held = handle;
+    return TRUE;
+}
+
+}  // namespace
 
 CGdiObject::CGdiObject() : m_hObject(nullptr) {}
 
 CGdiObject::~CGdiObject() { DeleteObject(); }
 
-BOOL CGdiObject::Attach(HGDIOBJ object)
-{
-    if (m_hObject || !object)
-        return FALSE;
-    m_hObject = object;
-    return TRUE;
-}
+BOOL CGdiObject::Attach(HGDIOBJ object) { return TakeHandle(m_hObject, object); }
 
-HGDIOBJ CGdiObject::Detach()
-{
-    HGDIOBJ object = m_hObject;
-    m_hObject = nullptr;
-    return object;
-}
+HGDIOBJ CGdiObject::Detach() { return std::exchange(m_hObject, nullptr); }
 
 BOOL CGdiObject::DeleteObject()
 {
@@ -53,20 +57,9 @@ CDC::CDC(HDC dc) : m_hDC(dc) {}
 
 CDC::~CDC() = default;
 
-BOOL CDC::Attach(HDC dc)
-{
-    if (m_hDC || !dc)
-        return FALSE;
-    m_hDC = dc;
-    return TRUE;
-}
+BOOL CDC::Attach(HDC dc) { return TakeHandle(m_hDC, dc); }
 
-HDC CDC::Detach()
-{
-    HDC dc = m_hDC;
-    m_hDC = nullptr;
-    return dc;
-}
+HDC CDC::Detach() { return std::exchange(m_hDC, nullptr); }
 
 HGDIOBJ CDC::SelectObject(CGdiObject* object)
 {

@@ -193,24 +193,25 @@ LRESULT CWnd::Route(CWnd* wnd, HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     return result;
 }
 
-LRESULT CALLBACK CWnd::FrameTrampoline(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CWnd::FindAndRoute(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool mdiChild)
 {
     CWnd* wnd = reinterpret_cast<CWnd*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     if (!wnd && message == WM_NCCREATE)
-        wnd = AttachFromCreate(hwnd, lParam, false);
-    if (!wnd)
-        return ::DefWindowProcA(hwnd, message, wParam, lParam);
-    return Route(wnd, hwnd, message, wParam, lParam);
+        wnd = AttachFromCreate(hwnd, lParam, mdiChild);
+    if (wnd)
+        return Route(wnd, hwnd, message, wParam, lParam);
+    return mdiChild ? ::DefMDIChildProcA(hwnd, message, wParam, lParam)
+                    : ::DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK CWnd::FrameTrampoline(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return FindAndRoute(hwnd, message, wParam, lParam, false);
 }
 
 LRESULT CALLBACK CWnd::MDIChildTrampoline(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    CWnd* wnd = reinterpret_cast<CWnd*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (!wnd && message == WM_NCCREATE)
-        wnd = AttachFromCreate(hwnd, lParam, true);
-    if (!wnd)
-        return ::DefMDIChildProcA(hwnd, message, wParam, lParam);
-    return Route(wnd, hwnd, message, wParam, lParam);
+    return FindAndRoute(hwnd, message, wParam, lParam, true);
 }
 
 bool ToolkitRegisterClasses()

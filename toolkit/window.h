@@ -127,6 +127,10 @@ private:
     friend bool ToolkitRegisterClasses();
     bool DispatchThroughMap(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     static CWnd* AttachFromCreate(HWND hwnd, LPARAM lParam, bool mdiChild);
+    // The trampolines' one body; a window whose object is not found yet gets its
+    // kind's system procedure.
+    static LRESULT FindAndRoute(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                bool mdiChild);
 };
 
 // Name of the window class the toolkit's frames use when none is given.

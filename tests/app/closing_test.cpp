@@ -21,20 +21,6 @@ void PrintTo(CloseWay way, std::ostream* out)
     *out << names[static_cast<int>(way)];
 }
 
-// Typed, so the key state holds Alt as the frame's loop reads it: a posted
-// WM_SYSKEYDOWN without Alt held would be taken for F4, View Graph.
-void TypeAltF4()
-{
-    INPUT keys[4] = {};
-    const WORD sequence[4] = {VK_MENU, VK_F4, VK_F4, VK_MENU};
-    for (int i = 0; i < 4; ++i) {
-        keys[i].type = INPUT_KEYBOARD;
-        keys[i].ki.wVk = sequence[i];
-        keys[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
-    }
-    SendInput(4, keys, sizeof keys[0]);
-}
-
 void Close(HWND frame, CloseWay way)
 {
     switch (way) {
@@ -50,7 +36,7 @@ void Close(HWND frame, CloseWay way)
     case CloseWay::AltF4:
         SetForegroundWindow(frame);
         SetFocus(frame);
-        TypeAltF4();
+        gui_test::TypeAltF4();
         break;
     }
 }

@@ -22,18 +22,6 @@ HWND OnlyGraph(HWND frame)
     return graph && !GetWindow(graph, GW_HWNDNEXT) ? graph : nullptr;
 }
 
-// The Add dialog's faces share their ids with the radio buttons under them.
-HWND MoodButton(HWND dialog, int id)
-{
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        char name[16] = {};
-        GetClassNameA(child, name, sizeof name);
-        if (GetDlgCtrlID(child) == id && lstrcmpiA(name, "Button") == 0)
-            return child;
-    }
-    return nullptr;
-}
-
 // The middle of bar k (1-based) of a graph `grid.width` wide, `rows` pixels above the axis.
 COLORREF BarPixel(const gui_test::PixelGrid& grid, int k, int rows)
 {
@@ -64,8 +52,8 @@ TEST_F(GraphInDialogLoop, AGraphPaintBetweenTheMoodClickAndOkLeavesTheEntryTheDi
             gui_test::SetControlText(dialog, IDC_ENTRY_TEXT, "mine");
             graphDirty = 1;  // the paint walks the whole diary, as after a size change
             InvalidateRect(graph, nullptr, TRUE);
-            ASSERT_NE(nullptr, MoodButton(dialog, IDC_MOOD_P1));
-            SendMessageA(MoodButton(dialog, IDC_MOOD_P1), BM_CLICK, 0, 0);
+            ASSERT_NE(nullptr, gui_test::ButtonWithId(dialog, IDC_MOOD_P1));
+            SendMessageA(gui_test::ButtonWithId(dialog, IDC_MOOD_P1), BM_CLICK, 0, 0);
             // The dialog's loop paints the graph before the next step runs.
         },
         [&](HWND dialog) {

@@ -105,14 +105,10 @@ INT_PTR DialogTest::Run(const char* templateName, DLGPROC procedure,
 
 HWND MoodButton(HWND dialog, int id)
 {
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        char name[16] = {};
-        GetClassNameA(child, name, sizeof name);
-        if (GetDlgCtrlID(child) == id && _stricmp(name, "Button") == 0)
-            return child;
-    }
-    ADD_FAILURE() << "no mood button " << id;
-    return nullptr;
+    HWND button = gui_test::ButtonWithId(dialog, id);
+    if (!button)
+        ADD_FAILURE() << "no mood button " << id;
+    return button;
 }
 
 void ClickMood(HWND dialog, int id) { SendMessageA(MoodButton(dialog, id), BM_CLICK, 0, 0); }

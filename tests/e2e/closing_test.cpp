@@ -8,6 +8,7 @@
 #include "res/resource.h"
 #include "store/diary_format.h"
 #include "tests/e2e/program_driver.h"
+#include "tests/gui_support/controls.h"
 
 namespace e2e {
 namespace {
@@ -29,19 +30,6 @@ bool BringFrameForward(const Program& program)
     return WaitFor([&] { return GetForegroundWindow() == program.frame(); });
 }
 
-// Typed, so the program's key state holds Alt (a posted F4 alone would be View Graph).
-void TypeAltF4()
-{
-    INPUT keys[4] = {};
-    const WORD sequence[4] = {VK_MENU, VK_F4, VK_F4, VK_MENU};
-    for (int i = 0; i < 4; ++i) {
-        keys[i].type = INPUT_KEYBOARD;
-        keys[i].ki.wVk = sequence[i];
-        keys[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
-    }
-    SendInput(4, keys, sizeof keys[0]);
-}
-
 void Close(const Program& program, CloseWay way)
 {
     ASSERT_TRUE(BringFrameForward(program));
@@ -56,7 +44,7 @@ void Close(const Program& program, CloseWay way)
         PostMessageA(program.frame(), WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
     case CloseWay::AltF4:
-        TypeAltF4();
+        gui_test::TypeAltF4();
         break;
     }
 }
@@ -120,10 +108,7 @@ TEST(ClosingTheProgram, TheReadDialogOutlivesEveryCloseAndLetsTheSessionEnd)
     DiaryFolder folder;
     Program program(folder);
     ASSERT_TRUE(program.Started());
-    HWND add = FillAddDialog(program, "Read me.");
-    ASSERT_NE(nullptr, add);
-    PostCommand(add, IDOK);
-    ASSERT_TRUE(program.WaitForWindowGone("Add New Entry"));
+    ASSERT_NO_FATAL_FAILURE(WriteEntry(program, "Read me."));
     program.Key(VK_F3);
     HWND read = program.WaitForWindow("Read Entries");
     ASSERT_NE(nullptr, read);

@@ -94,10 +94,7 @@ TEST(KilledProgram, KeepsEverySaveThatReturned)
         program.Command(IDM_EXPORT_TO_TEXT);
         AnswerExpectedBox(program, "Exported to TARNWL.TXT");
     }
-    HWND add = FillAddDialog(program, TextOf(confirmed));
-    ASSERT_NE(nullptr, add);
-    PostCommand(add, IDOK);
-    ASSERT_TRUE(program.WaitForWindowGone("Add New Entry"));
+    ASSERT_NO_FATAL_FAILURE(WriteEntry(program, TextOf(confirmed)));
     const std::vector<std::string> texts = StoredTexts(folder);
     ASSERT_EQ(static_cast<size_t>(confirmed + 1), texts.size());
     EXPECT_EQ(TextOf(confirmed), texts.back());

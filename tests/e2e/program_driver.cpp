@@ -7,13 +7,9 @@
 #include <iterator>
 
 #include "res/resource.h"
+#include "tests/gui_support/controls.h"
 
 namespace e2e {
-namespace {
-
-constexpr const char* kFrameTitle = "Tarnwell *** v0.03 WIDE-BETA ***";
-constexpr int kMessageBoxTextId = 0xFFFF;
-
 void RemoveTree(const std::string& folder)
 {
     WIN32_FIND_DATAA found;
@@ -36,6 +32,11 @@ void RemoveTree(const std::string& folder)
     SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
     RemoveDirectoryA(folder.c_str());
 }
+
+namespace {
+
+constexpr const char* kFrameTitle = "Tarnwell *** v0.03 WIDE-BETA ***";
+constexpr int kMessageBoxTextId = 0xFFFF;
 
 struct WindowSearch {
     DWORD pid;
@@ -76,6 +77,14 @@ std::string TempFolder()
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);
     return temp;
+}
+
+// The dialog that `askedBy` just asked for; a test failure when none opens.
+HWND WaitForDialog(const Program& program, const std::string& caption, const char* askedBy)
+{
+    HWND dialog = program.WaitForWindow(caption);
+    EXPECT_NE(nullptr, dialog) << askedBy << " opened no \"" << caption << "\" dialog";
+    return dialog;
 }
 
 }  // namespace
@@ -248,8 +257,7 @@ bool Program::WaitForExit(DWORD timeoutMs)
 HWND FillAddDialog(const Program& program, const std::string& text, int moodButton)
 {
     program.Key(VK_F2);
-    HWND add = program.WaitForWindow("Add New Entry");
-    EXPECT_NE(nullptr, add) << "F2 opened no Add dialog";
+    HWND add = WaitForDialog(program, "Add New Entry", "F2");
     if (!add)
         return nullptr;
     SetText(add, IDC_ENTRY_TEXT, text);
@@ -265,8 +273,7 @@ HWND FillOptionsDialog(const Program& program, const std::string& userName,
                        const std::string& password, bool startMinimized)
 {
     program.Command(IDM_OPTIONS);
-    HWND options = program.WaitForWindow("Options");
-    EXPECT_NE(nullptr, options) << "Options opened no dialog";
+    HWND options = WaitForDialog(program, "Options", "The Options command");
     if (!options)
         return nullptr;
     SetText(options, IDC_USER_NAME, userName);
@@ -277,6 +284,14 @@ HWND FillOptionsDialog(const Program& program, const std::string& userName,
     EXPECT_EQ(userName, GetText(options, IDC_USER_NAME));
     EXPECT_EQ(startMinimized, Checked(options, IDC_START_MINIMIZED));
     return options;
+}
+
+void WriteEntry(const Program& program, const std::string& text, int moodButton)
+{
+    HWND add = FillAddDialog(program, text, moodButton);
+    ASSERT_NE(nullptr, add);
+    PostCommand(add, IDOK);
+    ASSERT_TRUE(program.WaitForWindowGone("Add New Entry"));
 }
 
 void AnswerExpectedBox(const Program& program, const std::string& text, const char* caption)
@@ -297,12 +312,13 @@ void SetText(HWND dialog, int id, const std::string& text)
                         reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 5000, nullptr);
 }
 
-std::string GetText(HWND dialog, int id)
+std::string GetText(HWND dialog, int id) { return FullWindowText(GetDlgItem(dialog, id)); }
+
+std::string FullWindowText(HWND hwnd)
 {
-    HWND control = GetDlgItem(dialog, id);
-    std::string text(8192, '\0');
+    std::string text(16384, '\0');
     DWORD_PTR length = 0;
-    SendMessageTimeoutA(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]),
+    SendMessageTimeoutA(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]),
                         SMTO_ABORTIFHUNG, 5000, &length);
     text.resize(length);
     return text;
@@ -325,14 +341,8 @@ void PostClick(HWND dialog, int id) { PostMessageA(DialogButton(dialog, id), BM_
 
 HWND DialogButton(HWND dialog, int id)
 {
-    // The Add dialog's faces share their ids with the radio buttons under them.
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        char name[16] = {};
-        GetClassNameA(child, name, sizeof name);
-        if (GetDlgCtrlID(child) == id && lstrcmpiA(name, "Button") == 0)
-            return child;
-    }
-    return GetDlgItem(dialog, id);
+    HWND button = gui_test::ButtonWithId(dialog, id);
+    return button ? button : GetDlgItem(dialog, id);
 }
 
 bool Checked(HWND dialog, int id)

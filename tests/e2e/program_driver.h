@@ -90,10 +90,16 @@ HWND FillAddDialog(const Program& program, const std::string& text, int moodButt
 // nullptr (a test failure).
 HWND FillOptionsDialog(const Program& program, const std::string& userName,
                        const std::string& password, bool startMinimized = false);
+// The Add dialog filled as FillAddDialog does, then OK, and waited for until it is
+// gone. A test failure (fatal: wrap it in ASSERT_NO_FATAL_FAILURE) when it is not.
+void WriteEntry(const Program& program, const std::string& text, int moodButton = 0);
 // Waits for a message box with that text (and caption, when given) and answers it:
 // Yes for a question, OK otherwise. Fails the test when none appears.
 void AnswerExpectedBox(const Program& program, const std::string& text,
                        const char* caption = nullptr);
+
+// Removes the folder and everything below it, read-only files too.
+void RemoveTree(const std::string& folder);
 
 // The build folder's TARNWL.EXE, HLP and test executables.
 std::string BuildFolder();
@@ -101,6 +107,8 @@ std::string BuildFolder();
 // Dialog controls of another process.
 void SetText(HWND dialog, int id, const std::string& text);
 std::string GetText(HWND dialog, int id);
+// The whole text of another process's window (a caption, a pop-up's body).
+std::string FullWindowText(HWND hwnd);
 std::string WindowCaption(HWND hwnd);
 // Posted, so a box the command opens does not block the test.
 void PostCommand(HWND dialog, int id);

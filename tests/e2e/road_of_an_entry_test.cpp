@@ -18,14 +18,6 @@ constexpr COLORREF kGreen = RGB(0, 255, 0);
 constexpr COLORREF kLightGrey = RGB(147, 147, 140);
 
 // Types an entry into the Add dialog, picks its face and saves it.
-void WriteEntry(Program& program, const std::string& text, int moodButton)
-{
-    HWND add = FillAddDialog(program, text, moodButton);
-    ASSERT_NE(nullptr, add);
-    PostCommand(add, IDOK);
-    ASSERT_TRUE(program.WaitForWindowGone("Add New Entry"));
-}
-
 std::string Unscrambled(std::vector<unsigned char> bytes, size_t from, size_t count)
 {
     std::string text(bytes.begin() + static_cast<long>(from),
@@ -186,17 +178,6 @@ std::string TopicBody(const std::vector<unsigned char>& helpFile, int context)
         body += (body.empty() ? "" : "\r\n") + line;
     }
     return body;
-}
-
-// The whole text of another process's window (its caption or a pop-up's body).
-std::string FullWindowText(HWND hwnd)
-{
-    std::string text(16384, '\0');
-    DWORD_PTR length = 0;
-    SendMessageTimeoutA(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]),
-                        SMTO_ABORTIFHUNG, 5000, &length);
-    text.resize(length);
-    return text;
 }
 
 HWND HelpPopup(const Program& program)

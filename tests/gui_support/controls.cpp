@@ -87,6 +87,14 @@ void PostCommand(HWND dialog, int id)
 
 bool IsChecked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
+HWND ButtonWithId(HWND dialog, int id)
+{
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (GetDlgCtrlID(child) == id && HasClass(child, "Button"))
+            return child;
+    return nullptr;
+}
+
 std::ostream& operator<<(std::ostream& out, IconKind kind)
 {
     switch (kind) {
@@ -144,6 +152,18 @@ void SetLockKey(int virtualKey, bool on)
     GetKeyboardState(keys);
     keys[virtualKey] = static_cast<BYTE>((keys[virtualKey] & ~1) | (on ? 1 : 0));
     SetKeyboardState(keys);
+}
+
+void TypeAltF4()
+{
+    INPUT keys[4] = {};
+    const WORD sequence[4] = {VK_MENU, VK_F4, VK_F4, VK_MENU};
+    for (int i = 0; i < 4; ++i) {
+        keys[i].type = INPUT_KEYBOARD;
+        keys[i].ki.wVk = sequence[i];
+        keys[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
+    }
+    SendInput(4, keys, sizeof keys[0]);
 }
 
 }  // namespace gui_test

@@ -16,6 +16,9 @@ void ClickButton(HWND dialog, int id);
 // Posted: the command runs in the dialog's loop after the current step.
 void PostCommand(HWND dialog, int id);
 bool IsChecked(HWND dialog, int id);
+// The push, radio or check button with that id, or nullptr: the Add dialog's faces
+// share their ids with the radio buttons under them. Works on another process's too.
+HWND ButtonWithId(HWND dialog, int id);
 
 enum class IconKind { None, Warning, Information, Error, Question, Other };
 std::ostream& operator<<(std::ostream& out, IconKind kind);
@@ -37,5 +40,9 @@ void AnswerMessageBox(HWND box, int buttonId);
 
 // Sets the thread's toggle state of a lock key (VK_NUMLOCK, VK_CAPITAL, VK_SCROLL).
 void SetLockKey(int virtualKey, bool on);
+
+// Alt+F4 typed to the foreground window, so the key state holds Alt as the
+// window's loop reads it: a posted WM_SYSKEYDOWN without Alt held is plain F4.
+void TypeAltF4();
 
 }  // namespace gui_test

@@ -45,21 +45,6 @@ std::vector<unsigned char> FileBytes(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void RemoveFolder(const std::string& folder)
-{
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::string name = found.cFileName;
-            if (name != "." && name != "..")
-                DeleteFileA((folder + "\\" + name).c_str());
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryA(folder.c_str());
-}
-
 // Runs a command line to its end; answers its exit code, or -1.
 long RunToEnd(std::string commandLine)
 {
@@ -124,15 +109,15 @@ protected:
         ASSERT_FALSE(programs.empty());
         ASSERT_FALSE(diary.empty());
         // Nothing from an earlier run may stand in for what this one does.
-        RemoveFolder(installFolder);
-        RemoveFolder(diary);
+        e2e::RemoveTree(installFolder);
+        e2e::RemoveTree(diary);
         DeleteFileA(shortcut.c_str());
         RegDeleteKeyA(HKEY_CURRENT_USER, kUninstallKey);
     }
     void TearDown() override
     {
-        RemoveFolder(installFolder);
-        RemoveFolder(diary);
+        e2e::RemoveTree(installFolder);
+        e2e::RemoveTree(diary);
         DeleteFileA(shortcut.c_str());
         CoUninitialize();
     }

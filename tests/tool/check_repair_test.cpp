@@ -205,7 +205,7 @@ TEST_F(ToolTest, RepairKeepsAnEarlierBackupUnlessForced)
 
 TEST_F(ToolTest, AFolderWithoutADiaryCannotBeReadAndGetsNoFiles)
 {
-    CloseStore();
+    theDiary.CloseFiles();
     std::filesystem::remove("TARNWLE.DAT");
     std::filesystem::remove("TARNWLI.DAT");
     for (const auto& command : std::vector<std::vector<std::string>>{

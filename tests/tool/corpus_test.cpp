@@ -75,7 +75,7 @@ class CorpusTest : public ToolTest {};
 
 TEST_F(CorpusTest, CheckNeverCrashesAndRepairKeepsEveryReachableEntry)
 {
-    CloseStore();
+    theDiary.CloseFiles();
     std::vector<std::filesystem::path> inputs;
     for (const auto& item : std::filesystem::directory_iterator(kCorpus))
         inputs.push_back(item.path());

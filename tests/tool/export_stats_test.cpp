@@ -40,7 +40,7 @@ protected:
     {
         ReopenDiary();
         EXPECT_EQ(ExportDiaryToText("core-export.txt"), ExportResult::Written);
-        CloseStore();
+        theDiary.CloseFiles();
         const std::string text = ReadFileBytes("core-export.txt");
         std::filesystem::remove("core-export.txt");
         return text;
@@ -91,7 +91,7 @@ TEST_F(ExportTest, MarkdownHasAHeadingPerDayAndKeepsMarkupAsText)
     MakeDiary({"one", "two"});
     ReopenDiary();
     AddEntry("*three*", 2, UtcTime(1999, 1, 2, 23, 0, 0));
-    CloseStore();
+    theDiary.CloseFiles();
     const ToolRun run = Tool({"export", "--format", "markdown"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
@@ -175,7 +175,7 @@ TEST_F(StatsTest, SummaryIsTheGraphsAndTheTableAveragesEachPeriod)
     graphDirty = 1;
     ASSERT_EQ(UpdateMoodStatistics(barCount, barMoods), 0);
     FormatAverageText();
-    CloseStore();
+    theDiary.CloseFiles();
 
     const ToolRun run = Tool({"stats"});
     ASSERT_EQ(run.status, 0) << run.err;

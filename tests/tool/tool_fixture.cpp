@@ -5,16 +5,6 @@
 using testing_support::ReopenDiary;
 using testing_support::UtcTime;
 
-void ToolTest::CloseStore()
-{
-    if (theDiary.indexFile)
-        std::fclose(theDiary.indexFile);
-    theDiary.indexFile = nullptr;
-    if (theDiary.dataFile)
-        std::fclose(theDiary.dataFile);
-    theDiary.dataFile = nullptr;
-}
-
 void ToolTest::MakeDiary(const std::vector<std::string>& texts)
 {
     for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -27,7 +17,7 @@ void ToolTest::MakeDiary(const std::vector<std::string>& texts)
             {std::string(date.weekday) + " " + date.month + " " + date.day + " " + date.year, mood,
              texts[i]});
     }
-    CloseStore();
+    theDiary.CloseFiles();
 }
 
 std::vector<WalkedEntry> ToolTest::Walk()
@@ -43,7 +33,7 @@ std::vector<WalkedEntry> ToolTest::Walk()
                  std::string(entryText, static_cast<std::size_t>(LoadedTextLength()))});
         } while (theDiary.Next() == 0);
     }
-    CloseStore();
+    theDiary.CloseFiles();
     return walked;
 }
 

@@ -27,7 +27,6 @@ protected:
     // Runs the tool on this test's folder.
     ToolRun Tool(std::vector<std::string> arguments);
 
-    static void CloseStore();
     std::string Data() const { return testing_support::ReadFileBytes("TARNWLE.DAT"); }
     std::string Index() const { return testing_support::ReadFileBytes("TARNWLI.DAT"); }
     std::vector<WalkedEntry> made;

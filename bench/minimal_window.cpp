@@ -1,4 +1,6 @@
 // The least a Win32 program does to show a window: the baseline of start-up time.
+// It is made as TARNWL.EXE is (the same manifest, run in the same prefix with
+// the same fonts), so that the ratio shows only what the frame itself costs.
 #include <windows.h>
 
 namespace {

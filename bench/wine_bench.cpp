@@ -24,7 +24,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kFrameCaption = "Tarnwell *** v0.03 WIDE-BETA ***";
-constexpr int kStartUpRounds = 9;
+// Each start takes about 100 ms and varies by a third on a busy machine: many rounds.
+constexpr int kStartUpRounds = 21;
 
 double Milliseconds(Clock::duration duration)
 {

@@ -19,6 +19,7 @@
 #include "store/diary_store.h"
 #include "store/entry_search.h"
 #include "store/stream_buffer.h"
+#include "store/system_seams.h"
 #include "store/text_export.h"
 
 namespace bench {
@@ -220,17 +221,22 @@ void ReadAndUnscramble()
     });
 }
 
+// Made as the export makes its file: a temporary file beside the final name
+// through a stream set up as the export's, whole blocks handed to it, flushed to
+// the disk before the close, then put in place in one step.
 void RawCopy()
 {
-    std::FILE* copy = std::fopen("COPY.BIN", "w+b");
+    const std::string temporary = std::string("COPY.BIN") + kTemporarySuffix;
+    std::FILE* copy = OpenDiskFile(temporary.c_str(), "w+b");
     if (!copy)
         return;
     const AlignedBlock buffer = GiveStreamBuffer(copy);
     ReadFile(indexCopy, Ignore);
     ReadFile(dataCopy,
-             [copy](const char* bytes, std::size_t size) { std::fwrite(bytes, 1, size, copy); });
-    std::fflush(copy);
+             [copy](const char* bytes, std::size_t size) { std::fwrite(bytes, size, 1, copy); });
+    FlushToDisk(copy);
     std::fclose(copy);
+    ReplaceDiskFile(temporary.c_str(), "COPY.BIN");
 }
 
 void Walk()

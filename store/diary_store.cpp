@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "store/byte_copy.h"
 #include "store/entry_lines.h"
 #include "store/system_seams.h"
 #include "store/stream_position.h"
@@ -195,7 +196,7 @@ void TWMain::LoadFrom(std::int32_t offset, const IndexRecord& lengths)
         if (loading.header.scrambled == 1)
             ScrambleCopy(entryText, loading.text, loading.textBytes);
         else
-            std::memcpy(entryText, loading.text, loading.textBytes);
+            CopyBytes(entryText, loading.text, loading.textBytes);
     }
     entryText[loading.textBytes] = '\0';
     loadedTextBytes = static_cast<std::int32_t>(loading.textBytes);

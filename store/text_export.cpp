@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "store/byte_copy.h"
 #include "store/diary_store.h"
 #include "store/entry_lines.h"
 #include "store/stream_buffer.h"
@@ -52,7 +53,7 @@ public:
                 return;
             }
             const std::size_t taken = std::min(count, block.size() - used);
-            std::memcpy(block.data() + used, bytes, taken);
+            CopyBytes(block.data() + used, bytes, taken);
             used += taken;
             bytes += taken;
             count -= taken;

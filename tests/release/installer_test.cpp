@@ -161,7 +161,9 @@ TEST_F(InstallerTest, InstallsForTheUserRunsFromItsShortcutAndUninstallsLeavingT
     ASSERT_EQ(0, RunToEnd("\"" + installFolder + "\\Uninstall.exe\" /S"));
     EXPECT_TRUE(e2e::WaitFor([&] { return !Exists(installFolder) && !Exists(shortcut); }, 60000))
         << "the program or the shortcut is still there";
-    EXPECT_FALSE(UninstallEntryExists());
+    // Its last step, after the folder has gone.
+    EXPECT_TRUE(e2e::WaitFor([] { return !UninstallEntryExists(); }, 10000))
+        << "the uninstall entry is still there";
     EXPECT_TRUE(entries == FileBytes(diary + "\\TARNWLE.DAT"))
         << "the uninstaller touched the diary";
     EXPECT_TRUE(index == FileBytes(diary + "\\TARNWLI.DAT"));

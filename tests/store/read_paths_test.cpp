@@ -1,11 +1,13 @@
 // The store's read paths over diaries larger than its read-ahead blocks: walks
 // in both directions and jumps give every entry exactly, the search answers as
 // a plain scan of each loaded text does, failed reads are reported, and the
-// export's heading keeps its bytes whatever the header holds.
+// export's heading keeps its bytes whatever the header holds, and it writes
+// what a walk with Next leaves in the buffers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -305,6 +307,61 @@ TEST_F(ReadPathsTest, ExportHeadingsKeepTheirBytesForAnyHeader)
     EXPECT_EQ(expected, ReadFileBytes("TARNWL.TXT"));
     EXPECT_NE(std::string::npos, expected.find("> ZZZ, ZZZ ZZ, ZZZZ at 00:05:07 <"));
     EXPECT_NE(std::string::npos, expected.find(" at -2147483648:05:07 <"));
+}
+
+TEST_F(ReadPathsTest, ExportWritesWhatAWalkWithNextLeavesInTheBuffers)
+{
+    // Texts longer and shorter than those before them, across the read-ahead
+    // block's seams; some headers ask for more text than their record holds,
+    // so the export writes the tail of earlier texts left in entryText.
+    std::mt19937 random(11);
+    std::uniform_int_distribution<std::size_t> length(0, kMaxReadText);
+    std::vector<StoredText> entries;
+    for (int i = 0; i < 300; ++i)
+        entries.push_back({RandomText(random, length(random))});
+    entries[40].scrambled = 0;
+    entries[41].offset = -1;  // a record that points nowhere
+    WriteDiary(entries);
+    theDiary.~TWMain();
+    std::string data = ReadFileBytes("TARNWLE.DAT");
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i % 7 == 3) {
+            const std::int32_t asked = static_cast<std::int32_t>(entries[i].text.size()) + 100;
+            std::memcpy(&data[at + offsetof(EntryHeader, textLength)], &asked, sizeof asked);
+        }
+        at += kHeaderLength + entries[i].text.size();
+    }
+    data.resize(data.size() - entries.back().text.size() / 2);  // the last text cut short
+    WriteFileBytes("TARNWLE.DAT", data);
+    new (&theDiary) TWMain();
+
+    // The tail the first short entries show is what entryText held before.
+    std::memset(entryText, '#', sizeof entryText);
+    ASSERT_EQ(ExportResult::Written, ExportDiaryToText());
+    const std::string exportedBuffer(entryText, sizeof entryText);
+    std::memset(entryText, '#', sizeof entryText);
+    const EntryHeader exportedHeader = theDiary.currentHeader;
+    const std::int32_t exportedCursor = cursorPos;
+    std::string expected;
+    ASSERT_EQ(0, theDiary.First());
+    do {
+        const EntryHeader& header = theDiary.currentHeader;
+        char heading[200];
+        std::snprintf(heading, sizeof heading,
+                      "--------> %s, %s %s, %s at %02d:%02d:%02d <--------\n", header.date.weekday,
+                      header.date.month, header.date.day, header.date.year, header.hour,
+                      header.minute, header.second);
+        expected += heading;
+        expected.append(entryText, static_cast<std::size_t>(LoadedTextLength()));
+        expected += "\n" + std::string(49, '-') + "\n";
+    } while (theDiary.Next() == 0);
+    EXPECT_TRUE(expected == ReadFileBytes("TARNWL.TXT"));
+    EXPECT_NE(std::string::npos, expected.find(std::string(1, '\0')))
+        << "a header asking for more text than stored";
+    EXPECT_TRUE(exportedBuffer == std::string(entryText, sizeof entryText));
+    EXPECT_EQ(0, std::memcmp(&exportedHeader, &theDiary.currentHeader, sizeof exportedHeader));
+    EXPECT_EQ(exportedCursor, cursorPos);
 }
 
 TEST_F(ReadPathsTest, DateAndTimeLinesCutAsSnprintfDoes)

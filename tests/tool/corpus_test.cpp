@@ -91,13 +91,13 @@ TEST_F(CorpusTest, CheckNeverCrashesAndRepairKeepsEveryReachableEntry)
         const std::set<std::int32_t> before = Reached(data, Index());
 
         const ToolRun check = Tool({"check"});
-        EXPECT_FALSE(ShowsACrash(check)) << check.err;
+        EXPECT_FALSE(ShowsACrash(check)) << "status " << check.status << ": " << check.err;
         EXPECT_NE(check.out.find("entr"), std::string::npos) << check.out;
         const ToolRun repair = Tool({"repair", "--write"});
-        EXPECT_FALSE(ShowsACrash(repair)) << repair.err;
+        EXPECT_FALSE(ShowsACrash(repair)) << "status " << repair.status << ": " << repair.err;
         EXPECT_EQ(repair.status, 0) << repair.err;
         const ToolRun after = Tool({"check"});
-        EXPECT_FALSE(ShowsACrash(after)) << after.err;
+        EXPECT_FALSE(ShowsACrash(after)) << "status " << after.status << ": " << after.err;
         EXPECT_EQ(after.out.find("TARNWLI.DAT"), std::string::npos) << after.out;
 
         EXPECT_EQ(Data(), data);

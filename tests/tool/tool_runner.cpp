@@ -34,8 +34,11 @@ std::filesystem::path OwnFolder()
 }
 
 #ifdef _WIN32
-int Spawn(const std::vector<std::string>& arguments, const std::string& outName,
-          const std::string& errName)
+// The loader's own failure to start a process, before any of the tool's code runs.
+constexpr DWORD kProcessInitFailed = 0xC0000142;
+
+int SpawnOnce(const std::vector<std::string>& arguments, const std::string& outName,
+              const std::string& errName)
 {
     std::string commandLine = "\"" + ToolPath().string() + "\"";
     for (const std::string& argument : arguments)
@@ -64,6 +67,21 @@ int Spawn(const std::vector<std::string>& arguments, const std::string& outName,
     }
     CloseHandle(out);
     CloseHandle(err);
+    return status;
+}
+
+// Under a loaded Wine a process now and then fails to start at all; that says
+// nothing about the tool, so such a start is tried again. A crash of the tool
+// itself is never retried.
+int Spawn(const std::vector<std::string>& arguments, const std::string& outName,
+          const std::string& errName)
+{
+    int status = -1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        status = SpawnOnce(arguments, outName, errName);
+        if (status != -1 && static_cast<DWORD>(status) != kProcessInitFailed)
+            break;
+    }
     return status;
 }
 #else

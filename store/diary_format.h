@@ -82,15 +82,16 @@ inline void ScrambleBytes(char* bytes, std::size_t count)
         bytes[i] = static_cast<char>(bytes[i] ^ scrambleKey);
 }
 
-// The same while copying into a block that does not overlap the source.
-inline void ScrambleCopy(char* to, const char* from, std::size_t count)
+// Copies `count` bytes into a block that does not overlap the source, XORing
+// each with `mask`: the scramble with the key, a plain copy with zero.
+inline void MaskedCopy(char* to, const char* from, std::size_t count, unsigned char mask)
 {
 #ifdef __SSE2__
     if (count >= 16) {
-        const __m128i wideKey = _mm_set1_epi8(static_cast<char>(scrambleKey));
+        const __m128i wideMask = _mm_set1_epi8(static_cast<char>(mask));
         const auto put = [&](std::size_t at) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_xor_si128(block, wideKey));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_xor_si128(block, wideMask));
         };
         std::size_t i = 0;
         for (; i + 64 <= count; i += 64) {
@@ -108,5 +109,11 @@ inline void ScrambleCopy(char* to, const char* from, std::size_t count)
     }
 #endif
     for (std::size_t i = 0; i < count; ++i)
-        to[i] = static_cast<char>(from[i] ^ scrambleKey);
+        to[i] = static_cast<char>(from[i] ^ mask);
+}
+
+// The scramble while copying into a block that does not overlap the source.
+inline void ScrambleCopy(char* to, const char* from, std::size_t count)
+{
+    MaskedCopy(to, from, count, scrambleKey);
 }

@@ -95,6 +95,17 @@ std::vector<StoredText> LongEntries(int count)
     return entries;
 }
 
+// The export's heading as the C library formats it: the reference the
+// hand-made heading must match byte for byte.
+std::string ReferenceHeading(const EntryHeader& header)
+{
+    char heading[200];
+    std::snprintf(heading, sizeof heading, "--------> %s, %s %s, %s at %02d:%02d:%02d <--------\n",
+                  header.date.weekday, header.date.month, header.date.day, header.date.year,
+                  header.hour, header.minute, header.second);
+    return heading;
+}
+
 class ReadPathsTest : public DiaryTest {};
 
 TEST_F(ReadPathsTest, WalksAndJumpsAcrossDataBlocksGiveEveryEntryExactly)
@@ -296,13 +307,8 @@ TEST_F(ReadPathsTest, ExportHeadingsKeepTheirBytesForAnyHeader)
     std::string expected;
     ASSERT_EQ(0, theDiary.First());
     do {
-        const EntryHeader& header = theDiary.currentHeader;
-        char heading[200];
-        std::snprintf(heading, sizeof heading,
-                      "--------> %s, %s %s, %s at %02d:%02d:%02d <--------\n", header.date.weekday,
-                      header.date.month, header.date.day, header.date.year, header.hour,
-                      header.minute, header.second);
-        expected += heading + std::string(entryText) + "\n" + std::string(49, '-') + "\n";
+        expected += ReferenceHeading(theDiary.currentHeader) + std::string(entryText) + "\n" +
+                    std::string(49, '-') + "\n";
     } while (theDiary.Next() == 0);
     EXPECT_EQ(expected, ReadFileBytes("TARNWL.TXT"));
     EXPECT_NE(std::string::npos, expected.find("> ZZZ, ZZZ ZZ, ZZZZ at 00:05:07 <"));
@@ -346,13 +352,7 @@ TEST_F(ReadPathsTest, ExportWritesWhatAWalkWithNextLeavesInTheBuffers)
     std::string expected;
     ASSERT_EQ(0, theDiary.First());
     do {
-        const EntryHeader& header = theDiary.currentHeader;
-        char heading[200];
-        std::snprintf(heading, sizeof heading,
-                      "--------> %s, %s %s, %s at %02d:%02d:%02d <--------\n", header.date.weekday,
-                      header.date.month, header.date.day, header.date.year, header.hour,
-                      header.minute, header.second);
-        expected += heading;
+        expected += ReferenceHeading(theDiary.currentHeader);
         expected.append(entryText, static_cast<std::size_t>(LoadedTextLength()));
         expected += "\n" + std::string(49, '-') + "\n";
     } while (theDiary.Next() == 0);

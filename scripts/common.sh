@@ -4,7 +4,7 @@
 TARNWELL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 TARNWELL_BUILD=${TARNWELL_BUILD:-$TARNWELL_ROOT/build}
 WINE=/usr/lib/wine/wine64
-JOBS=$(nproc 2>/dev/null || echo 2)
+JOBS=${TARNWELL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 say() { printf '==> %s\n' "$*"; }
 

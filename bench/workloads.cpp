@@ -264,8 +264,7 @@ void SearchNothing()
 void StepToLast()
 {
     theDiary.First();
-    while (theDiary.Next() == 0) {
-    }
+    theDiary.Last();
 }
 
 void Export() { ExportDiaryToText(); }

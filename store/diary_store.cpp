@@ -40,6 +40,8 @@ std::int32_t ClampLength(std::int32_t length, std::int32_t limit)
     return std::clamp<std::int32_t>(length, 0, limit);
 }
 
+std::uint64_t openings = 0;  // of the diary files, and closings, in this process
+
 std::FILE* OpenDiaryFile(const char* name, AlignedBlock& buffer)
 {
     std::FILE* file = OpenDiskFile(name, "a+b");
@@ -57,6 +59,7 @@ TWMain::TWMain()
     indexFile = OpenDiaryFile(kIndexFileName, indexBuffer);
     if (!indexFile)
         ShowSystemMessage("Cannot open/create index file");
+    opening = ++openings;
     graphDirty = 1;
 }
 
@@ -75,6 +78,7 @@ void TWMain::CloseFiles()
     if (dataFile)
         std::fclose(dataFile);
     dataFile = nullptr;
+    opening = ++openings;
 }
 
 void TWMain::StampNow()
@@ -212,19 +216,21 @@ int TWMain::LoadEntry(std::int32_t offset)
     return 0;
 }
 
-void TWMain::ReadIndexRecordAt(std::int32_t position)
+IndexRecord TWMain::RecordAt(std::int32_t position)
 {
     ReadAheadBlock::Span stored{nullptr, 0};
     if (indexFile)
         stored =
             indexBlock.Take(indexFile, indexPosition, position, kIndexRecordLength, readFailed);
-    if (stored.size == kIndexRecordLength) {
-        std::memcpy(&currentRecord, stored.bytes, sizeof currentRecord);
-    } else {
-        currentRecord = IndexRecord{};
-        currentRecord.offset = -1;  // a record cut short by the end of the file points nowhere
-    }
+    IndexRecord record{};
+    if (stored.size == kIndexRecordLength)
+        std::memcpy(&record, stored.bytes, sizeof record);
+    else
+        record.offset = -1;  // a record cut short by the end of the file points nowhere
+    return record;
 }
+
+void TWMain::ReadIndexRecordAt(std::int32_t position) { currentRecord = RecordAt(position); }
 
 int TWMain::First()
 {
@@ -287,6 +293,38 @@ int TWMain::Previous()
     LoadEntry(currentRecord.offset);
     return 0;
 }
+
+int TWMain::SkipTo(std::int32_t position)
+{
+    const std::int64_t from = cursorPos;
+    const std::int64_t stop =
+        std::min<std::int64_t>(position, std::int64_t{indexSize} - kIndexRecordLength);
+    if (from >= stop)
+        return 1;
+    const std::int64_t steps = (stop - from + kIndexRecordLength - 1) / kIndexRecordLength;
+    const auto target = static_cast<std::int32_t>(from + steps * kIndexRecordLength);
+    foundPending = false;
+    cursorPos = target;
+    ReadIndexRecordAt(target);
+    if (!dataFile)
+        return 0;  // no step could have loaded anything
+    // A step onto a record that points nowhere keeps the entry loaded before:
+    // the walk would have left the last entry on its way that loads.
+    IndexRecord record = currentRecord;
+    for (std::int32_t at = target;;) {
+        if (CanLoad(record.offset)) {
+            LoadFrom(record.offset, record);
+            break;
+        }
+        at -= kIndexRecordLength;
+        if (at <= from)
+            break;
+        record = RecordAt(at);
+    }
+    return 0;
+}
+
+int TWMain::Last() { return SkipTo(INT32_MAX); }
 
 int TWMain::FindStep(bool forward, StoredEntry& entry)
 {

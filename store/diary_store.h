@@ -25,9 +25,19 @@ public:
     int Next();
     int Previous();
     int AtLast();
+    // The state that Next, called until the cursor stands on `position` (an
+    // offset in the index) or on the last record, would leave, reached with
+    // the reads of one step: the entry the walk would have loaded last is
+    // loaded. Answers 1, changing nothing, when the cursor stands there already.
+    int SkipTo(std::int32_t position);
+    // ">>": SkipTo the last record.
+    int Last();
     // Closes both diary files before the process ends, for a caller that must
     // leave them to another (the tool, a test); the store then reads as empty.
     void CloseFiles();
+    // Tells one opening of the diary files from every other in this process:
+    // a closed file's identity may be given to a new file.
+    std::uint64_t Opening() const { return opening; }
 
     // Settings file operations (settings/settings_file.cpp).
     void LoadSettings();
@@ -63,10 +73,13 @@ public:
 private:
     bool MoveCursor(bool forward);  // false at the diary's end, nothing moved
     void ReadIndexRecordAt(std::int32_t position);
+    IndexRecord RecordAt(std::int32_t position);
     void FindStoredEntry(std::int32_t offset, const IndexRecord& lengths, StoredEntry& entry);
     void LoadFrom(std::int32_t offset, const IndexRecord& lengths);
     bool CanLoad(std::int32_t offset) const { return dataFile && offset >= 0; }
     void ForgetReadAhead();
+
+    std::uint64_t opening = 0;
 
     // Stream buffers of our own; they outlive the streams (members go after the destructor's
     // fclose).

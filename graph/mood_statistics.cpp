@@ -87,11 +87,15 @@ void Recompute(std::int32_t& barCount, std::int32_t barMoods[kMaxBars + 1])
         }
     }
 
+    // Steps as Next takes them, reading each header but loading no text: only
+    // the entry the walk ends on is loaded, as Next would have left it.
     entriesWalked = 0;
-    while (theDiary.Next() == 0) {
+    TWMain::StoredEntry entry{};
+    for (int step; (step = theDiary.FindStep(true, entry)) != 1;) {
         ++count;
         ++entriesWalked;
-        sum += static_cast<float>(theDiary.currentHeader.mood);
+        // A record that points nowhere keeps the entry loaded before it.
+        sum += static_cast<float>(step == 0 ? entry.header.mood : theDiary.currentHeader.mood);
         NoteHeaderEnd(headersEnd);
     }
     entryCount = count;
@@ -132,6 +136,8 @@ int UpdateMoodStatistics(std::int32_t& barCount, std::int32_t barMoods[kMaxBars 
 }
 
 std::int32_t EntriesWalkedByLastRecomputation() { return entriesWalked; }
+
+void ForgetCountedEntries() { counted.known = false; }
 
 void FormatAverageText()
 {

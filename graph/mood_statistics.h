@@ -19,4 +19,7 @@ int UpdateMoodStatistics(std::int32_t& barCount, std::int32_t barMoods[kMaxBars 
 // while the diary only grows, those added since the one before.
 std::int32_t EntriesWalkedByLastRecomputation();
 
+// The next recomputation walks every entry again.
+void ForgetCountedEntries();
+
 void FormatAverageText();

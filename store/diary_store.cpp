@@ -185,7 +185,8 @@ void TWMain::ForgetReadAhead()
     dataPosition = indexPosition = -1;
 }
 
-void TWMain::FindStoredEntry(std::int32_t offset, const IndexRecord& lengths, StoredEntry& entry)
+void TWMain::FindStoredEntry(std::int32_t offset, const IndexRecord& lengths, EntryHeader& header,
+                             const char*& text, std::size_t& textBytes)
 {
     const auto headerBytes =
         static_cast<std::size_t>(ClampLength(lengths.headerLength, kHeaderLength));
@@ -195,30 +196,31 @@ void TWMain::FindStoredEntry(std::int32_t offset, const IndexRecord& lengths, St
     const ReadAheadBlock::Span stored =
         dataBlock.Take(dataFile, dataPosition, offset, kHeaderLength + wanted, readFailed);
     if (stored.size >= kHeaderLength && headerBytes == kHeaderLength) {
-        std::memcpy(&entry.header, stored.bytes, kHeaderLength);  // the usual record, copied inline
+        std::memcpy(&header, stored.bytes, kHeaderLength);  // the usual record, copied inline
     } else {
-        entry.header = EntryHeader{};
+        header = EntryHeader{};
         if (stored.size > 0)
-            std::memcpy(&entry.header, stored.bytes, std::min(stored.size, headerBytes));
+            std::memcpy(&header, stored.bytes, std::min(stored.size, headerBytes));
     }
-    entry.textBytes = stored.size > kHeaderLength ? stored.size - kHeaderLength : 0;
-    entry.text = entry.textBytes > 0 ? stored.bytes + kHeaderLength : entryText;
+    textBytes = stored.size > kHeaderLength ? stored.size - kHeaderLength : 0;
+    text = textBytes > 0 ? stored.bytes + kHeaderLength : entryText;
 }
 
 void TWMain::LoadFrom(std::int32_t offset, const IndexRecord& lengths)
 {
-    FindStoredEntry(offset, lengths, loading);
-    currentHeader = loading.header;
+    const char* text;
+    std::size_t textBytes;
+    FindStoredEntry(offset, lengths, currentHeader, text, textBytes);
     TerminateDateTexts(currentHeader.date);
     // One pass from the read-ahead block into entryText.
-    if (loading.textBytes > 0) {
-        if (loading.header.scrambled == 1)
-            ScrambleCopy(entryText, loading.text, loading.textBytes);
+    if (textBytes > 0) {
+        if (currentHeader.scrambled == 1)
+            ScrambleCopy(entryText, text, textBytes);
         else
-            CopyBytes(entryText, loading.text, loading.textBytes);
+            CopyBytes(entryText, text, textBytes);
     }
-    entryText[loading.textBytes] = '\0';
-    loadedTextBytes = static_cast<std::int32_t>(loading.textBytes);
+    entryText[textBytes] = '\0';
+    loadedTextBytes = static_cast<std::int32_t>(textBytes);
     currentHeader.scrambled = 0;
 }
 
@@ -351,7 +353,7 @@ int TWMain::FindStep(bool forward, StoredEntry& entry)
         LoadFoundEntry();
         return 2;
     }
-    FindStoredEntry(currentRecord.offset, currentRecord, entry);
+    FindStoredEntry(currentRecord.offset, currentRecord, entry.header, entry.text, entry.textBytes);
     foundRecord = currentRecord;
     foundPending = true;
     return 0;

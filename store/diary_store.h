@@ -76,7 +76,10 @@ private:
     bool MoveCursor(bool forward);  // false at the diary's end, nothing moved
     void ReadIndexRecordAt(std::int32_t position);
     IndexRecord RecordAt(std::int32_t position);
-    void FindStoredEntry(std::int32_t offset, const IndexRecord& lengths, StoredEntry& entry);
+    // Copies the entry's header into `header` (once: the walk's hottest copy)
+    // and points `text` at its stored text.
+    void FindStoredEntry(std::int32_t offset, const IndexRecord& lengths, EntryHeader& header,
+                         const char*& text, std::size_t& textBytes);
     void LoadFrom(std::int32_t offset, const IndexRecord& lengths);
     bool CanLoad(std::int32_t offset) const { return dataFile && offset >= 0; }
     void ForgetReadAhead();
@@ -103,7 +106,6 @@ private:
     // The entry FindStep reached last and did not load: a plain step would have.
     IndexRecord foundRecord{};
     bool foundPending = false;
-    StoredEntry loading{};  // the entry a load is taking, kept here to spare a copy a step
 };
 
 extern TWMain theDiary;  // defined beside the application object, which follows it

@@ -11,3 +11,6 @@
 // characters U+0081, U+008D, U+008F, U+0090 and U+009D, as Windows itself
 // converts them: nothing is lost, and the bytes can be had back.
 std::string Windows1252ToUtf8(const char* text, std::size_t length);
+
+// The character one byte stands for, as above.
+char16_t Windows1252Character(unsigned char byte);

@@ -119,8 +119,8 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(Downloads, ReleasedExecutableTest,
                          testing::Values("TARNWL.EXE", "TWTOOL.EXE"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             const std::string name = info.param;
+                         [](const testing::TestParamInfo<const char*>& parameter) {
+                             const std::string name = parameter.param;
                              return name.substr(0, name.find('.'));
                          });
 

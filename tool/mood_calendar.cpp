@@ -99,6 +99,18 @@ void DrawYear(std::FILE* out, const WritingDays& gathered, int year, int top)
         std::fprintf(
             out, "<text x=\"%d\" y=\"%d\" %s font-size=\"10\" fill=\"#404850\">%s</text>\n",
             kLeft - 32, cellsTop + weekday * kPitch + kCell - 2, kFont, kWeekdayTexts[weekday]);
+    // A stepped line between each month and the next, in the gaps between the cells.
+    for (int month = 2; month <= 12; ++month) {
+        const CalendarDay first{year, month, 1};
+        const double x = kLeft + WeekOf(first) * kPitch - (kPitch - kCell) / 2.0;
+        const double step = cellsTop + first.Weekday() * kPitch - (kPitch - kCell) / 2.0;
+        const double bottom = cellsTop + 7 * kPitch - (kPitch - kCell) / 2.0;
+        std::fprintf(out,
+                     "<path d=\"M%.1f %.1f V%.1f H%.1f V%.1f\" fill=\"none\" stroke=\"#7d8793\" "
+                     "stroke-width=\"1\"/>\n",
+                     first.Weekday() == 0 ? x : x + kPitch, cellsTop - (kPitch - kCell) / 2.0, step,
+                     x, bottom);
+    }
     const std::int64_t last = CalendarDay{year, 12, 31}.Number();
     for (std::int64_t number = CalendarDay{year, 1, 1}.Number(); number <= last; ++number) {
         const CalendarDay day = CalendarDay::FromNumber(number);

@@ -66,7 +66,7 @@ std::string Windows1252ToUtf8(const char* text, std::size_t length)
     return out;
 }
 
-std::optional<std::string> Utf8ToWindows1252(const std::string& utf8)
+std::optional<std::string> Utf8ToWindows1252(const std::string& utf8, char unmapped)
 {
     std::string out;
     for (std::size_t at = 0; at < utf8.size();) {
@@ -79,9 +79,7 @@ std::optional<std::string> Utf8ToWindows1252(const std::string& utf8)
         }
         const std::uint16_t* const end = kHighControls + 32;
         const std::uint16_t* const found = std::find(kHighControls, end, *code);
-        if (found == end)
-            return std::nullopt;
-        out += static_cast<char>(0x80 + (found - kHighControls));
+        out += found == end ? unmapped : static_cast<char>(0x80 + (found - kHighControls));
     }
     return out;
 }

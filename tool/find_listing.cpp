@@ -30,9 +30,13 @@ std::string ListedEntry(const EntryHeader& header, const char* text, std::size_t
                         const std::vector<TextHit>& hits, const HitMarks& marks)
 {
     char heading[128];
-    std::snprintf(heading, sizeof heading, "%s, %s %s, %s  %s  mood %+d %s\n", header.date.weekday,
-                  header.date.month, header.date.day, header.date.year, TimeText(header).c_str(),
-                  header.mood, MoodWord(header.mood).c_str());
+    const Mood mood = header.mood;
+    // Zero has no sign: "mood 0", "mood +1", "mood -2".
+    std::snprintf(
+        heading, sizeof heading,
+        mood == 0 ? "%s, %s %s, %s  %s  mood %d %s\n" : "%s, %s %s, %s  %s  mood %+d %s\n",
+        header.date.weekday, header.date.month, header.date.day, header.date.year,
+        TimeText(header).c_str(), mood, MoodWord(mood).c_str());
     std::string listed = heading;
     std::size_t done = 0;
     for (const TextHit& hit : hits) {

@@ -55,8 +55,7 @@ std::size_t TextFolding::Fold(const char* text, std::size_t size, char* out) con
     std::size_t in = 0;
     std::size_t written = 0;
 #ifdef __SSE2__
-    // Sixteen bytes of plain ASCII at a time: unmask, lower A-Z, and go on;
-    // a block holding any other byte takes the table below.
+    // Sixteen bytes at a time: unmask and lower A-Z.
     const __m128i wideMask = _mm_set1_epi8(static_cast<char>(mask));
     const __m128i beforeA = _mm_set1_epi8('A' - 1);
     const __m128i afterZ = _mm_set1_epi8('Z' + 1);
@@ -64,20 +63,28 @@ std::size_t TextFolding::Fold(const char* text, std::size_t size, char* out) con
     for (; in + 16 <= size; in += 16) {
         const __m128i block =
             _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + in)), wideMask);
-        if (_mm_movemask_epi8(block) != 0) {
-            for (std::size_t i = in; i < in + 16; ++i) {
-                out[written++] = static_cast<char>(first[bytes[i]]);
-                if (second[bytes[i]])
-                    out[written++] = static_cast<char>(second[bytes[i]]);
-            }
-            continue;
-        }
-        // Signed compares are right here: every byte of the block is below 0x80.
+        // Signed compares: bytes from 0x80 up count as below 'A' and stay as they are.
         const __m128i upper =
             _mm_and_si128(_mm_cmpgt_epi8(block, beforeA), _mm_cmplt_epi8(block, afterZ));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + written),
                          _mm_or_si128(block, _mm_and_si128(upper, caseBit)));
-        written += 16;
+        // The few bytes beyond ASCII take the table in place, unless one folds to two.
+        auto beyondAscii = static_cast<unsigned>(_mm_movemask_epi8(block));
+        bool expands = false;
+        for (; beyondAscii != 0 && !expands; beyondAscii &= beyondAscii - 1) {
+            const unsigned i = static_cast<unsigned>(__builtin_ctz(beyondAscii));
+            expands = second[bytes[in + i]] != 0;
+            out[written + i] = static_cast<char>(first[bytes[in + i]]);
+        }
+        if (!expands) {
+            written += 16;
+            continue;
+        }
+        for (std::size_t i = in; i < in + 16; ++i) {
+            out[written++] = static_cast<char>(first[bytes[i]]);
+            if (second[bytes[i]])
+                out[written++] = static_cast<char>(second[bytes[i]]);
+        }
     }
 #endif
     for (; in < size; ++in) {

@@ -9,6 +9,7 @@
 #include "store/diary_store.h"
 #include "tool/command_line_text.h"
 #include "tool/console_marks.h"
+#include "tool/entry_fields.h"
 #include "tool/entry_finder.h"
 #include "tool/find_listing.h"
 #include "tool/store_session.h"
@@ -185,6 +186,8 @@ int RunFind()
         written = Put(std::to_string(matches) + "\n");
     else if (json)
         written = written && Put(matches == 0 ? "]\n" : "\n]\n");
+    if (const std::string failure = DiaryReadFailure(); !failure.empty())
+        return FailWith(failure);
     if (!written || std::fflush(stdout) != 0)
         return FailWith("standard output: cannot write to it");
     if (matches == 0) {

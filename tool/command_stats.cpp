@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tool/calendar_day.h"
+#include "tool/entry_fields.h"
 #include "tool/mood_calendar.h"
 #include "tool/mood_summary.h"
 #include "tool/store_session.h"
@@ -50,8 +51,11 @@ int RunStats()
     const std::map<std::string, Period> periods = {
         {"month", Period::Month}, {"weekday", Period::Weekday}, {"year", Period::Year}};
     const WritingDays days = GatherWritingDays();
-    if (!WriteMoodSummary(periods.at(period), stdout) ||
-        !WriteWritingSummary(days, Today(), stdout) || std::fflush(stdout) != 0)
+    const bool written =
+        WriteMoodSummary(periods.at(period), stdout) && WriteWritingSummary(days, Today(), stdout);
+    if (const std::string failure = DiaryReadFailure(); !failure.empty())
+        return FailWith(failure);
+    if (!written || std::fflush(stdout) != 0)
         return FailWith("standard output: cannot write to it");
     if (!plot.empty()) {
         if (const std::string failure = PlotMoods(plot); !failure.empty())

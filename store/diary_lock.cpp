@@ -17,11 +17,6 @@ constexpr std::chrono::milliseconds kPause{1};
 
 using Clock = std::chrono::steady_clock;
 
-bool Take(std::FILE* file, long long byte, LockMode mode)
-{
-    return LockDiskFile(file, byte, mode) == LockResult::Done;
-}
-
 void GiveUp(std::FILE* file, long long byte) { LockDiskFile(file, byte, LockMode::Unlocked); }
 
 // Tries until the deadline while another holds the lock; a lock that can
@@ -69,13 +64,25 @@ bool HoldDiaryOpen(std::FILE* dataFile)
 
 void ReleaseDiaryOpen(std::FILE* dataFile) { GiveUp(dataFile, kOpenByte); }
 
-bool TakeDiaryForReplacing(std::FILE* dataFile)
+DiaryReplacement::DiaryReplacement(const char* dataFileName)
 {
-    if (!Take(dataFile, kOpenByte, LockMode::Exclusive))
-        return false;
-    if (!TakeSaveLock(dataFile, kSaveLockWait)) {
-        GiveUp(dataFile, kOpenByte);
-        return false;
+    file = OpenDiskFile(dataFileName, "r+b");
+    if (!file)
+        file = OpenDiskFile(dataFileName, "rb");
+    if (!file)
+        return;
+    const LockResult open = LockDiskFile(file, kOpenByte, LockMode::Exclusive);
+    if (open == LockResult::Done && !TakeSaveLock(file, kSaveLockWait)) {
+        GiveUp(file, kOpenByte);
+        inUse = true;
+    } else {
+        inUse = open == LockResult::Busy;
     }
-    return true;
+}
+
+DiaryReplacement::~DiaryReplacement()
+{
+    // Closing the handle gives up its locks.
+    if (file)
+        std::fclose(file);
 }

@@ -37,7 +37,20 @@ bool HoldDiaryOpen(std::FILE* dataFile);
 void ReleaseDiaryOpen(std::FILE* dataFile);
 
 // The open lock taken exclusively without waiting, then the save lock (a store
-// may have opened without getting the open lock): false when a store has the
-// diary open or is saving. Hold it on a handle of the data file of its own
-// until the replacement is done; closing that handle gives both up.
-bool TakeDiaryForReplacing(std::FILE* dataFile);
+// may have opened without getting the open lock), on a handle of the data
+// file of its own, for a command that replaces a diary file. A process must
+// close its own store first: two handles exclude each other even within it.
+class DiaryReplacement {
+public:
+    explicit DiaryReplacement(const char* dataFileName);
+    ~DiaryReplacement();
+    DiaryReplacement(const DiaryReplacement&) = delete;
+    DiaryReplacement& operator=(const DiaryReplacement&) = delete;
+    // A store has the diary open or is saving: replace nothing (kDiaryInUse).
+    // A data file that cannot be opened or locked is left to the command's own checks.
+    bool InUse() const { return inUse; }
+
+private:
+    std::FILE* file = nullptr;
+    bool inUse = false;
+};

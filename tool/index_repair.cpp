@@ -4,13 +4,16 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "store/diary_lock.h"
 #include "tool/diary_files.h"
 #include "tool/file_replace.h"
 #include "tool/number_text.h"
+#include "tool/tool_messages.h"
 
 namespace {
 
@@ -113,9 +116,15 @@ std::string BackUp(bool indexPresent, std::FILE* out)
 
 int RepairIndex(const RepairOptions& options, std::FILE* out, std::FILE* err)
 {
+    // Held from before the files are read: a save meanwhile would be left out.
+    std::optional<DiaryReplacement> replacing;
+    if (options.write && replacing.emplace(kDataFile).InUse()) {
+        std::fprintf(err, "%s\n", kDiaryInUse);
+        return 2;
+    }
     const LoadedDiary diary = LoadDiary();
     if (!diary.error.empty()) {
-        std::fprintf(err, "%s\n", diary.error.c_str());
+        WriteError(err, diary.error);
         return 2;
     }
     ReportSkipped(diary.scan, out);
@@ -150,10 +159,9 @@ int RepairIndex(const RepairOptions& options, std::FILE* out, std::FILE* err)
         return 0;
     }
     if (!options.force && (Exists(kDataBackup) || Exists(kIndexBackup))) {
-        std::fprintf(err,
-                     "%s: a backup from an earlier repair is in the way (move it away, or use "
-                     "--force to overwrite it)\n",
-                     Exists(kDataBackup) ? kDataBackup : kIndexBackup);
+        WriteError(err, std::string(Exists(kDataBackup) ? kDataBackup : kIndexBackup) +
+                            ": a backup from an earlier repair is in the way (move it away, or "
+                            "use --force to overwrite it)");
         return 1;
     }
     std::string failure = BackUp(!diary.indexMissing, out);
@@ -164,7 +172,7 @@ int RepairIndex(const RepairOptions& options, std::FILE* out, std::FILE* err)
         });
     }
     if (!failure.empty()) {
-        std::fprintf(err, "%s\n", failure.c_str());
+        WriteError(err, failure);
         return 2;
     }
     std::fprintf(out, "Wrote %s: %s\n", kIndexFile, CountOf(records, "record", "records").c_str());

@@ -75,16 +75,16 @@ TEST_F(DiaryLockTest, ASaveWithoutTheLockWritesNothing)
 
 TEST_F(DiaryLockTest, ReplacingIsRefusedWhileAStoreHasTheDiaryOpen)
 {
-    std::FILE* other = OtherHandle();
-    ASSERT_NE(other, nullptr);
-    EXPECT_FALSE(TakeDiaryForReplacing(other));
+    EXPECT_TRUE(DiaryReplacement("TARNWLE.DAT").InUse());
     theDiary.CloseFiles();
-    EXPECT_TRUE(TakeDiaryForReplacing(other));
-    // Meanwhile a save elsewhere gets no lock and fails after its wait.
     std::FILE* saver = OtherHandle();
     ASSERT_NE(saver, nullptr);
-    EXPECT_FALSE(SaveLock(saver, std::chrono::milliseconds(30)).Held());
-    std::fclose(other);
+    {
+        const DiaryReplacement replacing("TARNWLE.DAT");
+        EXPECT_FALSE(replacing.InUse());
+        // Meanwhile a save elsewhere gets no lock and fails after its wait.
+        EXPECT_FALSE(SaveLock(saver, std::chrono::milliseconds(30)).Held());
+    }
     EXPECT_TRUE(SaveLock(saver, std::chrono::milliseconds(30)).Held());
     std::fclose(saver);
 }

@@ -1,5 +1,6 @@
 #include "tool/export_other_programs.h"
 
+#include <cinttypes>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -81,7 +82,7 @@ std::string EntryUuid()
         for (const char c : bytes)
             hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
         char text[24];
-        std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(hash));
+        std::snprintf(text, sizeof text, "%016" PRIX64, hash);
         uuid += text;
     }
     return uuid;

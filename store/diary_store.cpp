@@ -1,6 +1,7 @@
 #include "store/diary_store.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <ctime>
@@ -174,6 +175,15 @@ int TWMain::AppendIndex(std::int32_t offset)
     return written ? 0 : 1;
 }
 
+void TWMain::NoteReadFailure(const char* fileName, bool failedBefore)
+{
+    if (!readFailed || failedBefore || readFailedFile)
+        return;
+    readFailedFile = fileName;
+    // The Windows runtime can refuse a read without setting errno.
+    readFailedError = errno != 0 ? errno : EIO;
+}
+
 void TWMain::ForgetReadAhead()
 {
     dataBlock.Forget();
@@ -188,8 +198,10 @@ void TWMain::FindStoredEntry(std::int32_t offset, const IndexRecord& lengths, St
     const auto wanted = static_cast<std::size_t>(ClampLength(lengths.textLength, kMaxReadText));
     // The text always starts right after a full-sized header, whatever the
     // record says the header holds; a short file gives what it has.
+    const bool failedBefore = readFailed;
     const ReadAheadBlock::Span stored =
         dataBlock.Take(dataFile, dataPosition, offset, kHeaderLength + wanted, readFailed);
+    NoteReadFailure(kDataFileName, failedBefore);
     if (stored.size >= kHeaderLength && headerBytes == kHeaderLength) {
         std::memcpy(&entry.header, stored.bytes, kHeaderLength);  // the usual record, copied inline
     } else {
@@ -230,9 +242,12 @@ int TWMain::LoadEntry(std::int32_t offset)
 void TWMain::ReadIndexRecordAt(std::int32_t position)
 {
     ReadAheadBlock::Span stored{nullptr, 0};
-    if (indexFile)
+    if (indexFile) {
+        const bool failedBefore = readFailed;
         stored =
             indexBlock.Take(indexFile, indexPosition, position, kIndexRecordLength, readFailed);
+        NoteReadFailure(kIndexFileName, failedBefore);
+    }
     if (stored.size == kIndexRecordLength) {
         std::memcpy(&currentRecord, stored.bytes, sizeof currentRecord);
     } else {
@@ -251,8 +266,10 @@ int TWMain::First()
     }
     ForgetReadAhead();
     std::int64_t size = StreamSize(indexFile);
-    if (size < 0)
+    if (size < 0) {
         readFailed = true;
+        NoteReadFailure(kIndexFileName, false);
+    }
     // Whole records only: a record torn by a kill or a full disk is no entry, and
     // stepping onto it would show the one before twice.
     if (size > 0)

@@ -142,7 +142,7 @@ bool WriteJrnl(std::FILE* out)
         entry += JrnlMoodTag(theDiary.currentHeader.mood) + "\n\n";
         written = written && Put(out, entry);
     });
-    return written;
+    return written && DiaryReadFailure().empty();
 }
 
 bool WriteDaylio(std::FILE* out)
@@ -165,7 +165,8 @@ bool WriteDaylio(std::FILE* out)
                        DaylioMood(theDiary.currentHeader.mood) + ",\"\",\"\"," +
                        CsvField(LoadedTextWithLf()) + "\r\n");
     });
-    bool written = Put(out, "full_date,date,weekday,time,mood,activities,note_title,note\r\n");
+    bool written = DiaryReadFailure().empty() &&
+                   Put(out, "full_date,date,weekday,time,mood,activities,note_title,note\r\n");
     for (auto row = rows.rbegin(); row != rows.rend() && written; ++row)
         written = Put(out, *row);
     return written;
@@ -197,7 +198,7 @@ std::string WriteDayOneZip(const std::string& name)
         });
         const std::string end = "\n  ]\n}\n";
         written = written && zip.Write(end.data(), end.size()) && zip.EndMember() && zip.Finish();
-        return written;
+        return written && DiaryReadFailure().empty();
     });
 }
 
@@ -217,6 +218,8 @@ std::string WriteMarkdownFolder(const std::string& folder)
                 TwoDigits(stamp.second) + "\nmood: " + SignedMood(theDiary.currentHeader.mood) +
                 "\n\n" + MarkdownBody(LoadedTextWithLf()) + "\n";
     });
+    if (std::string failure = DiaryReadFailure(); !failure.empty())
+        return failure;
     // Made whole beside the target, then put in its place in one step.
     std::random_device seed;
     const std::filesystem::path temporary = folder + ".tmp-" + std::to_string(seed());

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "store/entry_lines.h"
+#include "tool/calendar_day.h"
+
 namespace {
 
 std::int64_t FloorDivide(std::int64_t value, std::int64_t by)
@@ -27,33 +30,11 @@ bool ReadDigits(const std::string& text, std::size_t at, std::size_t count, int&
 
 }  // namespace
 
-// Counted in 400-year eras of 146,097 days starting on March 1, so that the leap
-// day ends a year of the count.
-std::int64_t DaysFromCivil(int year, int month, int day)
-{
-    const std::int64_t shiftedYear = month <= 2 ? year - 1 : year;
-    const std::int64_t era = FloorDivide(shiftedYear, 400);
-    const std::int64_t yearOfEra = shiftedYear - era * 400;
-    const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
-int WeekdayOf(int year, int month, int day)
-{
-    // 1970-01-01 was a Thursday.
-    return static_cast<int>(((DaysFromCivil(year, month, day) + 4) % 7 + 7) % 7);
-}
+int WeekdayOf(int year, int month, int day) { return CalendarDay{year, month, day}.Weekday(); }
 
 bool IsRealDate(int year, int month, int day)
 {
-    if (month < 1 || month > 12 || day < 1)
-        return false;
-    static const int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (day > kDays[month - 1])
-        return false;
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month != 2 || day <= 28 || leap;
+    return day >= 1 && day <= DaysInMonth(year, month);
 }
 
 bool IsRealTime(int hour, int minute, int second)
@@ -63,7 +44,7 @@ bool IsRealTime(int hour, int minute, int second)
 
 std::int64_t SecondsOfStamp(const LocalStamp& stamp)
 {
-    return DaysFromCivil(stamp.year, stamp.month, stamp.day) * 86400 + stamp.hour * 3600 +
+    return CalendarDay{stamp.year, stamp.month, stamp.day}.Number() * 86400 + stamp.hour * 3600 +
            stamp.minute * 60 + stamp.second;
 }
 
@@ -71,17 +52,11 @@ LocalStamp StampOfSeconds(std::int64_t seconds)
 {
     const std::int64_t days = FloorDivide(seconds, 86400);
     const std::int64_t inDay = seconds - days * 86400;
-    const std::int64_t shifted = days + 719468;
-    const std::int64_t era = FloorDivide(shifted, 146097);
-    const std::int64_t dayOfEra = shifted - era * 146097;
-    const std::int64_t yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const std::int64_t monthIndex = (5 * dayOfYear + 2) / 153;
+    const CalendarDay day = CalendarDay::FromNumber(days);
     LocalStamp stamp;
-    stamp.day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
-    stamp.month = static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
-    stamp.year = static_cast<int>(yearOfEra + era * 400 + (stamp.month <= 2 ? 1 : 0));
+    stamp.year = day.year;
+    stamp.month = day.month;
+    stamp.day = day.day;
     stamp.hour = static_cast<int>(inDay / 3600);
     stamp.minute = static_cast<int>(inDay / 60 % 60);
     stamp.second = static_cast<int>(inDay % 60);
@@ -103,19 +78,44 @@ std::string StampText(const LocalStamp& stamp)
     return text;
 }
 
-std::string ShownStampText(const LocalStamp& stamp)
+EntryDate EntryDateOf(const LocalStamp& stamp)
 {
     static const char* const kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    EntryDate date{};
+    std::snprintf(date.weekday, sizeof date.weekday, "%s",
+                  kWeekdays[WeekdayOf(stamp.year, stamp.month, stamp.day)]);
+    std::snprintf(date.month, sizeof date.month, "%s", kMonths[stamp.month - 1]);
+    std::snprintf(date.day, sizeof date.day, "%02d", stamp.day);
+    std::snprintf(date.year, sizeof date.year, "%04d", stamp.year);
+    return date;
+}
+
+std::optional<LocalStamp> StampOfHeader(const EntryHeader& header)
+{
+    const std::optional<CalendarDay> day = DayOfEntry(header.date);
+    if (!day || !IsRealTime(header.hour, header.minute, header.second))
+        return std::nullopt;
+    LocalStamp stamp;
+    stamp.year = day->year;
+    stamp.month = day->month;
+    stamp.day = day->day;
+    stamp.hour = header.hour;
+    stamp.minute = header.minute;
+    stamp.second = header.second;
+    return stamp;
+}
+
+std::string ShownStampText(const LocalStamp& stamp)
+{
     if (!IsStorableStamp(stamp))
         return StampText(stamp);
-    char text[64];
-    std::snprintf(text, sizeof text, "%s, %s %02d, %04d at %02d:%02d:%02d",
-                  kWeekdays[WeekdayOf(stamp.year, stamp.month, stamp.day)],
-                  kMonths[stamp.month - 1], stamp.day, stamp.year, stamp.hour, stamp.minute,
-                  stamp.second);
-    return text;
+    char date[kLongestDateLine + 1];
+    char time[kLongestTimeLine + 1];
+    WriteDateLine(date, sizeof date, EntryDateOf(stamp));
+    WriteTimeLine(time, sizeof time, stamp.hour, stamp.minute, stamp.second);
+    return std::string(date) + " at " + time;
 }
 
 bool ReadIsoDate(const std::string& text, LocalStamp& stamp)

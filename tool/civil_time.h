@@ -1,9 +1,13 @@
-// Calendar arithmetic without the C runtime: the Windows runtime's gmtime and
-// mktime stop at 1970 and 3000, and imports carry dates from anywhere in 0000-9999.
+// Moments of a day (tool/calendar_day.h counts the days) without the C runtime:
+// the Windows runtime's gmtime and mktime stop at 1970 and 3000, and imports
+// carry dates from anywhere in 0000-9999.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "store/diary_format.h"
 
 // A date and time of day on the proleptic Gregorian calendar, month 1 to 12.
 struct LocalStamp {
@@ -22,8 +26,6 @@ struct LocalStamp {
     bool operator!=(const LocalStamp& other) const { return !(*this == other); }
 };
 
-// Days from 1970-01-01 to the date, negative before it.
-std::int64_t DaysFromCivil(int year, int month, int day);
 // 0 (Sunday) to 6.
 int WeekdayOf(int year, int month, int day);
 bool IsRealDate(int year, int month, int day);
@@ -39,6 +41,10 @@ bool IsStorableStamp(const LocalStamp& stamp);
 
 // "2004-10-12 18:38:16", for messages.
 std::string StampText(const LocalStamp& stamp);
+// The date texts the program writes for the stamp's day (a storable stamp).
+EntryDate EntryDateOf(const LocalStamp& stamp);
+// The stamp of an entry's header; nothing when it holds no real date and time.
+std::optional<LocalStamp> StampOfHeader(const EntryHeader& header);
 // "Tue, Oct 12, 2004 at 18:38:16", as the program shows an entry.
 std::string ShownStampText(const LocalStamp& stamp);
 

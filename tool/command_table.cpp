@@ -12,6 +12,8 @@ void SetUpStats(CLI::App& command, CommandLine& line);
 int RunStats();
 void SetUpImport(CLI::App& command, CommandLine& line);
 int RunImport();
+void SetUpFind(CLI::App& command, CommandLine& line);
+int RunFind();
 
 const std::vector<ToolCommand>& ToolCommands()
 {
@@ -31,6 +33,10 @@ const std::vector<ToolCommand>& ToolCommands()
          "Makes a new diary in --into from another diary program's export, entries sorted by "
          "their dates. Exit status 0: written, 1: written with entries skipped or characters "
          "replaced, 2: nothing written."},
+        {"find", SetUpFind, RunFind,
+         "Lists every entry, oldest first, that holds every word given (case and accents "
+         "ignored unless --exact) and falls on the dates and moods asked for. Exit status 0: "
+         "entries found, 1: none, 2: a bad argument or unreadable files."},
     };
     return commands;
 }

@@ -25,9 +25,12 @@ bool Put(std::FILE* out, const std::string& text)
     return text.empty() || std::fwrite(text.data(), 1, text.size(), out) == text.size();
 }
 
+// A damaged header's texts as far as they are numbers: the entry is still written.
 LocalStamp LoadedStamp()
 {
     const EntryHeader& header = theDiary.currentHeader;
+    if (const std::optional<LocalStamp> stamp = StampOfHeader(header))
+        return *stamp;
     LocalStamp stamp;
     stamp.year = std::atoi(header.date.year);
     stamp.month = MonthNumber(header.date.month);

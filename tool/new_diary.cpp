@@ -27,12 +27,6 @@ std::string Failed(const std::string& name, const char* what)
     return name + ": cannot " + what + " (" + std::strerror(errno ? errno : EIO) + ")";
 }
 
-template <std::size_t N>
-void PutText(char (&field)[N], const char* text)
-{
-    std::snprintf(field, N, "%s", text);
-}
-
 std::string CharacterList(const std::vector<char32_t>& characters)
 {
     std::string list;
@@ -93,17 +87,11 @@ std::vector<std::string> SplitLongText(const std::string& text)
 
 EntryHeader StampedHeader(const LocalStamp& stamp, Mood mood, std::int32_t textLength)
 {
-    static const char* const kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     EntryHeader header{};
     header.magic[0] = 'T';
     header.magic[1] = 'W';
     header.magic[2] = 0x1A;
-    PutText(header.date.weekday, kWeekdays[WeekdayOf(stamp.year, stamp.month, stamp.day)]);
-    PutText(header.date.month, kMonths[stamp.month - 1]);
-    std::snprintf(header.date.day, sizeof header.date.day, "%02d", stamp.day);
-    std::snprintf(header.date.year, sizeof header.date.year, "%04d", stamp.year);
+    header.date = EntryDateOf(stamp);
     header.scrambled = 1;
     header.hour = stamp.hour;
     header.minute = stamp.minute;
@@ -192,9 +180,9 @@ void NewDiary::Take(SourceEntry& entry)
         failure = entry.where + ": mood " + std::to_string(entry.mood) + " is not -2 to +2";
         return;
     }
-    std::string bytes;
     std::vector<char32_t> unstorable;
-    if (!Utf8ToWindows1252(entry.text, bytes, unstorable)) {
+    const std::optional<std::string> bytes = Utf8ToWindows1252(entry.text, '?', &unstorable);
+    if (!bytes) {
         failure = entry.where + ": the text is not UTF-8";
         return;
     }
@@ -203,7 +191,7 @@ void NewDiary::Take(SourceEntry& entry)
         report.unstorable.push_back(ShownStampText(entry.stamp) + " (" + entry.where +
                                     "): " + CharacterList(unstorable));
     }
-    const std::vector<std::string> pieces = SplitLongText(WithCrLf(bytes));
+    const std::vector<std::string> pieces = SplitLongText(WithCrLf(*bytes));
     if (pieces.size() > 1)
         ++report.splitTexts;
     for (const std::string& piece : pieces)
@@ -248,21 +236,13 @@ std::string NewDiary::Merge(const std::string& from)
         const bool headerRead = record.offset >= 0 &&
                                 std::fseek(data, record.offset, SEEK_SET) == 0 &&
                                 std::fread(&header, kHeaderLength, 1, data) == 1;
-        LocalStamp stamp;
-        stamp.month =
-            headerRead && DateTextsTerminated(header.date) ? MonthNumber(header.date.month) : 0;
-        const bool dated = stamp.month > 0 &&
-                           std::sscanf(header.date.day, "%2d", &stamp.day) == 1 &&
-                           std::sscanf(header.date.year, "%4d", &stamp.year) == 1;
-        stamp.hour = header.hour;
-        stamp.minute = header.minute;
-        stamp.second = header.second;
         if (!headerRead || header.headerLength != kHeaderLength || header.textLength < 0 ||
             header.textLength > kMaxReadText || header.textLength != record.textLength) {
             Skip(where + ": no whole entry where the index points");
             continue;
         }
-        if (!dated || !IsStorableStamp(stamp)) {
+        const std::optional<LocalStamp> stamp = StampOfHeader(header);
+        if (!stamp) {
             Skip(where + ": no date and time in its header");
             continue;
         }
@@ -273,7 +253,7 @@ std::string NewDiary::Merge(const std::string& from)
         }
         ++report.read;
         ++taken;
-        Stage(header, text.data(), length, SecondsOfStamp(stamp));
+        Stage(header, text.data(), length, SecondsOfStamp(*stamp));
     }
     const bool readFailed = std::ferror(index) != 0;
     std::fclose(index);

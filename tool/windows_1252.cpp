@@ -1,5 +1,6 @@
 #include "tool/windows_1252.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -29,41 +30,29 @@ void PutUtf8(std::string& out, std::uint32_t code)
     }
 }
 
-// Reads one character at `at`, moving past it; false when the bytes there are not UTF-8.
-bool ReadUtf8(const std::string& text, std::size_t& at, std::uint32_t& code)
+// The code point of the UTF-8 sequence at `at`, which moves past it; nothing when it is not one.
+std::optional<std::uint32_t> NextCodePoint(const std::string& text, std::size_t& at)
 {
     const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t more = 0;
-    std::uint32_t least = 0;
-    if (lead < 0x80) {
-        code = lead;
-    } else if (lead >= 0xC2 && lead < 0xE0) {
-        code = lead & 0x1Fu;
-        more = 1;
-        least = 0x80;
-    } else if (lead >= 0xE0 && lead < 0xF0) {
-        code = lead & 0x0Fu;
-        more = 2;
-        least = 0x800;
-    } else if (lead >= 0xF0 && lead < 0xF5) {
-        code = lead & 0x07u;
-        more = 3;
-        least = 0x10000;
-    } else {
-        return false;
-    }
-    if (at + more >= text.size())
-        return false;
-    for (std::size_t i = 1; i <= more; ++i) {
+    const std::size_t length = lead < 0x80                   ? 1
+                               : lead >= 0xC2 && lead < 0xE0 ? 2
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                             : 0;
+    if (length == 0 || at + length > text.size())
+        return std::nullopt;
+    std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
         const auto next = static_cast<unsigned char>(text[at + i]);
         if ((next & 0xC0) != 0x80)
-            return false;
-        code = (code << 6) | (next & 0x3Fu);
+            return std::nullopt;
+        code = (code << 6) | (next & 0x3F);
     }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return false;
-    at += more + 1;
-    return true;
+    const std::uint32_t shortest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < shortest[length] || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000))
+        return std::nullopt;
+    at += length;
+    return code;
 }
 
 }  // namespace
@@ -82,32 +71,25 @@ std::string Windows1252ToUtf8(const char* text, std::size_t length)
     return out;
 }
 
-bool Utf8ToWindows1252(const std::string& text, std::string& bytes,
-                       std::vector<char32_t>& unstorable)
+std::optional<std::string> Utf8ToWindows1252(const std::string& utf8, char unmapped,
+                                             std::vector<char32_t>* unmappedFound)
 {
-    bytes.clear();
-    bytes.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        std::uint32_t code = 0;
-        if (!ReadUtf8(text, at, code))
-            return false;
-        if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
-            bytes += static_cast<char>(code);
+    std::string out;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const std::optional<std::uint32_t> code = NextCodePoint(utf8, at);
+        if (!code)
+            return std::nullopt;
+        if (*code < 0x80 || (*code >= 0xA0 && *code < 0x100)) {
+            out += static_cast<char>(*code);
             continue;
         }
-        int found = -1;
-        for (int i = 0; i < 32; ++i) {
-            if (kHighControls[i] == code)
-                found = i;
-        }
-        if (found >= 0) {
-            bytes += static_cast<char>(0x80 + found);
-        } else {
-            bytes += '?';
-            unstorable.push_back(static_cast<char32_t>(code));
-        }
+        const std::uint16_t* const end = kHighControls + 32;
+        const std::uint16_t* const found = std::find(kHighControls, end, *code);
+        out += found == end ? unmapped : static_cast<char>(0x80 + (found - kHighControls));
+        if (found == end && unmappedFound)
+            unmappedFound->push_back(static_cast<char32_t>(*code));
     }
-    return true;
+    return out;
 }
 
 std::string Utf8Of(char32_t code)

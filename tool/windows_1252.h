@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,11 @@
 // converts them: nothing is lost, and the bytes can be had back.
 std::string Windows1252ToUtf8(const char* text, std::size_t length);
 
-// The way back, for imports: UTF-8 to Windows-1252 bytes. A character that
-// Windows-1252 cannot hold becomes "?" and is added to `unstorable`; the five
-// control characters above keep their bytes. False when `text` is not UTF-8.
-bool Utf8ToWindows1252(const std::string& text, std::string& bytes,
-                       std::vector<char32_t>& unstorable);
+// The other way: nothing when `utf8` is not UTF-8. A character that
+// Windows-1252 has no byte for becomes `unmapped`, and is added to
+// `unmappedFound` when one is given.
+std::optional<std::string> Utf8ToWindows1252(const std::string& utf8, char unmapped,
+                                             std::vector<char32_t>* unmappedFound = nullptr);
 
 // One character in UTF-8.
 std::string Utf8Of(char32_t code);

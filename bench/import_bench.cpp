@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "bench/workloads.h"
 #include "store/diary_store.h"
 #include "tool/import_source.h"
 #include "tool/new_diary.h"
@@ -98,22 +99,18 @@ double Seconds(Work work, std::size_t& sink)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 struct Ratios {
     double daylioFloor;
     double daylio;
     double dayOneFloor;
     double dayOne;
+    long growthKilobytes;  // resident memory the Day One imports added
 };
 
 Ratios MeasureRounds(int rounds, std::size_t& sink)
 {
     std::vector<double> daylioFloor, daylio, dayOneFloor, dayOne;
+    const long residentBefore = bench::ResidentKilobytes();
     for (int round = 0; round < rounds; ++round) {
         const double csvFloor = Seconds([] { return ReadOnly(ReadDaylio, "daylio.csv"); }, sink);
         daylioFloor.push_back(csvFloor);
@@ -123,7 +120,8 @@ Ratios MeasureRounds(int rounds, std::size_t& sink)
         dayOne.push_back(Seconds([] { return Import(ReadDayOne, "Journal.json"); }, sink) /
                          jsonFloor);
     }
-    return {Median(daylioFloor), Median(daylio), Median(dayOneFloor), Median(dayOne)};
+    return {bench::Median(daylioFloor), bench::Median(daylio), bench::Median(dayOneFloor),
+            bench::Median(dayOne), bench::ResidentKilobytes() - residentBefore};
 }
 
 void OpenBenchFolder()
@@ -145,6 +143,10 @@ void Report(const Ratios& ratios)
                 ratios.daylio);
     std::printf("  Day One JSON: read and parse %6.1f ms, import %6.2fx\n",
                 ratios.dayOneFloor * 1000, ratios.dayOne);
+    // Streamed: what the imports keep is a small record per entry, never the source's texts.
+    std::printf("  resident memory added by the rounds: %ld KiB (the JSON source: %lld KiB)\n",
+                ratios.growthKilobytes,
+                static_cast<long long>(std::filesystem::file_size("Journal.json") / 1024));
 }
 
 #ifndef _WIN32

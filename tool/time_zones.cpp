@@ -56,3 +56,32 @@ ZonedMoment MachineMoment(const LocalStamp& local)
         return {*utc, FixedZoneName(offset)};
     return {SecondsOfStamp(local), "UTC"};
 }
+
+namespace system_zones {
+
+std::tm TmOf(const LocalStamp& local)
+{
+    std::tm moment{};
+    moment.tm_year = local.year - 1900;
+    moment.tm_mon = local.month - 1;
+    moment.tm_mday = local.day;
+    moment.tm_hour = local.hour;
+    moment.tm_min = local.minute;
+    moment.tm_sec = local.second;
+    moment.tm_isdst = -1;
+    return moment;
+}
+
+LocalStamp StampOfTm(const std::tm& local)
+{
+    LocalStamp stamp;
+    stamp.year = local.tm_year + 1900;
+    stamp.month = local.tm_mon + 1;
+    stamp.day = local.tm_mday;
+    stamp.hour = local.tm_hour;
+    stamp.minute = local.tm_min;
+    stamp.second = local.tm_sec;
+    return stamp;
+}
+
+}  // namespace system_zones

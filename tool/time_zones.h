@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,10 @@ ZonedMoment MachineMoment(const LocalStamp& local);
 
 // The part each build answers in its own way.
 namespace system_zones {
+// A local stamp for the C runtime's mktime (daylight saving time left to it), and back.
+std::tm TmOf(const LocalStamp& local);
+LocalStamp StampOfTm(const std::tm& local);
+
 std::optional<LocalStamp> LocalTime(const std::string& name, std::int64_t utcSeconds);
 // UTC of a local moment on this machine, or nothing when the runtime cannot say.
 std::optional<std::int64_t> MachineUtc(const LocalStamp& local);

@@ -64,18 +64,6 @@ void UseZone(const std::string& name)
     zoneInUseKnown = true;
 }
 
-LocalStamp StampOfTm(const std::tm& local)
-{
-    LocalStamp stamp;
-    stamp.year = local.tm_year + 1900;
-    stamp.month = local.tm_mon + 1;
-    stamp.day = local.tm_mday;
-    stamp.hour = local.tm_hour;
-    stamp.minute = local.tm_min;
-    stamp.second = local.tm_sec;
-    return stamp;
-}
-
 }  // namespace
 
 namespace system_zones {
@@ -123,14 +111,7 @@ std::optional<LocalStamp> MachineLocalTime(std::int64_t utcSeconds)
 std::optional<std::int64_t> MachineUtc(const LocalStamp& local)
 {
     tzset();
-    std::tm moment{};
-    moment.tm_year = local.year - 1900;
-    moment.tm_mon = local.month - 1;
-    moment.tm_mday = local.day;
-    moment.tm_hour = local.hour;
-    moment.tm_min = local.minute;
-    moment.tm_sec = local.second;
-    moment.tm_isdst = -1;
+    std::tm moment = TmOf(local);
     const std::time_t utc = std::mktime(&moment);
     if (utc == static_cast<std::time_t>(-1) && !(local.year == 1969 && local.month == 12))
         return std::nullopt;

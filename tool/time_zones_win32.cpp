@@ -117,14 +117,7 @@ std::optional<LocalStamp> LocalTime(const std::string& name, std::int64_t utcSec
 std::optional<std::int64_t> MachineUtc(const LocalStamp& local)
 {
     _tzset();
-    std::tm moment{};
-    moment.tm_year = local.year - 1900;
-    moment.tm_mon = local.month - 1;
-    moment.tm_mday = local.day;
-    moment.tm_hour = local.hour;
-    moment.tm_min = local.minute;
-    moment.tm_sec = local.second;
-    moment.tm_isdst = -1;
+    std::tm moment = TmOf(local);
     const __time64_t utc = _mktime64(&moment);
     if (utc == -1)
         return std::nullopt;
@@ -137,14 +130,7 @@ std::optional<LocalStamp> MachineLocalTime(std::int64_t utcSeconds)
     std::tm local{};
     if (_localtime64_s(&local, &moment) != 0)
         return std::nullopt;
-    LocalStamp stamp;
-    stamp.year = local.tm_year + 1900;
-    stamp.month = local.tm_mon + 1;
-    stamp.day = local.tm_mday;
-    stamp.hour = local.tm_hour;
-    stamp.minute = local.tm_min;
-    stamp.second = local.tm_sec;
-    return stamp;
+    return StampOfTm(local);
 }
 
 // The C runtime follows TZ when it is set, and then the system's zone says nothing of it.

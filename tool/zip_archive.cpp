@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "store/stream_position.h"
+
 namespace {
 
 constexpr std::uint32_t kLocalHeader = 0x04034b50;
@@ -33,24 +35,7 @@ void Put32(std::string& out, std::uint32_t value)
 
 bool SeekTo(std::FILE* file, std::uint64_t offset)
 {
-#ifdef _WIN32
-    return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
-#else
-    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
-#endif
-}
-
-std::int64_t FileSize(std::FILE* file)
-{
-#ifdef _WIN32
-    if (_fseeki64(file, 0, SEEK_END) != 0)
-        return -1;
-    return _ftelli64(file);
-#else
-    if (fseeko(file, 0, SEEK_END) != 0)
-        return -1;
-    return ftello(file);
-#endif
+    return SeekStreamTo(file, static_cast<std::int64_t>(offset));
 }
 
 // 1980-01-01 00:00 in MS-DOS form: the members carry no time of their own.
@@ -61,7 +46,7 @@ constexpr std::uint32_t kDosDate = (0 << 9) | (1 << 5) | 1;
 
 std::string ListZipMembers(std::FILE* file, std::vector<ZipMember>& members)
 {
-    const std::int64_t size = FileSize(file);
+    const std::int64_t size = StreamSize(file);
     if (size < 22)
         return "not a zip file (too short)";
     // The end record is in the last 64 KiB and 22 bytes (its comment comes last).
@@ -200,11 +185,7 @@ bool ZipWriter::BeginMember(const std::string& name)
     ZipMember member;
     member.name = name;
     member.method = 8;
-#ifdef _WIN32
-    member.headerOffset = static_cast<std::uint64_t>(_ftelli64(file));
-#else
-    member.headerOffset = static_cast<std::uint64_t>(ftello(file));
-#endif
+    member.headerOffset = at;
     members.push_back(member);
     std::string header;
     Put32(header, kLocalHeader);
@@ -220,6 +201,7 @@ bool ZipWriter::BeginMember(const std::string& name)
     Put16(header, 0);
     header += name;
     ok = ok && std::fwrite(header.data(), header.size(), 1, file) == 1;
+    at += header.size();
     deflater = z_stream{};
     ok = ok && deflateInit2(&deflater, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
                             Z_DEFAULT_STRATEGY) == Z_OK;
@@ -236,6 +218,7 @@ bool ZipWriter::Deflate(int flush)
             return ok = false;
         const std::size_t made = out.size() - deflater.avail_out;
         members.back().packedSize += made;
+        at += made;
         ok = ok && (made == 0 || std::fwrite(out.data(), made, 1, file) == 1);
         if (result == Z_STREAM_END)
             break;
@@ -275,11 +258,7 @@ bool ZipWriter::EndMember()
 
 bool ZipWriter::Finish()
 {
-#ifdef _WIN32
-    const auto directoryOffset = static_cast<std::uint64_t>(_ftelli64(file));
-#else
-    const auto directoryOffset = static_cast<std::uint64_t>(ftello(file));
-#endif
+    const std::uint64_t directoryOffset = at;
     std::string directory;
     for (const ZipMember& member : members) {
         Put32(directory, kCentralHeader);

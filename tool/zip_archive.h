@@ -64,5 +64,6 @@ private:
     std::vector<ZipMember> members;
     z_stream deflater{};
     std::vector<unsigned char> out = std::vector<unsigned char>(1 << 16);
+    std::uint64_t at = 0;  // bytes written so far: where the next member starts
     bool ok = true;
 };

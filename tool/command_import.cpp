@@ -64,7 +64,7 @@ void SetUpImport(CLI::App& command, CommandLine& line)
         names.emplace_back(row.name);
         help += std::string(help.empty() ? "" : "; ") + row.name + ": " + row.help;
     }
-    command.add_option("--format", format, help)->required()->check(CLI::IsMember(names));
+    command.add_option("--format", format, help)->required()->check(OneOf(names));
     command.add_option("source", source, "The file (or folder) to import")->required();
     command.add_option("--into", into, "The folder of the new diary; it must hold none yet")
         ->required();

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "store/text_export.h"
+#include "tool/console_output.h"
 #include "tool/entry_fields.h"
 #include "tool/export_other_programs.h"
 #include "tool/file_replace.h"
@@ -128,7 +129,8 @@ bool WriteMarkdown(std::FILE* out)
 const std::vector<ExportFormat>& ExportFormats()
 {
     static const std::vector<ExportFormat> formats = {
-        {"text", WriteDiaryText, WriteTextFile, "the program's own TARNWL.TXT, byte for byte"},
+        {"text", WriteDiaryText, WriteTextFile, "the program's own TARNWL.TXT, byte for byte",
+         ConsoleEncoding::Windows1252},
         {"csv", WriteCsv, nullptr, "UTF-8"},
         {"json", WriteJson, nullptr, "UTF-8"},
         {"markdown", WriteMarkdown, nullptr, "UTF-8"},
@@ -171,6 +173,7 @@ std::string ExportDiary(const ExportFormat& format, const std::string& outputFil
     if (outputFile.empty()) {
         if (!format.write)
             return std::string("--format ") + format.name + " needs --output";
+        UseConsoleEncoding(format.encoding);
         if (!format.write(stdout) || std::fflush(stdout) != 0)
             failure = "standard output: cannot write to it";
     } else {

@@ -1,5 +1,7 @@
 // Daylio's CSV export (RFC 4180): full_date,date,weekday,time,mood,activities,
 // note_title,note, newest row first; older exports lack note_title.
+#include <cerrno>
+#include <cstring>
 #include <cctype>
 #include <fstream>
 #include <map>
@@ -74,7 +76,7 @@ std::string ReadDaylio(const std::string& source, const ImportOptions& options, 
 {
     std::ifstream in(source, std::ios::binary);
     if (!in)
-        return source + ": cannot open it";
+        return source + ": cannot open it (" + std::strerror(errno) + ")";
     std::map<std::string, Mood> moods = {
         {"rad", 2}, {"good", 1}, {"meh", 0}, {"bad", -1}, {"awful", -2}};
     for (const auto& [name, value] : options.moods)

@@ -1,6 +1,8 @@
 // Day One's JSON export, as the .zip it writes or one extracted .json: the
 // entries are read one at a time from the stream (SAX), so memory follows the
 // largest entry, not the export.
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -211,7 +213,7 @@ std::string ReadDayOne(const std::string& source, const ImportOptions&, EntrySin
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(source.c_str(), "rb"),
                                                          std::fclose);
     if (!file)
-        return source + ": cannot open it";
+        return source + ": cannot open it (" + std::strerror(errno) + ")";
     char magic[4] = {};
     const bool isZip = std::fread(magic, 1, 4, file.get()) == 4 && magic[0] == 'P' &&
                        magic[1] == 'K' && magic[2] == 3 && magic[3] == 4;

@@ -1,5 +1,7 @@
 // A jrnl journal: the one-file text journal ("[2020-06-28 18:22] title", the
 // body below, a blank line between entries) or jrnl's JSON export.
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -116,7 +118,7 @@ std::string ReadJrnl(const std::string& source, const ImportOptions&, EntrySink&
 {
     std::ifstream in(source, std::ios::binary);
     if (!in)
-        return source + ": cannot open it";
+        return source + ": cannot open it (" + std::strerror(errno) + ")";
     const std::string content((std::istreambuf_iterator<char>(in)),
                               std::istreambuf_iterator<char>());
     const std::size_t first = content.find_first_not_of(" \t\r\n");

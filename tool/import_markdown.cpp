@@ -2,6 +2,8 @@
 // DIR/YYYY/MM/YYYY-MM-DD.md, each entry a "## HH:MM:SS" heading, a
 // "mood: +1" line, a blank line, the text, and a blank line after it. A text
 // line that starts with "#" or "\" carries a backslash in front.
+#include <cerrno>
+#include <cstring>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +27,7 @@ std::string ReadDay(const std::string& path, const LocalStamp& day, EntrySink& s
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return path + ": cannot open it";
+        return path + ": cannot open it (" + std::strerror(errno) + ")";
     const std::string content((std::istreambuf_iterator<char>(in)),
                               std::istreambuf_iterator<char>());
     const std::vector<std::string> lines = SplitLines(content);

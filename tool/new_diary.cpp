@@ -112,6 +112,9 @@ NewDiary::~NewDiary()
         std::fclose(staging);
     staging = nullptr;
     RemoveFiles();
+    std::error_code ignored;
+    if (madeFolder && !finished)
+        std::filesystem::remove(folder, ignored);  // only when empty
 }
 
 void NewDiary::RemoveFiles()
@@ -126,7 +129,7 @@ void NewDiary::RemoveFiles()
 std::string NewDiary::Open()
 {
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    madeFolder = std::filesystem::create_directories(folder, error);
     if (error)
         return folder + ": cannot make the folder (" + error.message() + ")";
     for (const char* name : {kDataFile, kIndexFile}) {
@@ -335,5 +338,7 @@ std::string NewDiary::Finish()
                "\"?\"): nothing was written";
     if (placed.empty())
         return "no entries to write: nothing was written";
-    return WriteSorted();
+    std::string why = WriteSorted();
+    finished = why.empty();
+    return why;
 }

@@ -58,6 +58,8 @@ private:
     void RemoveFiles();
 
     std::string folder;
+    bool madeFolder = false;  // removed again when nothing is written into it
+    bool finished = false;
     bool replaceUnstorable;
     bool newestFirst = false;
     std::string failure;  // the first reason the import cannot go on

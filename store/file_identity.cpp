@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #endif
 
-FileIdentity IdentifyFile(std::FILE* file)
+FileIdentity SystemIdentifyFile(std::FILE* file)
 {
     FileIdentity identity;
     if (!file)

@@ -20,4 +20,7 @@ struct FileIdentity {
 
 // Unknown (size -1) for a null stream or when the system cannot tell. The size
 // is the file's on the disk: anything the stream holds unwritten is left out.
+// Through the disk calls of store/system_seams.h.
 FileIdentity IdentifyFile(std::FILE* file);
+// The system's own answer.
+FileIdentity SystemIdentifyFile(std::FILE* file);

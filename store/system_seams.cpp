@@ -153,9 +153,9 @@ LockResult SystemLock(std::FILE* file, long long byte, LockMode mode)
 #endif
 }
 
-const DiskCalls kSystemDiskCalls = {SystemOpen,   SystemFlushToDisk, SystemCut,     SystemReplace,
-                                    SystemRemove, SystemAppend,      SystemLock,    FlushFolderOf,
-                                    SystemIdentifyFile};
+const DiskCalls kSystemDiskCalls = {SystemOpen,    SystemFlushToDisk, SystemCut,
+                                    SystemReplace, SystemRemove,      SystemAppend,
+                                    SystemLock,    FlushFolderOf,     SystemIdentifyFile};
 DiskCalls currentDiskCalls = kSystemDiskCalls;
 
 }  // namespace

@@ -134,12 +134,13 @@ BackupOutcome EncryptedBackup(const fs::path& final, const std::string& name,
     if (std::string failure = StartCryptoLibrary(); !failure.empty())
         return Failed(2, failure);
     const fs::path temporary = final.string() + "." + RandomHex() + kTemporarySuffix;
+    // Before the file: it must be closed before it can go (on Windows).
+    Scratch unfinished(temporary);
     FileHandle out(OpenDiskFile(temporary.string().c_str(), "wb"));
     if (!out) {
         passphrase.Clear();
         return Failed(2, PathFailure(temporary, "create it", errno));
     }
-    Scratch unfinished(temporary);
     AgeRandomParts parts{};
     if (!DrawAgeRandomParts(parts)) {
         passphrase.Clear();
@@ -211,7 +212,7 @@ std::string RemoveOldBackups(const fs::path& destination, int keep)
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(destination, error)) {
         const std::string name = entry.path().filename().string();
-        const bool encrypted = name.size() > std::string(kEncryptedSuffix).size();
+        const bool encrypted = name.find(kEncryptedSuffix) != std::string::npos;
         if (IsBackupName(name) &&
             (encrypted ? entry.is_regular_file(error) : entry.is_directory(error)))
             backups.push_back(entry.path());

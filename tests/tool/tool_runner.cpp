@@ -37,10 +37,10 @@ std::filesystem::path OwnFolder()
 // The loader's own failure to start a process, before any of the tool's code runs.
 constexpr DWORD kProcessInitFailed = 0xC0000142;
 
-int SpawnOnce(const std::vector<std::string>& arguments, const std::string& outName,
-              const std::string& errName)
+int SpawnOnce(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+              const std::string& outName, const std::string& errName)
 {
-    std::string commandLine = "\"" + ToolPath().string() + "\"";
+    std::string commandLine = "\"" + program.string() + "\"";
     for (const std::string& argument : arguments)
         commandLine += " \"" + argument + "\"";
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -73,22 +73,22 @@ int SpawnOnce(const std::vector<std::string>& arguments, const std::string& outN
 // Under a loaded Wine a process now and then fails to start at all; that says
 // nothing about the tool, so such a start is tried again. A crash of the tool
 // itself is never retried.
-int Spawn(const std::vector<std::string>& arguments, const std::string& outName,
-          const std::string& errName)
+int Spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+          const std::string& outName, const std::string& errName)
 {
     int status = -1;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        status = SpawnOnce(arguments, outName, errName);
+        status = SpawnOnce(program, arguments, outName, errName);
         if (status != -1 && static_cast<DWORD>(status) != kProcessInitFailed)
             break;
     }
     return status;
 }
 #else
-int Spawn(const std::vector<std::string>& arguments, const std::string& outName,
-          const std::string& errName)
+int Spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+          const std::string& outName, const std::string& errName)
 {
-    const std::string tool = ToolPath().string();
+    const std::string tool = program.string();
     std::vector<char*> argv{const_cast<char*>(tool.c_str())};
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -122,7 +122,21 @@ std::filesystem::path ToolPath()
 #endif
 }
 
+std::filesystem::path TestProgramPath(const std::string& name)
+{
+#ifdef _WIN32
+    return OwnFolder() / (name + ".exe");
+#else
+    return OwnFolder() / name;
+#endif
+}
+
 ToolRun RunTool(const std::vector<std::string>& arguments)
+{
+    return RunProgram(ToolPath(), arguments);
+}
+
+ToolRun RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments)
 {
     std::random_device seed;
     const auto stem =
@@ -131,7 +145,7 @@ ToolRun RunTool(const std::vector<std::string>& arguments)
     const std::string outName = stem.string() + ".out";
     const std::string errName = stem.string() + ".err";
     ToolRun run;
-    run.status = Spawn(arguments, outName, errName);
+    run.status = Spawn(program, arguments, outName, errName);
     run.out = ReadAll(outName);
     run.err = ReadAll(errName);
     std::error_code ignored;

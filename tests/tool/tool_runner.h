@@ -18,5 +18,9 @@ std::filesystem::path ToolPath();
 // Runs the tool with `arguments` in the current folder.
 ToolRun RunTool(const std::vector<std::string>& arguments);
 
+// Another program built beside the tests (".exe" added on Windows), and running one.
+std::filesystem::path TestProgramPath(const std::string& name);
+ToolRun RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+
 // True when what the tool printed shows a crash or a sanitizer's report.
 bool ShowsACrash(const ToolRun& run);

@@ -1,11 +1,13 @@
 #include "store/diary_store.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <ctime>
 
 #include "store/byte_copy.h"
+#include "store/diary_lock.h"
 #include "store/entry_lines.h"
 #include "store/system_seams.h"
 #include "store/stream_position.h"
@@ -54,6 +56,9 @@ TWMain::TWMain()
     dataFile = OpenDiaryFile(kDataFileName, dataBuffer);
     if (!dataFile)
         ShowSystemMessage("Cannot open/create data file");
+    // Without it (a replacing command kept the diary past the wait) the store
+    // still works; only a repair may then replace the index beneath it.
+    holdsOpenLock = HoldDiaryOpen(dataFile);
     indexFile = OpenDiaryFile(kIndexFileName, indexBuffer);
     if (!indexFile)
         ShowSystemMessage("Cannot open/create index file");
@@ -72,9 +77,13 @@ void TWMain::CloseFiles()
     if (indexFile)
         std::fclose(indexFile);
     indexFile = nullptr;
-    if (dataFile)
+    if (dataFile) {
+        if (holdsOpenLock)
+            ReleaseDiaryOpen(dataFile);
         std::fclose(dataFile);
+    }
     dataFile = nullptr;
+    holdsOpenLock = false;
 }
 
 void TWMain::StampNow()
@@ -112,6 +121,11 @@ int TWMain::AppendEntry()
     if (!dataFile || !indexFile || textLength < 0 || textLength > kMaxReadText)
         return 1;
 
+    // One save at a time across every copy of the program and the tool; the
+    // entry's place is the end the file has while the lock is held.
+    const SaveLock lock(dataFile);
+    if (!lock.Held())
+        return 1;
     dataPosition = -1;
     dataBlock.Forget();
     // 64 bits: a damaged file may be larger than a long holds on Windows.
@@ -120,12 +134,14 @@ int TWMain::AppendEntry()
     if (offset < 0 || offset > INT32_MAX - kHeaderLength - textLength)
         return 1;
 
-    bool written = std::fwrite(&currentHeader, kHeaderLength, 1, dataFile) == 1 &&
-                   (textLength == 0 ||
-                    std::fwrite(entryText, static_cast<std::size_t>(textLength), 1, dataFile) == 1);
+    // Header and text in one write, so the entry lands whole at that end.
+    char entry[kHeaderLength + kMaxReadText];
+    std::memcpy(entry, &currentHeader, kHeaderLength);
+    std::memcpy(entry + kHeaderLength, entryText, static_cast<std::size_t>(textLength));
+    bool written =
+        AppendToDiskFile(dataFile, entry, static_cast<std::size_t>(kHeaderLength + textLength));
     // The text must be on the disk before the index points at it: otherwise a
-    // power cut could keep the record and lose what it points at. Buffered write
-    // errors (a full disk) only show here too.
+    // power cut could keep the record and lose what it points at.
     written = FlushToDisk(dataFile) && written;
 
     const int result = written ? AppendIndex(static_cast<std::int32_t>(offset)) : 1;
@@ -154,9 +170,18 @@ int TWMain::AppendIndex(std::int32_t offset)
         if (!CutDiskFile(indexFile, size) || StreamSize(indexFile) != size)
             return 1;
     }
-    bool written = std::fwrite(&currentRecord, kIndexRecordLength, 1, indexFile) == 1;
+    bool written = AppendToDiskFile(indexFile, &currentRecord, kIndexRecordLength);
     written = FlushToDisk(indexFile) && written;
     return written ? 0 : 1;
+}
+
+void TWMain::NoteReadFailure(const char* fileName, bool failedBefore)
+{
+    if (!readFailed || failedBefore || readFailedFile)
+        return;
+    readFailedFile = fileName;
+    // The Windows runtime can refuse a read without setting errno.
+    readFailedError = errno != 0 ? errno : EIO;
 }
 
 void TWMain::ForgetReadAhead()
@@ -173,8 +198,10 @@ void TWMain::FindStoredEntry(std::int32_t offset, const IndexRecord& lengths, St
     const auto wanted = static_cast<std::size_t>(ClampLength(lengths.textLength, kMaxReadText));
     // The text always starts right after a full-sized header, whatever the
     // record says the header holds; a short file gives what it has.
+    const bool failedBefore = readFailed;
     const ReadAheadBlock::Span stored =
         dataBlock.Take(dataFile, dataPosition, offset, kHeaderLength + wanted, readFailed);
+    NoteReadFailure(kDataFileName, failedBefore);
     if (stored.size >= kHeaderLength && headerBytes == kHeaderLength) {
         std::memcpy(&entry.header, stored.bytes, kHeaderLength);  // the usual record, copied inline
     } else {
@@ -215,9 +242,12 @@ int TWMain::LoadEntry(std::int32_t offset)
 void TWMain::ReadIndexRecordAt(std::int32_t position)
 {
     ReadAheadBlock::Span stored{nullptr, 0};
-    if (indexFile)
+    if (indexFile) {
+        const bool failedBefore = readFailed;
         stored =
             indexBlock.Take(indexFile, indexPosition, position, kIndexRecordLength, readFailed);
+        NoteReadFailure(kIndexFileName, failedBefore);
+    }
     if (stored.size == kIndexRecordLength) {
         std::memcpy(&currentRecord, stored.bytes, sizeof currentRecord);
     } else {
@@ -236,8 +266,10 @@ int TWMain::First()
     }
     ForgetReadAhead();
     std::int64_t size = StreamSize(indexFile);
-    if (size < 0)
+    if (size < 0) {
         readFailed = true;
+        NoteReadFailure(kIndexFileName, false);
+    }
     // Whole records only: a record torn by a kill or a full disk is no entry, and
     // stepping onto it would show the one before twice.
     if (size > 0)

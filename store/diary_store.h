@@ -18,8 +18,10 @@ public:
     TWMain& operator=(const TWMain&) = delete;
 
     void StampNow();
+    // Holds the save lock (store/diary_lock.h) from the entry's offset to its
+    // index record on the disk.
     int AppendEntry();
-    int AppendIndex(std::int32_t offset);
+    int AppendIndex(std::int32_t offset);  // within AppendEntry's lock
     int LoadEntry(std::int32_t offset);
     int First();
     int Next();
@@ -44,6 +46,10 @@ public:
     // file is no failure). The cursor moves as it would have; what the failed
     // read should have brought is missing or partial.
     bool readFailed = false;
+    // The first failed read since the files were opened (First keeps it): the
+    // file's name and the system's error number; null while none failed.
+    const char* readFailedFile = nullptr;
+    int readFailedError = 0;
 
     // An entry as the data file holds it, its text still scrambled when the
     // header says so; valid until the next cursor step.
@@ -67,6 +73,10 @@ private:
     void LoadFrom(std::int32_t offset, const IndexRecord& lengths);
     bool CanLoad(std::int32_t offset) const { return dataFile && offset >= 0; }
     void ForgetReadAhead();
+    // Keeps the file and errno of a read that has just set readFailed, if the first.
+    void NoteReadFailure(const char* fileName, bool failedBefore);
+
+    bool holdsOpenLock = false;  // the shared open lock on dataFile
 
     // Stream buffers of our own; they outlive the streams (members go after the destructor's
     // fclose).

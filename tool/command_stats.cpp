@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "tool/entry_fields.h"
 #include "tool/mood_summary.h"
 #include "tool/store_session.h"
 #include "tool/tool_command.h"
@@ -27,7 +28,10 @@ int RunStats()
         return FailWith(failure);
     const std::map<std::string, Period> periods = {
         {"month", Period::Month}, {"weekday", Period::Weekday}, {"year", Period::Year}};
-    if (!WriteMoodSummary(periods.at(period), stdout) || std::fflush(stdout) != 0)
+    const bool written = WriteMoodSummary(periods.at(period), stdout);
+    if (const std::string failure = DiaryReadFailure(); !failure.empty())
+        return FailWith(failure);
+    if (!written || std::fflush(stdout) != 0)
         return FailWith("standard output: cannot write to it");
     if (!plot.empty()) {
         if (const std::string failure = PlotMoods(plot); !failure.empty())

@@ -84,6 +84,7 @@ void TWMain::CloseFiles()
     }
     dataFile = nullptr;
     holdsOpenLock = false;
+    namesOnDisk = false;
 }
 
 void TWMain::StampNow()
@@ -164,15 +165,39 @@ int TWMain::AppendIndex(std::int32_t offset)
     if (size < 0)
         return 1;
     // A record cut short by a kill or a full disk would shift this one and every
-    // later one: cut the file back to its last whole record first.
-    if (const std::int64_t torn = size % kIndexRecordLength) {
-        size -= torn;
+    // later one, and records of zeros left by a power cut would stay as phantom
+    // entries: cut the file back to its last whole record first.
+    bool tailUnread = false;  // then nothing is cut
+    const std::int64_t end = EndOfWholeRecords(size, tailUnread);
+    if (end != size) {
+        size = end;
         if (!CutDiskFile(indexFile, size) || StreamSize(indexFile) != size)
             return 1;
     }
+    indexPosition = -1;
+    indexBlock.Forget();
     bool written = AppendToDiskFile(indexFile, &currentRecord, kIndexRecordLength);
     written = FlushToDisk(indexFile) && written;
+    // The names of diary files this run created reach the disk with their folder.
+    if (written && !namesOnDisk)
+        written = namesOnDisk = FlushDiskFolder(kIndexFileName);
     return written ? 0 : 1;
+}
+
+std::int64_t TWMain::EndOfWholeRecords(std::int64_t size, bool& failed)
+{
+    size -= size % kIndexRecordLength;
+    // A torn write can keep a later sector without an earlier one: what it
+    // left out reads as zeros. A record of zeros, or one whose start (its
+    // weekday, a text) is zero, was never written whole by the program.
+    while (size >= kIndexRecordLength) {
+        const ReadAheadBlock::Span record = indexBlock.Take(
+            indexFile, indexPosition, size - kIndexRecordLength, kIndexRecordLength, failed);
+        if (failed || record.size != kIndexRecordLength || record.bytes[0] != 0)
+            break;
+        size -= kIndexRecordLength;
+    }
+    return size;
 }
 
 void TWMain::NoteReadFailure(const char* fileName, bool failedBefore)
@@ -270,12 +295,12 @@ int TWMain::First()
         readFailed = true;
         NoteReadFailure(kIndexFileName, false);
     }
-    // Whole records only: a record torn by a kill or a full disk is no entry, and
-    // stepping onto it would show the one before twice.
-    if (size > 0)
-        size -= size % kIndexRecordLength;
-    indexSize = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(size, 0, INT32_MAX - INT32_MAX % kIndexRecordLength));
+    // Whole records only: a record torn by a kill, a full disk or a power cut is
+    // no entry, and stepping onto it would show the one before twice.
+    size = std::clamp<std::int64_t>(size, 0, INT32_MAX - INT32_MAX % kIndexRecordLength);
+    const bool failedBefore = readFailed;
+    indexSize = static_cast<std::int32_t>(EndOfWholeRecords(size, readFailed));
+    NoteReadFailure(kIndexFileName, failedBefore);
     if (indexSize <= 0)
         return 1;
 

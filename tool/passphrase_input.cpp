@@ -15,15 +15,22 @@ namespace {
 
 constexpr const char* kEmptyRefused = "an empty passphrase is refused";
 
+void Prompt(const char* text)
+{
+    std::fputs(text, stderr);
+    std::fflush(stderr);
+}
+
 #ifdef _WIN32
 // Reads one line from the console with its echo turned off.
-bool ReadHidden(SecretText& line)
+bool ReadHidden(const char* prompt, SecretText& line)
 {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
     if (input == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &mode))
         return false;
     SetConsoleMode(input, (mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT)) | ENABLE_LINE_INPUT);
+    Prompt(prompt);
     bool read = true;
     for (;;) {
         char c = 0;
@@ -39,11 +46,13 @@ bool ReadHidden(SecretText& line)
         c = 0;
     }
     SetConsoleMode(input, mode);
+    std::fprintf(stderr, "\n");
     return read;
 }
 #else
-// Reads one line from the terminal on standard input with its echo turned off.
-bool ReadHidden(SecretText& line)
+// Reads one line from the terminal on standard input with its echo turned
+// off before the prompt shows, so that nothing typed at once is echoed.
+bool ReadHidden(const char* prompt, SecretText& line)
 {
     if (!isatty(STDIN_FILENO))
         return false;
@@ -53,8 +62,9 @@ bool ReadHidden(SecretText& line)
     termios quiet = saved;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     quiet.c_lflag |= ECHONL;
-    if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) != 0)
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &quiet) != 0)
         return false;
+    Prompt(prompt);
     bool read = true;
     for (;;) {
         char c = 0;
@@ -71,7 +81,7 @@ bool ReadHidden(SecretText& line)
             line.Append(c);
         c = 0;
     }
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     return read;
 }
 #endif
@@ -81,10 +91,7 @@ bool ReadHidden(SecretText& line)
 std::string AskPassphrase(bool confirm, SecretText& passphrase)
 {
     passphrase.Clear();
-    std::fprintf(stderr, "Passphrase: ");
-    std::fflush(stderr);
-    if (!ReadHidden(passphrase)) {
-        std::fprintf(stderr, "\n");
+    if (!ReadHidden("Passphrase: ", passphrase)) {
         passphrase.Clear();
         return "no console to ask for the passphrase at: give it with --passphrase-file FILE";
     }
@@ -93,9 +100,7 @@ std::string AskPassphrase(bool confirm, SecretText& passphrase)
     if (!confirm)
         return {};
     SecretText again;
-    std::fprintf(stderr, "Passphrase again: ");
-    std::fflush(stderr);
-    const bool read = ReadHidden(again);
+    const bool read = ReadHidden("Passphrase again: ", again);
     if (!read || !(again == passphrase)) {
         passphrase.Clear();
         return "the two passphrases differ";

@@ -166,8 +166,10 @@ const BackupDamage kBackupDamages[] = {
      "not a backup"},
     {"ManifestChanged", false, [](const fs::path& b) { FlipByteAt(b / "MANIFEST.txt", 20); }, 1,
      "MANIFEST.txt: damaged"},
+    // A flipped case is another MAC; a flipped digit is none at all: either way, damage.
+    // A letter's case flipped is another MAC, a digit's is no base64 at all: damage either way.
     {"HeaderMacFlipped", true, [](const fs::path& b) { FlipByteAt(b, 120); }, 1,
-     "MAC does not match"},
+     "damaged: the age header's MAC"},
     {"MiddleChunkFlipped", true, [](const fs::path& b) { FlipByteAt(b, 70000); }, 1,
      "chunk 2 (from byte 65718) fails its authentication"},
     {"LastChunkFlipped", true, [](const fs::path& b) { FlipByteAt(b, -100); }, 1,

@@ -47,7 +47,7 @@ int RunBackup()
     request.now = CurrentTime();
     const BackupOutcome outcome = TakeBackup(request, passphrase);
     if (outcome.status != 0) {
-        std::fprintf(stderr, "Nothing backed up: %s\n", outcome.message.c_str());
+        WriteError(stderr, "nothing backed up: " + outcome.message);
         return outcome.status;
     }
     std::printf("Backed up %s to %s\n", outcome.message.c_str(), outcome.made.c_str());

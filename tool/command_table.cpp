@@ -1,7 +1,5 @@
 #include "tool/tool_command.h"
 
-#include <cstdio>
-
 void SetUpCheck(CLI::App& command, CommandLine& line);
 int RunCheck();
 void SetUpRepair(CLI::App& command, CommandLine& line);
@@ -52,8 +50,10 @@ const std::vector<ToolCommand>& ToolCommands()
     return commands;
 }
 
-int FailWith(const std::string& message)
+std::vector<std::string> ToolCommandNames()
 {
-    std::fprintf(stderr, "%s\n", message.c_str());
-    return 2;
+    std::vector<std::string> names;
+    for (const ToolCommand& command : ToolCommands())
+        names.emplace_back(command.name);
+    return names;
 }

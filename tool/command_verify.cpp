@@ -34,9 +34,12 @@ bool PassphraseFor(SecretText& passphrase, int& status)
 
 int Report(const OpenedBackup& opened)
 {
-    std::FILE* to = opened.status == 0 ? stdout : stderr;
-    for (const std::string& line : opened.lines)
-        std::fprintf(to, "%s\n", line.c_str());
+    for (const std::string& line : opened.lines) {
+        if (opened.status == 0)
+            std::printf("%s\n", line.c_str());
+        else
+            WriteError(stderr, line);
+    }
     return opened.status;
 }
 

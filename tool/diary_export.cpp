@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "store/text_export.h"
+#include "tool/console_output.h"
 #include "tool/entry_fields.h"
 #include "tool/file_replace.h"
 
@@ -127,7 +128,8 @@ bool WriteMarkdown(std::FILE* out)
 const std::vector<ExportFormat>& ExportFormats()
 {
     static const std::vector<ExportFormat> formats = {
-        {"text", WriteDiaryText, WriteTextFile, "the program's own TARNWL.TXT, byte for byte"},
+        {"text", WriteDiaryText, WriteTextFile, "the program's own TARNWL.TXT, byte for byte",
+         ConsoleEncoding::Windows1252},
         {"csv", WriteCsv, nullptr, "UTF-8"},
         {"json", WriteJson, nullptr, "UTF-8"},
         {"markdown", WriteMarkdown, nullptr, "UTF-8"},
@@ -163,6 +165,7 @@ std::string ExportDiary(const ExportFormat& format, const std::string& outputFil
 {
     std::string failure;
     if (outputFile.empty()) {
+        UseConsoleEncoding(format.encoding);
         if (!format.write(stdout) || std::fflush(stdout) != 0)
             failure = "standard output: cannot write to it";
     } else {

@@ -52,17 +52,17 @@ std::optional<std::uint32_t> NextCodePoint(const std::string& text, std::size_t&
 
 }  // namespace
 
+char16_t Windows1252Character(unsigned char byte)
+{
+    return byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : byte;
+}
+
 std::string Windows1252ToUtf8(const char* text, std::size_t length)
 {
     std::string out;
     out.reserve(length + length / 8);
-    for (std::size_t i = 0; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x80 && byte < 0xA0)
-            PutUtf8(out, kHighControls[byte - 0x80]);
-        else
-            PutUtf8(out, byte);
-    }
+    for (std::size_t i = 0; i < length; ++i)
+        PutUtf8(out, Windows1252Character(static_cast<unsigned char>(text[i])));
     return out;
 }
 

@@ -13,6 +13,9 @@
 // converts them: nothing is lost, and the bytes can be had back.
 std::string Windows1252ToUtf8(const char* text, std::size_t length);
 
+// The character one byte stands for, as above.
+char16_t Windows1252Character(unsigned char byte);
+
 // The other way: nothing when `utf8` is not UTF-8. A character that
 // Windows-1252 has no byte for becomes `unmapped`.
 std::optional<std::string> Utf8ToWindows1252(const std::string& utf8, char unmapped);

@@ -191,7 +191,7 @@ int RunFind()
     if (!written || std::fflush(stdout) != 0)
         return FailWith("standard output: cannot write to it");
     if (matches == 0) {
-        std::fprintf(stderr, "no entry matches\n");
+        WriteError(stderr, "no entry matches");
         return 1;
     }
     return 0;

@@ -5,6 +5,7 @@
 ConsoleOutput::ConsoleOutput() = default;
 ConsoleOutput::~ConsoleOutput() = default;
 void UseConsoleEncoding(ConsoleEncoding) {}
+bool ConsoleShowsEscapes() { return false; }
 
 #else
 
@@ -122,6 +123,16 @@ public:
         }
     }
 
+    // The console standard output was, or null when it was no console.
+    HANDLE OutputConsole() const
+    {
+        for (const Saved& saved : saved_) {
+            if (saved.fd == 1)
+                return reinterpret_cast<HANDLE>(_get_osfhandle(saved.copy));
+        }
+        return nullptr;
+    }
+
 private:
     struct Saved {
         int fd;
@@ -179,6 +190,16 @@ void UseConsoleEncoding(ConsoleEncoding encoding)
 {
     if (active)
         active->SwitchTo(encoding);
+}
+
+bool ConsoleShowsEscapes()
+{
+    HANDLE console = active ? active->OutputConsole() : nullptr;
+    DWORD mode = 0;
+    if (!console || !GetConsoleMode(console, &mode))
+        return false;
+    constexpr DWORD kEscapes = 0x0004;  // ENABLE_VIRTUAL_TERMINAL_PROCESSING
+    return (mode & kEscapes) != 0 || SetConsoleMode(console, mode | kEscapes);
 }
 
 #endif

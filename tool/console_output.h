@@ -20,3 +20,8 @@ public:
 // What is written from now on is `encoding` (UTF-8 until told otherwise);
 // everything written before is shown as it was meant.
 void UseConsoleEncoding(ConsoleEncoding encoding);
+
+// Whether standard output goes to a console that shows escape sequences as
+// reverse video and colours; it is asked to. Only on Windows, while a
+// ConsoleOutput lives.
+bool ConsoleShowsEscapes();

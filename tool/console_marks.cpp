@@ -9,15 +9,14 @@
 
 #include "tool/console_output.h"
 
-HitMarks MarksForStandardOutput()
+HitDisplay HitDisplayForStandardOutput()
 {
 #ifdef _WIN32
-    // A console that does not take escape sequences would print them.
-    return ConsoleShowsEscapes() ? kReverseVideoMarks : kBracketMarks;
+    return StandardOutputIsConsole() ? HitDisplay::ConsoleColours : HitDisplay::Brackets;
 #else
     const char* terminal = std::getenv("TERM");
     if (!isatty(STDOUT_FILENO) || (terminal && std::strcmp(terminal, "dumb") == 0))
-        return kBracketMarks;
-    return kReverseVideoMarks;
+        return HitDisplay::Brackets;
+    return HitDisplay::EscapeSequences;
 #endif
 }

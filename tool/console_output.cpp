@@ -5,7 +5,8 @@
 ConsoleOutput::ConsoleOutput() = default;
 ConsoleOutput::~ConsoleOutput() = default;
 void UseConsoleEncoding(ConsoleEncoding) {}
-bool ConsoleShowsEscapes() { return false; }
+bool StandardOutputIsConsole() { return false; }
+void HighlightConsoleText(bool) {}
 
 #else
 
@@ -107,20 +108,23 @@ public:
     // Waits until the pipe is empty and all of it shown, then changes the encoding.
     void SwitchTo(ConsoleEncoding encoding)
     {
-        std::fflush(stdout);
-        std::fflush(stderr);
-        for (;;) {
-            {
-                const std::lock_guard<std::mutex> hold(lock_);
-                DWORD waiting = 0;
-                if (!PeekNamedPipe(readEnd_, nullptr, 0, nullptr, &waiting, nullptr) ||
-                    waiting == 0) {
-                    WriteToConsole(console_, decoder_.SwitchTo(encoding));
-                    return;
-                }
-            }
-            Sleep(1);
-        }
+        WhenShown([&] { WriteToConsole(console_, decoder_.SwitchTo(encoding)); });
+    }
+
+    // What standard output writes from now on: black on yellow, or as the console had it.
+    void Highlight(bool on)
+    {
+        HANDLE console = OutputConsole();
+        if (!console)
+            return;
+        WhenShown([&] {
+            CONSOLE_SCREEN_BUFFER_INFO info{};
+            if (!highlighted_ && GetConsoleScreenBufferInfo(console, &info))
+                plainAttributes_ = info.wAttributes;
+            constexpr WORD kHighlight = BACKGROUND_RED | BACKGROUND_GREEN | BACKGROUND_INTENSITY;
+            SetConsoleTextAttribute(console, on ? kHighlight : plainAttributes_);
+            highlighted_ = on;
+        });
     }
 
     // The console standard output was, or null when it was no console.
@@ -134,6 +138,26 @@ public:
     }
 
 private:
+    // Runs `step` once everything written so far has reached the console.
+    template <class Step>
+    void WhenShown(Step step)
+    {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        for (;;) {
+            {
+                const std::lock_guard<std::mutex> hold(lock_);
+                DWORD waiting = 0;
+                if (!PeekNamedPipe(readEnd_, nullptr, 0, nullptr, &waiting, nullptr) ||
+                    waiting == 0) {
+                    step();
+                    return;
+                }
+            }
+            Sleep(1);
+        }
+    }
+
     struct Saved {
         int fd;
         int copy;  // the console's own descriptor, given back at the end
@@ -166,6 +190,8 @@ private:
 
     HANDLE readEnd_ = nullptr;
     HANDLE console_ = nullptr;
+    WORD plainAttributes_ = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
+    bool highlighted_ = false;
     std::vector<Saved> saved_;
     std::mutex lock_;
     ConsoleTextDecoder decoder_;
@@ -192,14 +218,12 @@ void UseConsoleEncoding(ConsoleEncoding encoding)
         active->SwitchTo(encoding);
 }
 
-bool ConsoleShowsEscapes()
+bool StandardOutputIsConsole() { return active && active->OutputConsole(); }
+
+void HighlightConsoleText(bool on)
 {
-    HANDLE console = active ? active->OutputConsole() : nullptr;
-    DWORD mode = 0;
-    if (!console || !GetConsoleMode(console, &mode))
-        return false;
-    constexpr DWORD kEscapes = 0x0004;  // ENABLE_VIRTUAL_TERMINAL_PROCESSING
-    return (mode & kEscapes) != 0 || SetConsoleMode(console, mode | kEscapes);
+    if (active)
+        active->Highlight(on);
 }
 
 #endif

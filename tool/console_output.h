@@ -21,7 +21,9 @@ public:
 // everything written before is shown as it was meant.
 void UseConsoleEncoding(ConsoleEncoding encoding);
 
-// Whether standard output goes to a console that shows escape sequences as
-// reverse video and colours; it is asked to. Only on Windows, while a
-// ConsoleOutput lives.
-bool ConsoleShowsEscapes();
+// Whether standard output is a Windows console, while a ConsoleOutput lives.
+bool StandardOutputIsConsole();
+// What standard output writes from now on is shown highlighted (black on
+// yellow) or as the console showed text before; on a console only. Colours
+// by the console's own attributes: not every console takes escape sequences.
+void HighlightConsoleText(bool on);

@@ -1,17 +1,21 @@
 #include "fuzz/diary_model.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "store/diary_store.h"
 
+bool fuzzChecksOn = true;
+
 namespace {
 
-std::string FileBytes(const char* name)
+// Where the index's records end: no record cut short, no records at the end
+// that start with a zero byte (torn writes, never the program's own records).
+std::size_t EndOfWholeRecords(const std::string& index)
 {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::size_t end = index.size() - index.size() % kIndexRecordLength;
+    while (end >= kIndexRecordLength && index[end - kIndexRecordLength] == '\0')
+        end -= kIndexRecordLength;
+    return end;
 }
 
 template <typename T>
@@ -39,8 +43,7 @@ std::int32_t ReadInt32(const std::string& bytes, std::size_t at)
 
 int DiaryModel::First()
 {
-    const auto size = static_cast<std::int32_t>(index.size());
-    records = size / kIndexRecordLength;
+    records = static_cast<std::int32_t>(EndOfWholeRecords(index) / kIndexRecordLength);
     if (records == 0)
         return 1;
     position = 0;
@@ -94,8 +97,8 @@ void DiaryModel::Append(const std::string& text, Mood mood, std::time_t when)
         byte = static_cast<char>(byte ^ scrambleKey);
     data += header + scrambled;
 
-    // A torn last record is cut away before the new one.
-    index.resize(index.size() - index.size() % kIndexRecordLength);
+    // A torn tail is cut away before the new record.
+    index.resize(EndOfWholeRecords(index));
     index += date;
     PutValue<std::int32_t>(index, kHeaderLength);
     PutValue<std::int32_t>(index, length);
@@ -129,8 +132,8 @@ void DiaryModel::CheckLoaded() const
     FUZZ_CHECK(std::memcmp(header + 23, data.data() + offset + 23, 20) == 0);
 }
 
-void DiaryModel::CheckFiles() const
+void DiaryModel::CheckFiles(const std::string& dataOnDisk, const std::string& indexOnDisk) const
 {
-    FUZZ_CHECK(FileBytes("TARNWLE.DAT") == data);
-    FUZZ_CHECK(FileBytes("TARNWLI.DAT") == index);
+    FUZZ_CHECK(dataOnDisk == data);
+    FUZZ_CHECK(indexOnDisk == index);
 }

@@ -6,58 +6,15 @@
 #include "store/text_export.h"
 #include "tool/console_output.h"
 #include "tool/entry_fields.h"
+#include "tool/export_other_programs.h"
 #include "tool/file_replace.h"
+#include "tool/markdown_text.h"
 
 namespace {
 
 bool Put(std::FILE* out, const std::string& text)
 {
     return text.empty() || std::fwrite(text.data(), 1, text.size(), out) == text.size();
-}
-
-// RFC 4180: in quotes, with quotes doubled; line breaks stay inside the quotes.
-std::string CsvField(const std::string& text)
-{
-    std::string field = "\"";
-    for (const char c : text) {
-        if (c == '"')
-            field += '"';
-        field += c;
-    }
-    return field + "\"";
-}
-
-// Characters Markdown would take as markup are escaped; line breaks inside a
-// paragraph become hard breaks, empty lines still part paragraphs.
-std::string MarkdownParagraph(const std::string& text)
-{
-    std::string paragraph;
-    bool lineStart = true;
-    bool digitsSoFar = true;  // a line of digits and then "." or ")" would start a list
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            continue;
-        if (c == '\n' || c == '\r') {
-            const bool moreOnNextLine =
-                i + 1 < text.size() && text[i + 1] != '\r' && text[i + 1] != '\n';
-            if (!lineStart && moreOnNextLine)
-                paragraph += "\\";
-            paragraph += '\n';
-            lineStart = digitsSoFar = true;
-            continue;
-        }
-        const bool listMark = (lineStart && (c == '-' || c == '+' || c == '=')) ||
-                              (digitsSoFar && !lineStart && (c == '.' || c == ')'));
-        if ((c != '\0' && std::strchr("\\`*_[]<>#|~!", c)) || listMark)
-            paragraph += '\\';
-        paragraph += c;
-        digitsSoFar = digitsSoFar && c >= '0' && c <= '9';
-        lineStart = false;
-    }
-    while (!paragraph.empty() && paragraph.back() == '\n')
-        paragraph.pop_back();
-    return paragraph;
 }
 
 std::string DayHeading(const EntryDate& date)
@@ -75,6 +32,18 @@ std::string WriteTextFile(const std::string& name)
 }
 
 }  // namespace
+
+// RFC 4180: in quotes, with quotes doubled; line breaks stay inside the quotes.
+std::string CsvField(const std::string& text)
+{
+    std::string field = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            field += '"';
+        field += c;
+    }
+    return field + "\"";
+}
 
 bool WriteCsv(std::FILE* out)
 {
@@ -133,6 +102,11 @@ const std::vector<ExportFormat>& ExportFormats()
         {"csv", WriteCsv, nullptr, "UTF-8"},
         {"json", WriteJson, nullptr, "UTF-8"},
         {"markdown", WriteMarkdown, nullptr, "UTF-8"},
+        {"dayone", nullptr, WriteDayOneZip, "Day One's zip of Journal.json (needs --output)"},
+        {"jrnl", WriteJrnl, nullptr, "jrnl's text journal"},
+        {"daylio", WriteDaylio, nullptr, "Daylio's CSV"},
+        {"markdown-folder", nullptr, WriteMarkdownFolder,
+         "a folder of days, DIR/YYYY/MM/YYYY-MM-DD.md (needs --output DIR)"},
     };
     return formats;
 }
@@ -165,6 +139,8 @@ std::string ExportDiary(const ExportFormat& format, const std::string& outputFil
 {
     std::string failure;
     if (outputFile.empty()) {
+        if (!format.write)
+            return std::string("--format ") + format.name + " needs --output";
         UseConsoleEncoding(format.encoding);
         if (!format.write(stdout) || std::fflush(stdout) != 0)
             failure = "standard output: cannot write to it";

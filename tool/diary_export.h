@@ -31,6 +31,9 @@ const ExportFormat* FindExportFormat(const std::string& name);
 // the formats' help, each text once, after the names that share it.
 std::string ExportFormatsHelp();
 
+// RFC 4180: in quotes, with quotes doubled; line breaks stay inside the quotes.
+std::string CsvField(const std::string& text);
+
 bool WriteCsv(std::FILE* out);
 bool WriteJson(std::FILE* out);
 bool WriteMarkdown(std::FILE* out);

@@ -141,10 +141,11 @@ void MeasureGraphSteps(const std::string& program, const std::string& largeDiary
                         ratios.push_back(onLargeMs / onEmptyMs);
                 }
                 const double largeMs = Median(large);
-                std::printf("  %-14s %7d entries: %9.2f ms (within %.0f ms: %s), on an empty "
-                            "diary %.2f ms\n",
-                            step.name, entries, largeMs, step.frameMs,
-                            largeMs <= step.frameMs ? "met" : "NOT met", Median(small));
+                std::printf(
+                    "  %-14s %7d entries: %9.2f ms (within %.0f ms: %s), on an empty "
+                    "diary %.2f ms\n",
+                    step.name, entries, largeMs, step.frameMs,
+                    largeMs <= step.frameMs ? "met" : "NOT met", Median(small));
                 PrintRatio(step.name, entries, Median(ratios), "an empty diary", 1.2);
             }
         }

@@ -408,6 +408,8 @@ int TWMain::FindStep(bool forward, StoredEntry& entry)
         return 2;
     }
     FindStoredEntry(currentRecord.offset, currentRecord, entry.header, entry.text, entry.textBytes);
+    entry.heldEnd = dataBlock.HeldEndFrom(entry.text);
+    entry.heldFilling = entry.heldEnd ? dataBlock.Filling() : 0;
     foundRecord = currentRecord;
     foundPending = true;
     return 0;

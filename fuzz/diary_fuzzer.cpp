@@ -1,6 +1,7 @@
 // libFuzzer target: random data, index and settings files, then a fuzzer-chosen
 // sequence of cursor steps, appends, searches, statistics, exports, reopens and
-// settings saves, each checked against a small model of the store. Input
+// settings saves, each checked against a small model of the store; at the end
+// a repair of whatever the files then hold, checked against a walk. Input
 // layout: two little-endian 16-bit lengths, that many bytes of data file and of
 // index file, one byte giving the settings file's length and its bytes; every
 // later byte is an operation, some followed by their own bytes.
@@ -21,8 +22,10 @@
 #include "settings/settings_file.h"
 #include "store/diary_store.h"
 #include "store/entry_search.h"
+#include "store/shown_entries.h"
 #include "store/system_seams.h"
 #include "store/text_export.h"
+#include "tool/index_repair.h"
 
 TWMain theDiary;
 
@@ -176,6 +179,47 @@ void SaveSettingsAndCheck(Input& input)
     FUZZ_CHECK(expected == theSettings.password);
 }
 
+std::string FileBytes(const char* name)
+{
+    std::string bytes;
+    if (std::FILE* file = std::fopen(name, "rb")) {
+        char block[4096];
+        for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
+            bytes.append(block, got);
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+bool FlushOnly(std::FILE* file) { return std::fflush(file) == 0; }
+
+// repair --write on what the files now hold: afterwards the program shows every
+// entry it showed before, byte for byte and in order; the data file is as it
+// was, and a second repair finds nothing to do.
+void RepairAndCheck()
+{
+    static std::FILE* const nowhere = std::fopen("/dev/null", "w");
+    const std::string data = FileBytes("TARNWLE.DAT");
+    const auto dataSize = static_cast<std::int64_t>(data.size());
+    const std::vector<ShownEntry> before = WalkShownEntries(dataSize);
+    theDiary.CloseFiles();
+    // The replaced files need not reach the disk here: that costs most of a run.
+    const DiskCalls previous = SetDiskCalls({nullptr, FlushOnly, nullptr, nullptr, nullptr});
+    FUZZ_CHECK(RepairIndex({true, true}, nowhere, nowhere) == 0);
+    char* said = nullptr;
+    std::size_t saidLength = 0;
+    std::FILE* out = open_memstream(&said, &saidLength);
+    FUZZ_CHECK(RepairIndex({false, false}, out, nowhere) == 0);
+    std::fclose(out);
+    FUZZ_CHECK(std::strstr(said, "TARNWLI.DAT is sound") != nullptr);
+    std::free(said);
+    SetDiskCalls(previous);
+    FUZZ_CHECK(FileBytes("TARNWLE.DAT") == data);
+    Reopen();
+    std::string missing;
+    FUZZ_CHECK(KeepsInOrder(before, WalkShownEntries(dataSize), missing));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -259,5 +303,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         for (int i = 0; i < 100000 && theDiary.Previous() == 0; ++i) {
         }
     }
+    RepairAndCheck();
     return 0;
 }

@@ -45,6 +45,8 @@ int RunCheck()
         return Fail(report.error);
     for (const std::string& problem : report.problems)
         std::printf("%s\n", problem.c_str());
+    for (const std::string& note : report.notes)
+        std::printf("%s\n", note.c_str());
     std::printf("%s\n", report.Summary().c_str());
     return report.ExitStatus();
 }

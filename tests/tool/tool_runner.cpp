@@ -1,14 +1,23 @@
 #include "tests/tool/tool_runner.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
 
 #ifdef _WIN32
 #include <windows.h>
+// After windows.h: version 2 names the kernel32 call, no psapi library needed.
+#define PSAPI_VERSION 2
+#include <psapi.h>
 #else
+#include <chrono>
+#include <thread>
+
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 extern char** environ;
@@ -38,7 +47,7 @@ std::filesystem::path OwnFolder()
 constexpr DWORD kProcessInitFailed = 0xC0000142;
 
 int SpawnOnce(const std::vector<std::string>& arguments, const std::string& outName,
-              const std::string& errName)
+              const std::string& errName, int timeoutSeconds, ToolRun& run)
 {
     std::string commandLine = "\"" + ToolPath().string() + "\"";
     for (const std::string& argument : arguments)
@@ -58,10 +67,19 @@ int SpawnOnce(const std::vector<std::string>& arguments, const std::string& outN
     int status = -1;
     if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                        &startup, &process)) {
-        WaitForSingleObject(process.hProcess, INFINITE);
+        const DWORD wait =
+            timeoutSeconds > 0 ? static_cast<DWORD>(timeoutSeconds) * 1000 : INFINITE;
+        if (WaitForSingleObject(process.hProcess, wait) == WAIT_TIMEOUT) {
+            run.timedOut = true;
+            TerminateProcess(process.hProcess, 1);
+            WaitForSingleObject(process.hProcess, INFINITE);
+        }
         DWORD code = 0;
-        if (GetExitCodeProcess(process.hProcess, &code))
+        if (!run.timedOut && GetExitCodeProcess(process.hProcess, &code))
             status = static_cast<int>(code);
+        PROCESS_MEMORY_COUNTERS memory{};
+        if (GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory))
+            run.peakMemory = std::max(memory.PeakWorkingSetSize, memory.PeakPagefileUsage);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }
@@ -74,19 +92,43 @@ int SpawnOnce(const std::vector<std::string>& arguments, const std::string& outN
 // nothing about the tool, so such a start is tried again. A crash of the tool
 // itself is never retried.
 int Spawn(const std::vector<std::string>& arguments, const std::string& outName,
-          const std::string& errName)
+          const std::string& errName, int timeoutSeconds, ToolRun& run)
 {
     int status = -1;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        status = SpawnOnce(arguments, outName, errName);
-        if (status != -1 && static_cast<DWORD>(status) != kProcessInitFailed)
+        status = SpawnOnce(arguments, outName, errName, timeoutSeconds, run);
+        if (run.timedOut || (status != -1 && static_cast<DWORD>(status) != kProcessInitFailed))
             break;
     }
     return status;
 }
 #else
+// Waits for the child, ending it once `timeoutSeconds` (when not 0) have passed.
+int WaitFor(pid_t child, int timeoutSeconds, ToolRun& run)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    int waited = 0;
+    rusage usage{};
+    for (;;) {
+        const pid_t done = wait4(child, &waited, timeoutSeconds > 0 ? WNOHANG : 0, &usage);
+        if (done == child)
+            break;
+        if (done < 0)
+            return -1;
+        if (std::chrono::steady_clock::now() > deadline) {
+            run.timedOut = true;
+            kill(child, SIGKILL);
+            wait4(child, &waited, 0, &usage);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    run.peakMemory = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+    return WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
+}
+
 int Spawn(const std::vector<std::string>& arguments, const std::string& outName,
-          const std::string& errName)
+          const std::string& errName, int timeoutSeconds, ToolRun& run)
 {
     const std::string tool = ToolPath().string();
     std::vector<char*> argv{const_cast<char*>(tool.c_str())};
@@ -101,11 +143,8 @@ int Spawn(const std::vector<std::string>& arguments, const std::string& outName,
                                      0644);
     pid_t child = 0;
     int status = -1;
-    if (posix_spawn(&child, tool.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-        int waited = 0;
-        if (waitpid(child, &waited, 0) == child && WIFEXITED(waited))
-            status = WEXITSTATUS(waited);
-    }
+    if (posix_spawn(&child, tool.c_str(), &actions, nullptr, argv.data(), environ) == 0)
+        status = WaitFor(child, timeoutSeconds, run);
     posix_spawn_file_actions_destroy(&actions);
     return status;
 }
@@ -122,7 +161,7 @@ std::filesystem::path ToolPath()
 #endif
 }
 
-ToolRun RunTool(const std::vector<std::string>& arguments)
+ToolRun RunTool(const std::vector<std::string>& arguments, int timeoutSeconds)
 {
     std::random_device seed;
     const auto stem =
@@ -131,7 +170,7 @@ ToolRun RunTool(const std::vector<std::string>& arguments)
     const std::string outName = stem.string() + ".out";
     const std::string errName = stem.string() + ".err";
     ToolRun run;
-    run.status = Spawn(arguments, outName, errName);
+    run.status = Spawn(arguments, outName, errName, timeoutSeconds, run);
     run.out = ReadAll(outName);
     run.err = ReadAll(errName);
     std::error_code ignored;

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "store/byte_copy.h"
+#include "store/diary_lock.h"
 #include "store/entry_lines.h"
 #include "store/record_reach.h"
 #include "store/system_seams.h"
@@ -55,6 +56,9 @@ TWMain::TWMain()
     dataFile = OpenDiaryFile(kDataFileName, dataBuffer);
     if (!dataFile)
         ShowSystemMessage("Cannot open/create data file");
+    // Without it (a replacing command kept the diary past the wait) the store
+    // still works; only a repair may then replace the index beneath it.
+    holdsOpenLock = HoldDiaryOpen(dataFile);
     indexFile = OpenDiaryFile(kIndexFileName, indexBuffer);
     if (!indexFile)
         ShowSystemMessage("Cannot open/create index file");
@@ -73,9 +77,13 @@ void TWMain::CloseFiles()
     if (indexFile)
         std::fclose(indexFile);
     indexFile = nullptr;
-    if (dataFile)
+    if (dataFile) {
+        if (holdsOpenLock)
+            ReleaseDiaryOpen(dataFile);
         std::fclose(dataFile);
+    }
     dataFile = nullptr;
+    holdsOpenLock = false;
 }
 
 void TWMain::StampNow()
@@ -113,6 +121,11 @@ int TWMain::AppendEntry()
     if (!dataFile || !indexFile || textLength < 0 || textLength > kMaxReadText)
         return 1;
 
+    // One save at a time across every copy of the program and the tool; the
+    // entry's place is the end the file has while the lock is held.
+    const SaveLock lock(dataFile);
+    if (!lock.Held())
+        return 1;
     dataPosition = -1;
     dataBlock.Forget();
     // 64 bits: a damaged file may be larger than a long holds on Windows.
@@ -121,12 +134,14 @@ int TWMain::AppendEntry()
     if (offset < 0 || offset > INT32_MAX - kHeaderLength - textLength)
         return 1;
 
-    bool written = std::fwrite(&currentHeader, kHeaderLength, 1, dataFile) == 1 &&
-                   (textLength == 0 ||
-                    std::fwrite(entryText, static_cast<std::size_t>(textLength), 1, dataFile) == 1);
+    // Header and text in one write, so the entry lands whole at that end.
+    char entry[kHeaderLength + kMaxReadText];
+    std::memcpy(entry, &currentHeader, kHeaderLength);
+    std::memcpy(entry + kHeaderLength, entryText, static_cast<std::size_t>(textLength));
+    bool written =
+        AppendToDiskFile(dataFile, entry, static_cast<std::size_t>(kHeaderLength + textLength));
     // The text must be on the disk before the index points at it: otherwise a
-    // power cut could keep the record and lose what it points at. Buffered write
-    // errors (a full disk) only show here too.
+    // power cut could keep the record and lose what it points at.
     written = FlushToDisk(dataFile) && written;
 
     const int result = written ? AppendIndex(static_cast<std::int32_t>(offset)) : 1;
@@ -155,7 +170,7 @@ int TWMain::AppendIndex(std::int32_t offset)
         if (!CutDiskFile(indexFile, size) || StreamSize(indexFile) != size)
             return 1;
     }
-    bool written = std::fwrite(&currentRecord, kIndexRecordLength, 1, indexFile) == 1;
+    bool written = AppendToDiskFile(indexFile, &currentRecord, kIndexRecordLength);
     written = FlushToDisk(indexFile) && written;
     return written ? 0 : 1;
 }

@@ -18,8 +18,10 @@ public:
     TWMain& operator=(const TWMain&) = delete;
 
     void StampNow();
+    // Holds the save lock (store/diary_lock.h) from the entry's offset to its
+    // index record on the disk.
     int AppendEntry();
-    int AppendIndex(std::int32_t offset);
+    int AppendIndex(std::int32_t offset);  // within AppendEntry's lock
     int LoadEntry(std::int32_t offset);
     int First();
     int Next();
@@ -67,6 +69,8 @@ private:
     void LoadFrom(std::int32_t offset, const IndexRecord& lengths);
     bool CanLoad(std::int32_t offset) const { return dataFile && offset >= 0; }
     void ForgetReadAhead();
+
+    bool holdsOpenLock = false;  // the shared open lock on dataFile
 
     // Stream buffers of our own; they outlive the streams (members go after the destructor's
     // fclose).

@@ -112,6 +112,20 @@ bool StoreStreamFailed()
 
 }  // namespace
 
+bool WriteDiaryText(std::FILE* out)
+{
+    BlockWriter writer(out);
+    ClearStoreStreamErrors();
+    if (theDiary.First() == 0) {
+        do {
+            WriteLoadedEntry(writer);
+        } while (writer.Succeeding() && theDiary.Next() == 0);
+    }
+    const bool written = writer.Finish();
+    // An entry that could not be read would be missing or blank in the file.
+    return written && !theDiary.readFailed && !StoreStreamFailed();
+}
+
 ExportResult ExportDiaryToText(const char* fileName)
 {
     // Written beside the old export and put in its place only when whole: a
@@ -124,16 +138,7 @@ ExportResult ExportDiaryToText(const char* fileName)
     // The buffer outlives the stream: it goes at the end of this function.
     const AlignedBlock buffer = GiveStreamBuffer(file);
 
-    BlockWriter writer(file);
-    ClearStoreStreamErrors();
-    if (theDiary.First() == 0) {
-        do {
-            WriteLoadedEntry(writer);
-        } while (writer.Succeeding() && theDiary.Next() == 0);
-    }
-    bool written = writer.Finish();
-    // An entry that could not be read would be missing or blank in the file.
-    written = written && !theDiary.readFailed && !StoreStreamFailed();
+    bool written = WriteDiaryText(file);
     // Flushed before the close: some runtimes' fclose does not report a failed
     // flush, and the last block of a full disk fails exactly there.
     written = FlushToDisk(file) && written;

@@ -1,6 +1,8 @@
 // Writes the whole diary as readable text, oldest entry first.
 #pragma once
 
+#include <cstdio>
+
 constexpr const char* kExportFileName = "TARNWL.TXT";
 
 enum class ExportResult {
@@ -10,6 +12,10 @@ enum class ExportResult {
 };
 
 // Walks the store with First/Next and writes one heading, text and separator per
-// entry into a new file beside `fileName`, which then replaces it in one step.
+// entry to `out`, leaving it unflushed. Answers whether every write and every
+// read of the diary succeeded. Leaves the cursor on the last entry.
+bool WriteDiaryText(std::FILE* out);
+
+// The same into a new file beside `fileName`, which then replaces it in one step.
 // Leaves the cursor on the last entry.
 ExportResult ExportDiaryToText(const char* fileName = kExportFileName);

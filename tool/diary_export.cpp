@@ -1,11 +1,7 @@
 #include "tool/diary_export.h"
 
 #include <cstring>
-#include <filesystem>
 #include <nlohmann/json.hpp>
-#include <random>
-#include <system_error>
-#include <vector>
 
 #include "store/text_export.h"
 #include "tool/entry_fields.h"
@@ -69,35 +65,12 @@ std::string DayHeading(const EntryDate& date)
            date.year;
 }
 
-// The program's own export is written to a file; standard output gets a copy.
-std::string CopyTextExportTo(std::FILE* out)
+// The program's own export keeps its own messages and its large stream buffer.
+std::string WriteTextFile(const std::string& name)
 {
-    std::random_device seed;
-    const auto temporary = std::filesystem::temp_directory_path() /
-                           ("tarnwell-export-" + std::to_string(seed()) + ".txt");
-    const std::string name = temporary.string();
-    const ExportResult result = ExportDiaryToText(name.c_str());
-    std::string failure;
-    if (result != ExportResult::Written) {
-        failure = name + ": cannot write the export there";
-    } else if (std::FILE* in = std::fopen(name.c_str(), "rb")) {
-        std::vector<char> block(std::size_t{1} << 16);
-        std::size_t got;
-        while ((got = std::fread(block.data(), 1, block.size(), in)) > 0) {
-            if (std::fwrite(block.data(), 1, got, out) != got) {
-                failure = "standard output: cannot write to it";
-                break;
-            }
-        }
-        std::fclose(in);
-    } else {
-        failure = name + ": cannot read the export back";
-    }
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    if (failure.empty() && std::fflush(out) != 0)
-        failure = "standard output: cannot write to it";
-    return failure;
+    if (ExportDiaryToText(name.c_str()) != ExportResult::Written)
+        return name + ": cannot write the export there";
+    return {};
 }
 
 }  // namespace
@@ -151,29 +124,49 @@ bool WriteMarkdown(std::FILE* out)
     return written;
 }
 
-std::string ExportDiary(ExportFormat format, const std::string& outputFile)
+const std::vector<ExportFormat>& ExportFormats()
 {
-    if (format == ExportFormat::Text) {
-        if (outputFile.empty())
-            return CopyTextExportTo(stdout);
-        if (ExportDiaryToText(outputFile.c_str()) != ExportResult::Written)
-            return outputFile + ": cannot write the export there";
-        return {};
-    }
-    auto write = [format](std::FILE* out) {
-        switch (format) {
-        case ExportFormat::Csv:
-            return WriteCsv(out);
-        case ExportFormat::Json:
-            return WriteJson(out);
-        default:
-            return WriteMarkdown(out);
-        }
+    static const std::vector<ExportFormat> formats = {
+        {"text", WriteDiaryText, WriteTextFile, "the program's own TARNWL.TXT, byte for byte"},
+        {"csv", WriteCsv, nullptr, "UTF-8"},
+        {"json", WriteJson, nullptr, "UTF-8"},
+        {"markdown", WriteMarkdown, nullptr, "UTF-8"},
     };
+    return formats;
+}
+
+const ExportFormat* FindExportFormat(const std::string& name)
+{
+    for (const ExportFormat& format : ExportFormats()) {
+        if (name == format.name)
+            return &format;
+    }
+    return nullptr;
+}
+
+std::string ExportFormatsHelp()
+{
+    std::string help;
+    const std::vector<ExportFormat>& formats = ExportFormats();
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        help += formats[i].name;
+        const bool lastOfGroup =
+            i + 1 == formats.size() || std::strcmp(formats[i].help, formats[i + 1].help) != 0;
+        help += lastOfGroup ? std::string(": ") + formats[i].help : ", ";
+        if (lastOfGroup && i + 1 < formats.size())
+            help += "; ";
+    }
+    return help;
+}
+
+std::string ExportDiary(const ExportFormat& format, const std::string& outputFile)
+{
     if (outputFile.empty()) {
-        if (!write(stdout) || std::fflush(stdout) != 0)
+        if (!format.write(stdout) || std::fflush(stdout) != 0)
             return "standard output: cannot write to it";
         return {};
     }
-    return WriteReplacing(outputFile, write);
+    if (format.writeFile)
+        return format.writeFile(outputFile);
+    return WriteReplacing(outputFile, format.write);
 }

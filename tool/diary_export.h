@@ -4,14 +4,33 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
-enum class ExportFormat { Text, Csv, Json, Markdown };
+// One row per format: a new format is one row in ExportFormats() and its writer.
+struct ExportFormat {
+    const char* name;
+    // Writes the store's diary to `out`; answers whether every write succeeded.
+    bool (*write)(std::FILE* out);
+    // Writes a named file its own way, or null: the file is then written beside
+    // and put in place by WriteReplacing. Answers an empty text or a one-line error.
+    std::string (*writeFile)(const std::string& name);
+    const char* help;
+};
 
-// Writes the store's diary to `out`; answers whether every write succeeded.
+// Every format in the order --help names them.
+const std::vector<ExportFormat>& ExportFormats();
+
+// The row named `name`, or null.
+const ExportFormat* FindExportFormat(const std::string& name);
+
+// "text: the program's own TARNWL.TXT, byte for byte; csv, json, markdown: UTF-8":
+// the formats' help, each text once, after the names that share it.
+std::string ExportFormatsHelp();
+
 bool WriteCsv(std::FILE* out);
 bool WriteJson(std::FILE* out);
 bool WriteMarkdown(std::FILE* out);
 
 // Exports the store's diary into `outputFile`, or to standard output when it is
 // empty. Answers an empty text, or a one-line error.
-std::string ExportDiary(ExportFormat format, const std::string& outputFile);
+std::string ExportDiary(const ExportFormat& format, const std::string& outputFile);

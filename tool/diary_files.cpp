@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-
-#ifdef _WIN32
 #include <filesystem>
 #include <system_error>
-#else
+
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,47 +19,51 @@ namespace {
 
 constexpr std::size_t kRecordsPerBlock = 2340;  // 64 KiB, less than a record
 
-#ifdef _WIN32
-// What `name` is when it is not a plain file; empty when it is one or is missing.
+// What `name` is when it exists but is not a plain file; empty otherwise.
 std::string NotAPlainFile(const char* name)
 {
+    namespace fs = std::filesystem;
     std::error_code error;
-    const auto status = std::filesystem::status(name, error);
-    if (error || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status))
+    const fs::file_status status = fs::status(name, error);
+    switch (status.type()) {
+    case fs::file_type::directory:
+        return "a folder";
+    case fs::file_type::fifo:
+        return "a FIFO (named pipe)";
+    case fs::file_type::character:
+    case fs::file_type::block:
+        return "a device";
+    case fs::file_type::socket:
+        return "a socket";
+    case fs::file_type::regular:
+    case fs::file_type::not_found:
+    case fs::file_type::none:
         return {};
-    return std::filesystem::is_directory(status) ? "a folder" : "not a plain file";
+    default:
+        return error ? std::string() : "not a plain file";
+    }
 }
 
+#ifdef _WIN32
 std::FILE* OpenPlainFile(const char* name, std::string& refusal)
 {
     refusal = NotAPlainFile(name);
     return refusal.empty() ? std::fopen(name, "rb") : nullptr;
 }
 #else
-std::string KindOf(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return "a folder";
-    if (S_ISFIFO(mode))
-        return "a FIFO (named pipe)";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return "not a plain file";
-}
-
-// Opened without waiting: a FIFO would otherwise block the open itself until
-// a writer came. What is not a plain file is refused before any read.
+// Opened without waiting, and looked at once open: the file may have changed
+// since it was asked about, and a FIFO would block the open itself.
 std::FILE* OpenPlainFile(const char* name, std::string& refusal)
 {
-    refusal.clear();
+    refusal = NotAPlainFile(name);
+    if (!refusal.empty())
+        return nullptr;
     const int descriptor = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         return nullptr;
     struct stat info {};
     if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        refusal = KindOf(info.st_mode);
+        refusal = "not a plain file";
         ::close(descriptor);
         return nullptr;
     }
@@ -249,4 +252,13 @@ LoadedDiary LoadDiary()
     if (diary.scan.readFailed)
         diary.error = std::string(kDataFile) + ": cannot read it";
     return diary;
+}
+
+std::string DiaryFilesNotPlain()
+{
+    for (const char* name : {kDataFile, kIndexFile}) {
+        if (const std::string kind = NotAPlainFile(name); !kind.empty())
+            return Refused(name, kind);
+    }
+    return {};
 }

@@ -58,7 +58,14 @@ struct LoadedDiary {
     bool KnownStartIn(std::int64_t start, std::int64_t end) const;
 };
 
+// Reads both files of the current folder; refuses (in `error`) what is not a
+// plain file before any read.
 LoadedDiary LoadDiary();
+
+// "TARNWLI.DAT: is a folder, ..." when either diary file exists but is no plain
+// file (a folder, a FIFO, a device, or a link to one); empty otherwise. Asks
+// without opening: opening a FIFO waits for a writer.
+std::string DiaryFilesNotPlain();
 
 // "TARNWLE.DAT: cannot open (No such file or directory)" from the last errno.
 std::string CannotOpen(const char* name);

@@ -3,10 +3,12 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "store/diary_lock.h"
 #include "store/record_reach.h"
 #include "tool/diary_files.h"
 #include "tool/file_replace.h"
@@ -221,6 +223,17 @@ void Print(const ProblemList& said, std::FILE* out)
 
 int RepairIndex(const RepairOptions& options, std::FILE* out, std::FILE* err)
 {
+    // Before the lock, which opens the data file: a FIFO would block that open.
+    if (const std::string refusal = DiaryFilesNotPlain(); !refusal.empty()) {
+        std::fprintf(err, "%s\n", refusal.c_str());
+        return 2;
+    }
+    // Held from before the files are read: a save meanwhile would be left out.
+    std::optional<DiaryReplacement> replacing;
+    if (options.write && replacing.emplace(kDataFile).InUse()) {
+        std::fprintf(err, "%s\n", kDiaryInUse);
+        return 2;
+    }
     LoadedDiary diary = LoadDiary();
     if (!diary.error.empty()) {
         std::fprintf(err, "%s\n", diary.error.c_str());

@@ -229,6 +229,23 @@ struct DiskCallbacks {
         return true;
     }
 
+    // One write, as the system's append makes it: the simulated power cut may then keep it in part.
+    static bool Append(std::FILE* file, const void* bytes, std::size_t size)
+    {
+        if (std::fflush(file) != 0)
+            return false;
+        Stream* stream = StreamOf(file);
+        return stream && stream->append &&
+               Write(stream, static_cast<const char*>(bytes), size) == static_cast<ssize_t>(size);
+    }
+
+    // One process: a lock is always there to take, unless a test fails the call.
+    static LockResult Lock(std::FILE* file, long long, LockMode)
+    {
+        return StreamOf(file) && activeDisk->Call(DiskCall::Lock) ? LockResult::Done
+                                                                  : LockResult::Failed;
+    }
+
     static bool Remove(const char* name)
     {
         SimulatedDisk& disk = *activeDisk;
@@ -241,9 +258,9 @@ struct DiskCallbacks {
 SimulatedDisk::SimulatedDisk()
 {
     activeDisk = this;
-    previousCalls =
-        SetDiskCalls({DiskCallbacks::Open, DiskCallbacks::FlushToDisk, DiskCallbacks::Cut,
-                      DiskCallbacks::Replace, DiskCallbacks::Remove});
+    previousCalls = SetDiskCalls({DiskCallbacks::Open, DiskCallbacks::FlushToDisk,
+                                  DiskCallbacks::Cut, DiskCallbacks::Replace, DiskCallbacks::Remove,
+                                  DiskCallbacks::Append, DiskCallbacks::Lock});
 }
 
 SimulatedDisk::~SimulatedDisk()

@@ -18,7 +18,7 @@
 
 namespace testing_support {
 
-enum class DiskCall { Open, Read, Write, FlushToDisk, Close, Cut, Replace, Remove };
+enum class DiskCall { Open, Read, Write, FlushToDisk, Close, Cut, Replace, Remove, Lock };
 
 class SimulatedDisk {
 public:

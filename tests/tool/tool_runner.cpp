@@ -46,10 +46,14 @@ std::filesystem::path OwnFolder()
 // The loader's own failure to start a process, before any of the tool's code runs.
 constexpr DWORD kProcessInitFailed = 0xC0000142;
 
-int SpawnOnce(const std::vector<std::string>& arguments, const std::string& outName,
-              const std::string& errName, int timeoutSeconds, ToolRun& run)
+struct Started {
+    HANDLE process = nullptr;
+};
+
+Started StartOnce(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                  const std::string& outName, const std::string& errName)
 {
-    std::string commandLine = "\"" + ToolPath().string() + "\"";
+    std::string commandLine = "\"" + program.string() + "\"";
     for (const std::string& argument : arguments)
         commandLine += " \"" + argument + "\"";
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -64,48 +68,97 @@ int SpawnOnce(const std::vector<std::string>& arguments, const std::string& outN
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
-    int status = -1;
+    Started started;
     if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                        &startup, &process)) {
-        const DWORD wait =
-            timeoutSeconds > 0 ? static_cast<DWORD>(timeoutSeconds) * 1000 : INFINITE;
-        if (WaitForSingleObject(process.hProcess, wait) == WAIT_TIMEOUT) {
-            run.timedOut = true;
-            TerminateProcess(process.hProcess, 1);
-            WaitForSingleObject(process.hProcess, INFINITE);
-        }
-        DWORD code = 0;
-        if (!run.timedOut && GetExitCodeProcess(process.hProcess, &code))
-            status = static_cast<int>(code);
-        PROCESS_MEMORY_COUNTERS memory{};
-        if (GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory))
-            run.peakMemory = std::max(memory.PeakWorkingSetSize, memory.PeakPagefileUsage);
         CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+        started.process = process.hProcess;
     }
     CloseHandle(out);
     CloseHandle(err);
+    return started;
+}
+
+// Waits for the process, ending it once `timeoutSeconds` (when not 0) have passed.
+int WaitFor(Started& started, int timeoutSeconds, ToolRun& run)
+{
+    int status = -1;
+    if (started.process) {
+        const DWORD wait =
+            timeoutSeconds > 0 ? static_cast<DWORD>(timeoutSeconds) * 1000 : INFINITE;
+        if (WaitForSingleObject(started.process, wait) == WAIT_TIMEOUT) {
+            run.timedOut = true;
+            TerminateProcess(started.process, 1);
+            WaitForSingleObject(started.process, INFINITE);
+        }
+        DWORD code = 0;
+        if (!run.timedOut && GetExitCodeProcess(started.process, &code))
+            status = static_cast<int>(code);
+        PROCESS_MEMORY_COUNTERS memory{};
+        if (GetProcessMemoryInfo(started.process, &memory, sizeof memory))
+            run.peakMemory = std::max(memory.PeakWorkingSetSize, memory.PeakPagefileUsage);
+        CloseHandle(started.process);
+        started.process = nullptr;
+    }
     return status;
+}
+
+int SpawnOnce(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+              const std::string& outName, const std::string& errName, int timeoutSeconds,
+              ToolRun& run)
+{
+    Started started = StartOnce(program, arguments, outName, errName);
+    return WaitFor(started, timeoutSeconds, run);
 }
 
 // Under a loaded Wine a process now and then fails to start at all; that says
 // nothing about the tool, so such a start is tried again. A crash of the tool
 // itself is never retried.
-int Spawn(const std::vector<std::string>& arguments, const std::string& outName,
-          const std::string& errName, int timeoutSeconds, ToolRun& run)
+int Spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+          const std::string& outName, const std::string& errName, int timeoutSeconds, ToolRun& run)
 {
     int status = -1;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        status = SpawnOnce(arguments, outName, errName, timeoutSeconds, run);
+        status = SpawnOnce(program, arguments, outName, errName, timeoutSeconds, run);
         if (run.timedOut || (status != -1 && static_cast<DWORD>(status) != kProcessInitFailed))
             break;
     }
     return status;
 }
 #else
-// Waits for the child, ending it once `timeoutSeconds` (when not 0) have passed.
-int WaitFor(pid_t child, int timeoutSeconds, ToolRun& run)
+struct Started {
+    pid_t process = -1;
+};
+
+Started StartOnce(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                  const std::string& outName, const std::string& errName)
 {
+    const std::string path = program.string();
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    Started started;
+    pid_t child = 0;
+    if (posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), environ) == 0)
+        started.process = child;
+    posix_spawn_file_actions_destroy(&actions);
+    return started;
+}
+
+// Waits for the child, ending it once `timeoutSeconds` (when not 0) have passed.
+int WaitFor(Started& started, int timeoutSeconds, ToolRun& run)
+{
+    const pid_t child = started.process;
+    started.process = -1;
+    if (child <= 0)
+        return -1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     int waited = 0;
     rusage usage{};
@@ -127,26 +180,11 @@ int WaitFor(pid_t child, int timeoutSeconds, ToolRun& run)
     return WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
 }
 
-int Spawn(const std::vector<std::string>& arguments, const std::string& outName,
-          const std::string& errName, int timeoutSeconds, ToolRun& run)
+int Spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+          const std::string& outName, const std::string& errName, int timeoutSeconds, ToolRun& run)
 {
-    const std::string tool = ToolPath().string();
-    std::vector<char*> argv{const_cast<char*>(tool.c_str())};
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t child = 0;
-    int status = -1;
-    if (posix_spawn(&child, tool.c_str(), &actions, nullptr, argv.data(), environ) == 0)
-        status = WaitFor(child, timeoutSeconds, run);
-    posix_spawn_file_actions_destroy(&actions);
-    return status;
+    Started started = StartOnce(program, arguments, outName, errName);
+    return WaitFor(started, timeoutSeconds, run);
 }
 #endif
 
@@ -161,6 +199,46 @@ std::filesystem::path ToolPath()
 #endif
 }
 
+std::filesystem::path BesideTheTests(const std::string& program) { return OwnFolder() / program; }
+
+struct RunningProgram::Running {
+    Started started;
+    std::string outName;
+    std::string errName;
+};
+
+RunningProgram::RunningProgram(const std::filesystem::path& program,
+                               const std::vector<std::string>& arguments)
+    : running(new Running)
+{
+    std::random_device seed;
+    const auto stem =
+        std::filesystem::temp_directory_path() /
+        ("tarnwell-tool-run-" + std::to_string(seed()) + "-" + std::to_string(seed()));
+    running->outName = stem.string() + ".out";
+    running->errName = stem.string() + ".err";
+    running->started = StartOnce(program, arguments, running->outName, running->errName);
+}
+
+RunningProgram::~RunningProgram()
+{
+    if (running)
+        Wait();
+}
+
+ToolRun RunningProgram::Wait()
+{
+    ToolRun run;
+    run.status = WaitFor(running->started, 0, run);
+    run.out = ReadAll(running->outName);
+    run.err = ReadAll(running->errName);
+    std::error_code ignored;
+    std::filesystem::remove(running->outName, ignored);
+    std::filesystem::remove(running->errName, ignored);
+    running.reset();
+    return run;
+}
+
 ToolRun RunTool(const std::vector<std::string>& arguments, int timeoutSeconds)
 {
     std::random_device seed;
@@ -170,7 +248,7 @@ ToolRun RunTool(const std::vector<std::string>& arguments, int timeoutSeconds)
     const std::string outName = stem.string() + ".out";
     const std::string errName = stem.string() + ".err";
     ToolRun run;
-    run.status = Spawn(arguments, outName, errName, timeoutSeconds, run);
+    run.status = Spawn(ToolPath(), arguments, outName, errName, timeoutSeconds, run);
     run.out = ReadAll(outName);
     run.err = ReadAll(errName);
     std::error_code ignored;

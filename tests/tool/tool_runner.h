@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,23 @@ std::filesystem::path ToolPath();
 // longer than `timeoutSeconds` (when not 0) is ended, so a hang fails a test
 // instead of stopping it.
 ToolRun RunTool(const std::vector<std::string>& arguments, int timeoutSeconds = 0);
+
+// A program built beside the tests (its file name as the build gives it).
+std::filesystem::path BesideTheTests(const std::string& program);
+
+// A program started and left running until Wait (or the destructor).
+class RunningProgram {
+public:
+    RunningProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+    ToolRun Wait();
+
+private:
+    struct Running;
+    std::unique_ptr<Running> running;
+};
 
 // True when what the tool printed shows a crash or a sanitizer's report.
 bool ShowsACrash(const ToolRun& run);

@@ -1,0 +1,36 @@
+#include "tool/tool_command.h"
+
+#include <cstdio>
+
+void SetUpCheck(CLI::App& command, CommandLine& line);
+int RunCheck();
+void SetUpRepair(CLI::App& command, CommandLine& line);
+int RunRepair();
+void SetUpExport(CLI::App& command, CommandLine& line);
+int RunExport();
+void SetUpStats(CLI::App& command, CommandLine& line);
+int RunStats();
+
+const std::vector<ToolCommand>& ToolCommands()
+{
+    static const std::vector<ToolCommand> commands = {
+        {"check", SetUpCheck, RunCheck,
+         "Reports everything in the diary files that is not as the program writes them, with "
+         "byte offsets. Exit status 0: sound, 1: problems found, 2: the files cannot be read."},
+        {"repair", SetUpRepair, RunRepair,
+         "Rebuilds TARNWLI.DAT from the entries found in TARNWLE.DAT. Without --write it only "
+         "says what it would do. Never changes TARNWLE.DAT."},
+        {"export", SetUpExport, RunExport,
+         "Writes every entry, oldest first, in one of four formats."},
+        {"stats", SetUpStats, RunStats,
+         "The number of entries, their dates and average mood as the program's graph shows "
+         "them, then a table per period."},
+    };
+    return commands;
+}
+
+int FailWith(const std::string& message)
+{
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return 2;
+}

@@ -204,7 +204,9 @@ void RepairAndCheck()
     const std::vector<ShownEntry> before = WalkShownEntries(dataSize);
     theDiary.CloseFiles();
     // The replaced files need not reach the disk here: that costs most of a run.
-    const DiskCalls previous = SetDiskCalls({nullptr, FlushOnly, nullptr, nullptr, nullptr});
+    DiskCalls flushOnly{};
+    flushOnly.flushToDisk = FlushOnly;
+    const DiskCalls previous = SetDiskCalls(flushOnly);
     FUZZ_CHECK(RepairIndex({true, true}, nowhere, nowhere) == 0);
     char* said = nullptr;
     std::size_t saidLength = 0;

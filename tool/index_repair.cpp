@@ -259,10 +259,12 @@ int RepairIndex(const RepairOptions& options, std::FILE* out, std::FILE* err)
     if (diary.indexMissing)
         std::fprintf(out, "%s is missing\n", kIndexFile);
     else
-        std::fprintf(out, "%s now: %s, %s of them showing an entry (kept, in their places)\n",
+        std::fprintf(out,
+                     "%s now: %s, of which the program shows %s (kept as they are shown, in "
+                     "their places)\n",
                      kIndexFile, CountOf(diary.RecordCount(), "record", "records").c_str(),
                      WithThousands(plan.kept).c_str());
-    std::fprintf(out, "The new %s: %s (%s found by their headers back)\n", kIndexFile,
+    std::fprintf(out, "The new %s: %s (%s brought back from the data file)\n", kIndexFile,
                  CountOf(plan.NewRecords(), "record", "records").c_str(),
                  CountOf(plan.broughtBack, "entry", "entries").c_str());
 

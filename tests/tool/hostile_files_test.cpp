@@ -89,6 +89,7 @@ protected:
         const ToolRun run = Tool(arguments, kHangSeconds);
         EXPECT_FALSE(run.timedOut) << arguments[0] << " hangs";
         EXPECT_FALSE(ShowsACrash(run)) << run.status << ": " << run.err;
+        EXPECT_GT(run.peakMemory, 0u) << "the runner could not see the memory held";
         EXPECT_LT(run.peakMemory, kMemoryBound) << arguments[0];
         EXPECT_LT(std::count(run.out.begin(), run.out.end(), '\n'), kMostLines) << arguments[0];
         EXPECT_LT(run.err.size(), 1000u) << run.err;

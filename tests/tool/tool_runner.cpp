@@ -79,27 +79,41 @@ Started StartOnce(const std::filesystem::path& program, const std::vector<std::s
     return started;
 }
 
-// Waits for the process, ending it once `timeoutSeconds` (when not 0) have passed.
+// The most memory the process holds now or held before, as far as the system says.
+std::uint64_t PeakMemoryOf(HANDLE process)
+{
+    PROCESS_MEMORY_COUNTERS memory{};
+    if (!GetProcessMemoryInfo(process, &memory, sizeof memory))
+        return 0;
+    return std::max({memory.PeakWorkingSetSize, memory.PeakPagefileUsage, memory.WorkingSetSize,
+                     memory.PagefileUsage});
+}
+
+// Waits for the process, ending it once `timeoutSeconds` (when not 0) have
+// passed. Its memory is looked at while it runs too: Wine forgets it at the end.
 int WaitFor(Started& started, int timeoutSeconds, ToolRun& run)
 {
     int status = -1;
-    if (started.process) {
-        const DWORD wait =
-            timeoutSeconds > 0 ? static_cast<DWORD>(timeoutSeconds) * 1000 : INFINITE;
-        if (WaitForSingleObject(started.process, wait) == WAIT_TIMEOUT) {
+    if (!started.process)
+        return status;
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutSeconds) * 1000;
+    for (;;) {
+        const DWORD waited = WaitForSingleObject(started.process, 10);
+        run.peakMemory = std::max(run.peakMemory, PeakMemoryOf(started.process));
+        if (waited != WAIT_TIMEOUT)
+            break;
+        if (timeoutSeconds > 0 && GetTickCount64() > deadline) {
             run.timedOut = true;
             TerminateProcess(started.process, 1);
             WaitForSingleObject(started.process, INFINITE);
+            break;
         }
-        DWORD code = 0;
-        if (!run.timedOut && GetExitCodeProcess(started.process, &code))
-            status = static_cast<int>(code);
-        PROCESS_MEMORY_COUNTERS memory{};
-        if (GetProcessMemoryInfo(started.process, &memory, sizeof memory))
-            run.peakMemory = std::max(memory.PeakWorkingSetSize, memory.PeakPagefileUsage);
-        CloseHandle(started.process);
-        started.process = nullptr;
     }
+    DWORD code = 0;
+    if (!run.timedOut && GetExitCodeProcess(started.process, &code))
+        status = static_cast<int>(code);
+    CloseHandle(started.process);
+    started.process = nullptr;
     return status;
 }
 

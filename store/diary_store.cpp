@@ -1,6 +1,7 @@
 #include "store/diary_store.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <ctime>
@@ -84,6 +85,7 @@ void TWMain::CloseFiles()
     }
     dataFile = nullptr;
     holdsOpenLock = false;
+    namesOnDisk = false;
 }
 
 void TWMain::StampNow()
@@ -164,15 +166,48 @@ int TWMain::AppendIndex(std::int32_t offset)
     if (size < 0)
         return 1;
     // A record cut short by a kill or a full disk would shift this one and every
-    // later one: cut the file back to its last whole record first.
-    if (const std::int64_t torn = size % kIndexRecordLength) {
-        size -= torn;
+    // later one, and records of zeros left by a power cut would stay as phantom
+    // entries: cut the file back to its last whole record first.
+    bool tailUnread = false;  // then nothing is cut
+    const std::int64_t end = EndOfWholeRecords(size, tailUnread);
+    if (end != size) {
+        size = end;
         if (!CutDiskFile(indexFile, size) || StreamSize(indexFile) != size)
             return 1;
     }
+    indexPosition = -1;
+    indexBlock.Forget();
     bool written = AppendToDiskFile(indexFile, &currentRecord, kIndexRecordLength);
     written = FlushToDisk(indexFile) && written;
+    // The names of diary files this run created reach the disk with their folder.
+    if (written && !namesOnDisk)
+        written = namesOnDisk = FlushDiskFolder(kIndexFileName);
     return written ? 0 : 1;
+}
+
+std::int64_t TWMain::EndOfWholeRecords(std::int64_t size, bool& failed)
+{
+    size -= size % kIndexRecordLength;
+    // A torn write can keep a later sector without an earlier one: what it
+    // left out reads as zeros. A record of zeros, or one whose start (its
+    // weekday, a text) is zero, was never written whole by the program.
+    while (size >= kIndexRecordLength) {
+        const ReadAheadBlock::Span record = indexBlock.Take(
+            indexFile, indexPosition, size - kIndexRecordLength, kIndexRecordLength, failed);
+        if (failed || record.size != kIndexRecordLength || record.bytes[0] != 0)
+            break;
+        size -= kIndexRecordLength;
+    }
+    return size;
+}
+
+void TWMain::NoteReadFailure(const char* fileName, bool failedBefore)
+{
+    if (!readFailed || failedBefore || readFailedFile)
+        return;
+    readFailedFile = fileName;
+    // The Windows runtime can refuse a read without setting errno.
+    readFailedError = errno != 0 ? errno : EIO;
 }
 
 void TWMain::ForgetReadAhead()
@@ -188,8 +223,10 @@ void TWMain::FindStoredEntry(std::int32_t offset, const IndexRecord& lengths, St
     const auto wanted = static_cast<std::size_t>(TextBytesAsked(lengths));
     // The text always starts right after a full-sized header, whatever the
     // record says the header holds; a short file gives what it has.
+    const bool failedBefore = readFailed;
     const ReadAheadBlock::Span stored =
         dataBlock.Take(dataFile, dataPosition, offset, kHeaderLength + wanted, readFailed);
+    NoteReadFailure(kDataFileName, failedBefore);
     if (stored.size >= kHeaderLength && headerBytes == kHeaderLength) {
         std::memcpy(&entry.header, stored.bytes, kHeaderLength);  // the usual record, copied inline
     } else {
@@ -230,9 +267,12 @@ int TWMain::LoadEntry(std::int32_t offset)
 void TWMain::ReadIndexRecordAt(std::int32_t position)
 {
     ReadAheadBlock::Span stored{nullptr, 0};
-    if (indexFile)
+    if (indexFile) {
+        const bool failedBefore = readFailed;
         stored =
             indexBlock.Take(indexFile, indexPosition, position, kIndexRecordLength, readFailed);
+        NoteReadFailure(kIndexFileName, failedBefore);
+    }
     if (stored.size == kIndexRecordLength) {
         std::memcpy(&currentRecord, stored.bytes, sizeof currentRecord);
     } else {
@@ -251,14 +291,16 @@ int TWMain::First()
     }
     ForgetReadAhead();
     std::int64_t size = StreamSize(indexFile);
-    if (size < 0)
+    if (size < 0) {
         readFailed = true;
-    // Whole records only: a record torn by a kill or a full disk is no entry, and
-    // stepping onto it would show the one before twice.
-    if (size > 0)
-        size -= size % kIndexRecordLength;
-    indexSize = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(size, 0, INT32_MAX - INT32_MAX % kIndexRecordLength));
+        NoteReadFailure(kIndexFileName, false);
+    }
+    // Whole records only: a record torn by a kill, a full disk or a power cut is
+    // no entry, and stepping onto it would show the one before twice.
+    size = std::clamp<std::int64_t>(size, 0, INT32_MAX - INT32_MAX % kIndexRecordLength);
+    const bool failedBefore = readFailed;
+    indexSize = static_cast<std::int32_t>(EndOfWholeRecords(size, readFailed));
+    NoteReadFailure(kIndexFileName, failedBefore);
     if (indexSize <= 0)
         return 1;
 

@@ -58,10 +58,13 @@ bool SystemCut(std::FILE* file, long long size)
 #endif
 }
 
-#ifndef _WIN32
-// A rename reaches the disk with the folder that holds the name.
+// A new or renamed name reaches the disk with the folder that holds it.
 bool FlushFolderOf(const char* name)
 {
+#ifdef _WIN32
+    static_cast<void>(name);
+    return true;
+#else
     const std::string path(name);
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "."
@@ -73,8 +76,8 @@ bool FlushFolderOf(const char* name)
     const bool flushed = fsync(handle) == 0;
     ::close(handle);
     return flushed;
-}
 #endif
+}
 
 bool SystemReplace(const char* from, const char* to)
 {
@@ -150,8 +153,8 @@ LockResult SystemLock(std::FILE* file, long long byte, LockMode mode)
 #endif
 }
 
-const DiskCalls kSystemDiskCalls = {SystemOpen,   SystemFlushToDisk, SystemCut, SystemReplace,
-                                    SystemRemove, SystemAppend,      SystemLock};
+const DiskCalls kSystemDiskCalls = {SystemOpen,   SystemFlushToDisk, SystemCut,  SystemReplace,
+                                    SystemRemove, SystemAppend,      SystemLock, FlushFolderOf};
 DiskCalls currentDiskCalls = kSystemDiskCalls;
 
 }  // namespace
@@ -194,6 +197,8 @@ DiskCalls SetDiskCalls(const DiskCalls& calls)
     currentDiskCalls.remove = calls.remove ? calls.remove : kSystemDiskCalls.remove;
     currentDiskCalls.append = calls.append ? calls.append : kSystemDiskCalls.append;
     currentDiskCalls.lock = calls.lock ? calls.lock : kSystemDiskCalls.lock;
+    currentDiskCalls.flushFolder =
+        calls.flushFolder ? calls.flushFolder : kSystemDiskCalls.flushFolder;
     return previous;
 }
 
@@ -225,3 +230,5 @@ LockResult LockDiskFile(std::FILE* file, long long byte, LockMode mode)
 {
     return file ? currentDiskCalls.lock(file, byte, mode) : LockResult::Failed;
 }
+
+bool FlushDiskFolder(const char* name) { return currentDiskCalls.flushFolder(name); }

@@ -41,6 +41,8 @@ struct DiskCalls {
     bool (*append)(std::FILE* file, const void* bytes, std::size_t size);
     // Sets the lock on one byte of the file without waiting.
     LockResult (*lock)(std::FILE* file, long long byte, LockMode mode);
+    // Puts the names of the folder holding `name` on the disk (a new file's too).
+    bool (*flushFolder)(const char* name);
 };
 
 // Installs `calls` (a null member keeps the system's own) and answers the calls
@@ -59,6 +61,9 @@ bool CutDiskFile(std::FILE* file, long long size);
 // answers once the new name is on the disk.
 bool ReplaceDiskFile(const char* from, const char* to);
 bool RemoveDiskFile(const char* name);
+// Makes the name of a file created since the folder was last flushed survive a
+// power cut (fsync of the folder natively; Windows keeps names itself).
+bool FlushDiskFolder(const char* name);
 // One write of `size` bytes at the end of a file opened for appending: another
 // process's save never lands inside it (both hold the save lock).
 bool AppendToDiskFile(std::FILE* file, const void* bytes, std::size_t size);

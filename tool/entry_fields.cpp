@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "tool/diary_scan.h"
 #include "tool/windows_1252.h"
@@ -18,6 +19,14 @@ bool AllDigits(const char* text, std::size_t count)
 }
 
 }  // namespace
+
+std::string DiaryReadFailure()
+{
+    if (!theDiary.readFailedFile)
+        return {};
+    return std::string(theDiary.readFailedFile) + ": cannot be read (" +
+           std::strerror(theDiary.readFailedError) + ")";
+}
 
 std::string IsoDate(const EntryDate& date)
 {

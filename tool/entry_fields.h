@@ -17,6 +17,11 @@ void ForEachEntry(Visit visit)
     } while (theDiary.Next() == 0);
 }
 
+// "TARNWLE.DAT: cannot be read (Input/output error)" when a read of either
+// diary file failed since the store opened them (an entry would then be missing
+// or blank), otherwise an empty text.
+std::string DiaryReadFailure();
+
 // 1998-01-02, or the stored texts as they stand when they are not a date.
 std::string IsoDate(const EntryDate& date);
 // 14:03:05

@@ -138,6 +138,9 @@ bool WriteMoodSummary(Period period, std::FILE* out)
     std::int32_t barMoods[kMaxBars + 1] = {};
     graphDirty = 1;
     const bool empty = UpdateMoodStatistics(barCount, barMoods) != 0;
+    // Figures over a diary with entries missing would be wrong: none at all.
+    if (!DiaryReadFailure().empty())
+        return false;
     FormatAverageText();
     std::fprintf(out, "%s\n", CountOf(empty ? 0 : entryCount, "entry", "entries").c_str());
     if (!empty)
@@ -151,6 +154,8 @@ bool WriteMoodSummary(Period period, std::FILE* out)
     ForEachEntry([&] {
         periods[KeyOf(period, theDiary.currentHeader.date)].Add(theDiary.currentHeader.mood);
     });
+    if (!DiaryReadFailure().empty())
+        return false;
     std::fprintf(out, "\n%-10s %9s %8s  %-9s  %s\n", PeriodTitle(period), "Entries", "Average",
                  "Word", "-2        0        +2");
     for (const auto& [key, sum] : periods) {
@@ -173,6 +178,8 @@ std::string PlotMoods(const std::string& svgFile)
         points.push_back(
             {MonthKey(theDiary.currentHeader.date).label, theDiary.currentHeader.mood});
     });
+    if (const std::string failure = DiaryReadFailure(); !failure.empty())
+        return failure;
 
     constexpr double kWidth = 1000, kHeight = 400, kLeft = 60, kRight = 20, kTop = 40, kBottom = 30;
     const double plotWidth = kWidth - kLeft - kRight;

@@ -251,6 +251,14 @@ std::string CheckIndexFile(const LoadedDiary& diary, ProblemList& problems)
     }
     if (records.failed)
         return std::string(kIndexFile) + ": cannot read it";
+    if (const std::int64_t unread = diary.RecordCount() - diary.readRecords) {
+        problems.Add("torn tails", [&] {
+            return std::string(kIndexFile) + ": " + RecordsAt(diary.readRecords, unread) +
+                   " at the end " + (unread == 1 ? "begins" : "begin") +
+                   " with a zero byte, as a save cut short leaves them (or lie beyond the 2 GiB "
+                   "of index the program reads): the program does not read them";
+        });
+    }
     checker.CheckUnindexed();
     return {};
 }

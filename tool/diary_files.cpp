@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -234,12 +235,15 @@ LoadedDiary LoadDiary()
 
     const std::int64_t dataSize = StreamSize(diary.data.get());
     StartCollector starts;
-    IndexRecords records = diary.Records();
+    IndexRecords records(diary.index.get(), diary.indexSize);
+    constexpr std::int64_t kAddressable = INT32_MAX / kIndexRecordLength;
     for (IndexRecord record;;) {
         if (records.SkipZeroRecords() > 0 && kHeaderLength <= dataSize)
             starts.Add(0);
         if (!records.Next(record))
             break;
+        if (records.number < kAddressable && record.date.weekday[0] != '\0')
+            diary.readRecords = records.number + 1;
         if (record.offset >= 0 && record.offset + std::int64_t{kHeaderLength} <= dataSize)
             starts.Add(record.offset);
     }

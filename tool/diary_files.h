@@ -45,6 +45,10 @@ struct LoadedDiary {
     FileHandle index;
     bool indexMissing = false;
     std::int64_t indexSize = 0;  // bytes of the index file
+    // Records the program reads: not those of a torn tail (the records at the
+    // end that begin with a zero byte, which no save writes), nor any beyond
+    // the 2 GiB of index it can address.
+    std::int64_t readRecords = 0;
     // Ascending and once each: the offsets of index records at which a whole
     // header fits inside the data file.
     std::vector<std::int32_t> knownStarts;
@@ -52,8 +56,11 @@ struct LoadedDiary {
 
     std::int64_t RecordCount() const { return indexSize / kIndexRecordLength; }
     std::int64_t TornBytes() const { return indexSize % kIndexRecordLength; }
-    // A fresh pass over the index's records.
-    IndexRecords Records() const { return IndexRecords(index.get(), indexSize); }
+    // A fresh pass over the index's records that the program reads.
+    IndexRecords Records() const
+    {
+        return IndexRecords(index.get(), readRecords * kIndexRecordLength);
+    }
     // Whether a record points somewhere in [start, end) of the data file.
     bool KnownStartIn(std::int64_t start, std::int64_t end) const;
 };

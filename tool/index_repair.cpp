@@ -36,14 +36,20 @@ bool Reachable(const FoundEntry& entry) { return entry.offset <= INT32_MAX; }
 // What the new index makes of an old record: every record the program shows
 // stays, with the lengths the reader takes (whatever the header there says),
 // so a walk shows it byte for byte as before. Only the date texts, which the
-// reader never uses, are set from a whole header at its offset.
+// reader never uses, are set: from a whole header at its offset, or to marks
+// when they begin with a zero byte.
 bool Keep(const IndexRecord& old, const DataScan& scan, IndexRecord& kept)
 {
     if (!ShownByTheProgram(old, scan.fileSize))
         return false;
     kept = WithLengthsAsRead(old, scan.fileSize);
-    if (const FoundEntry* entry = scan.EntryAt(old.offset))
+    if (const FoundEntry* entry = scan.EntryAt(old.offset)) {
         kept.date = entry->date;
+    } else if (kept.date.weekday[0] == '\0') {
+        // Readers take records at the end that begin with a zero byte for a torn
+        // tail: this one must never be taken for one.
+        kept.date = EntryDate{"???", "???", "??", "????"};
+    }
     return true;
 }
 
@@ -113,6 +119,14 @@ RepairPlan PlanRepair(const LoadedDiary& diary, ProblemList& said)
         }
     }
     plan.failed = records.failed;
+    if (const std::int64_t unread = diary.RecordCount() - diary.readRecords) {
+        plan.dropped += unread;
+        said.Add("stretches of records dropped", [&] {
+            return "Dropping " + RecordsAt(diary.readRecords, unread) + " of " + kIndexFile +
+                   " at its end: the program does not read them (they begin with a zero "
+                   "byte, as a save cut short leaves them, or lie beyond 2 GiB)";
+        });
+    }
     for (std::size_t i = 0; i < scan.entries.size(); ++i) {
         if (plan.reached[i])
             continue;

@@ -81,6 +81,9 @@ const Damage kDamages[] = {
      "cut record at byte 112", 1},
     {"LastRecordLost", [](std::string&, std::string& index, bool&) { index.resize(28 * 4); }, 1,
      "TARNWLE.DAT: the entry at byte 227 is not in the index", 1},
+    {"LastRecordStartsWithZeros",
+     [](std::string&, std::string& index, bool&) { index.replace(4 * 28, 16, 16, '\0'); }, 1,
+     "TARNWLI.DAT: record 5 at byte 112 at the end begins with a zero byte", 1},
     {"DataFileCut",
      [](std::string& data, std::string&, bool&) {
          data.resize(static_cast<std::size_t>(OffsetOf(4)) + 47 + 10);

@@ -43,9 +43,10 @@ void PrintTo(const Hostile& hostile, std::ostream* out) { *out << hostile.name; 
 
 const Hostile kHostiles[] = {
     {"IndexOf100MBOfZeros", [] { MakeHugeFile("TARNWLI.DAT", 100'000'000); }, 1,
-     "TARNWLI.DAT: records 1 to 3,571,428 (bytes 0 to 99,999,983) are all zeros"},
+     "TARNWLI.DAT: records 1 to 3,571,428 (bytes 0 to 99,999,983) at the end begin with a zero"},
     {"SparseIndexOf3GiB", [] { MakeHugeFile("TARNWLI.DAT", std::uintmax_t{3} << 30); }, 1,
-     "TARNWLI.DAT: records 1 to 115,043,766 (bytes 0 to 3,221,225,447) are all zeros", true, false},
+     "TARNWLI.DAT: records 1 to 115,043,766 (bytes 0 to 3,221,225,447) at the end begin with a",
+     true, false},
     {"DataFileOf100MBOfZeros", [] { MakeHugeFile("TARNWLE.DAT", 100'000'000); }, 1,
      "TARNWLE.DAT: bytes 0 to 99,999,999 (100,000,000 bytes) belong to no entry", true, false},
     {"IndexIsAFolder",

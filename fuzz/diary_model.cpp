@@ -35,11 +35,21 @@ std::int32_t ReadInt32(const std::string& bytes, std::size_t at)
     return value;
 }
 
+// Where the index's records end as readers count them: a cut record, and the
+// records at the end that begin with a zero byte (a torn write), are no entries.
+std::size_t EndOfWholeRecords(const std::string& index)
+{
+    std::size_t end = index.size() - index.size() % kIndexRecordLength;
+    while (end >= kIndexRecordLength && index[end - kIndexRecordLength] == '\0')
+        end -= kIndexRecordLength;
+    return end;
+}
+
 }  // namespace
 
 int DiaryModel::First()
 {
-    const auto size = static_cast<std::int32_t>(index.size());
+    const auto size = static_cast<std::int32_t>(EndOfWholeRecords(index));
     records = size / kIndexRecordLength;
     if (records == 0)
         return 1;
@@ -94,8 +104,8 @@ void DiaryModel::Append(const std::string& text, Mood mood, std::time_t when)
         byte = static_cast<char>(byte ^ scrambleKey);
     data += header + scrambled;
 
-    // A torn last record is cut away before the new one.
-    index.resize(index.size() - index.size() % kIndexRecordLength);
+    // A torn tail is cut away before the new record.
+    index.resize(EndOfWholeRecords(index));
     index += date;
     PutValue<std::int32_t>(index, kHeaderLength);
     PutValue<std::int32_t>(index, length);

@@ -37,7 +37,7 @@ std::string WriteReplacing(const std::string& target, const std::function<bool(s
     const std::string temporary = target + kTemporarySuffix;
     std::FILE* file = OpenDiskFile(temporary.c_str(), "wb");
     if (!file)
-        return Failed(temporary, "create it", errno);
+        return Failed(target, "create it", errno);
     bool written = write(file);
     int error = errno;
     written = FlushToDisk(file) && written;
@@ -52,7 +52,7 @@ std::string WriteReplacing(const std::string& target, const std::function<bool(s
     }
     if (!written) {
         RemoveDiskFile(temporary.c_str());
-        return Failed(temporary, "write it", error ? error : EIO);
+        return Failed(target, "write it", error ? error : EIO);
     }
     errno = 0;
     if (!ReplaceDiskFile(temporary.c_str(), target.c_str())) {

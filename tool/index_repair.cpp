@@ -14,6 +14,7 @@
 #include "tool/file_replace.h"
 #include "tool/number_text.h"
 #include "tool/problem_list.h"
+#include "tool/tool_messages.h"
 
 namespace {
 
@@ -239,7 +240,7 @@ int RepairIndex(const RepairOptions& options, std::FILE* out, std::FILE* err)
 {
     // Before the lock, which opens the data file: a FIFO would block that open.
     if (const std::string refusal = DiaryFilesNotPlain(); !refusal.empty()) {
-        std::fprintf(err, "%s\n", refusal.c_str());
+        WriteError(err, refusal);
         return 2;
     }
     // Held from before the files are read: a save meanwhile would be left out.
@@ -250,14 +251,14 @@ int RepairIndex(const RepairOptions& options, std::FILE* out, std::FILE* err)
     }
     LoadedDiary diary = LoadDiary();
     if (!diary.error.empty()) {
-        std::fprintf(err, "%s\n", diary.error.c_str());
+        WriteError(err, diary.error);
         return 2;
     }
     ProblemList said;
     ReportSkipped(diary.scan, said);
     const RepairPlan plan = PlanRepair(diary, said);
     if (plan.failed) {
-        std::fprintf(err, "%s: cannot read it\n", kIndexFile);
+        WriteError(err, std::string(kIndexFile) + ": cannot read it");
         return 2;
     }
     Print(said, out);
@@ -288,10 +289,9 @@ int RepairIndex(const RepairOptions& options, std::FILE* out, std::FILE* err)
         return 0;
     }
     if (!options.force && (Exists(kDataBackup) || Exists(kIndexBackup))) {
-        std::fprintf(err,
-                     "%s: a backup from an earlier repair is in the way (move it away, or use "
-                     "--force to overwrite it)\n",
-                     Exists(kDataBackup) ? kDataBackup : kIndexBackup);
+        WriteError(err, std::string(Exists(kDataBackup) ? kDataBackup : kIndexBackup) +
+                            ": a backup from an earlier repair is in the way (move it away, or "
+                            "use --force to overwrite it)");
         return 1;
     }
     std::string failure = BackUp(!diary.indexMissing, out);
@@ -299,7 +299,7 @@ int RepairIndex(const RepairOptions& options, std::FILE* out, std::FILE* err)
         failure = WriteReplacing(kIndexFile,
                                  [&](std::FILE* file) { return WriteNewIndex(diary, plan, file); });
     if (!failure.empty()) {
-        std::fprintf(err, "%s\n", failure.c_str());
+        WriteError(err, failure);
         return 2;
     }
     std::fprintf(out, "Wrote %s: %s\n", kIndexFile,

@@ -1,19 +1,24 @@
 // libFuzzer target: random data, index and settings files, then a fuzzer-chosen
-// sequence of cursor steps, appends, searches, statistics, exports, reopens and
-// settings saves, each checked against a small model of the store; at the end
-// a repair of whatever the files then hold, checked against a walk. Input
-// layout: two little-endian 16-bit lengths, that many bytes of data file and of
-// index file, one byte giving the settings file's length and its bytes; every
-// later byte is an operation, some followed by their own bytes.
+// sequence of cursor steps, appends, searches, statistics, exports, reopens,
+// settings saves, doublings of both files (past the read-ahead blocks, with
+// entries across their seams) and injected disk faults, each checked against a
+// small model of the store. Input layout: two little-endian 16-bit lengths,
+// that many bytes of data file and of index file, one byte giving the settings
+// file's length and its bytes; every later byte is an operation, some followed
+// by their own bytes. The files live on the simulated disk (whose flush to the
+// disk costs nothing), so the target leaves no file anywhere. At the end a
+// repair of whatever the files then hold is checked against the program's walk.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <climits>
 #include <filesystem>
 #include <new>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -25,8 +30,13 @@
 #include "store/shown_entries.h"
 #include "store/system_seams.h"
 #include "store/text_export.h"
+#include "tests/support/simulated_disk.h"
 #include "tool/index_repair.h"
 
+using testing_support::DiskCall;
+
+// Before the store: its files open at start, on this disk.
+testing_support::SimulatedDisk disk;
 TWMain theDiary;
 
 namespace {
@@ -36,14 +46,8 @@ void Quiet(const char*) {}
 std::time_t clockNow = 0;
 std::time_t FuzzClock() { return clockNow; }
 
-void WriteFile(const char* name, const std::uint8_t* bytes, std::size_t size)
-{
-    if (std::FILE* file = std::fopen(name, "wb")) {
-        if (size)
-            std::fwrite(bytes, 1, size, file);
-        std::fclose(file);
-    }
-}
+constexpr const char* kDataName = "TARNWLE.DAT";
+constexpr const char* kIndexName = "TARNWLI.DAT";
 
 // The input, read from the front; past its end every byte is zero.
 struct Input {
@@ -97,7 +101,7 @@ void AppendAndCheck(DiaryModel& model, Input& input)
     model.Append(text, mood, clockNow);
     // The append moves no cursor; only the next First sees the new record.
     FUZZ_CHECK(cursorPos == cursorBefore && indexSize == sizeBefore);
-    model.CheckFiles();
+    model.CheckFiles(disk.Contents(kDataName), disk.Contents(kIndexName));
 }
 
 // The search answers as a plain scan with Next or Previous and strstr does.
@@ -151,7 +155,7 @@ void StatisticsAndCheck(DiaryModel& model)
 void ExportAndCheck(DiaryModel& model)
 {
     FUZZ_CHECK(ExportDiaryToText() == ExportResult::Written);
-    FUZZ_CHECK(!std::filesystem::exists(std::string(kExportFileName) + kTemporarySuffix));
+    FUZZ_CHECK(!disk.Exists(std::string(kExportFileName) + kTemporarySuffix));
     if (model.First() == 0) {
         model.position = model.records - 1;
         model.CheckLoaded();
@@ -168,7 +172,7 @@ void SaveSettingsAndCheck(Input& input)
     theSettings.startMinimized = input.Byte() & 1;
     const Settings saved = theSettings;
     FUZZ_CHECK(theDiary.SaveSettings() == 0);
-    FUZZ_CHECK(std::filesystem::file_size(kSettingsFileName) == sizeof(Settings));
+    FUZZ_CHECK(disk.Contents(kSettingsFileName).size() == sizeof(Settings));
     std::memset(&theSettings, 0, sizeof theSettings);
     theDiary.LoadSettings();
     // Name and flag come back as they were; the password up to a key character.
@@ -179,7 +183,84 @@ void SaveSettingsAndCheck(Input& input)
     FUZZ_CHECK(expected == theSettings.password);
 }
 
-std::string FileBytes(const char* name)
+// Both files as they stand in the model, put on the disk; the store reopened on them.
+void PutFiles(const DiaryModel& model)
+{
+    theDiary.~TWMain();
+    disk.Put(kDataName, model.data);
+    disk.Put(kIndexName, model.index);
+    new (&theDiary) TWMain();
+}
+
+// Both files twice over, the copy's records pointing into the copy: entries then
+// lie across the seams of the read-ahead blocks (256 KiB of data, 64 KiB of index).
+void DoubleAndCheck(DiaryModel& model)
+{
+    constexpr std::size_t kLargest = std::size_t{1} << 20;
+    if (model.data.size() > kLargest / 2 || model.index.size() > kLargest / 4)
+        return;
+    const auto shift = static_cast<std::int32_t>(model.data.size());
+    std::string index =
+        model.index.substr(0, model.index.size() / kIndexRecordLength * kIndexRecordLength);
+    std::string copy = index;
+    for (std::size_t at = 24; at + 4 <= copy.size(); at += kIndexRecordLength) {
+        std::int32_t offset = 0;
+        std::memcpy(&offset, &copy[at], sizeof offset);
+        if (offset >= 0 && offset <= INT32_MAX - shift)
+            offset += shift;
+        std::memcpy(&copy[at], &offset, sizeof offset);
+    }
+    model.index = index + copy;
+    model.data += model.data;
+    PutFiles(model);
+    StepAndCheck(model, &TWMain::First, &DiaryModel::First);
+}
+
+// A disk fault armed: the `nth` call of one kind from now fails. Until it has
+// fired the model is not held to; then it takes the files as the fault left them.
+struct Fault {
+    bool armed = false;
+    DiskCall kind = DiskCall::Read;
+    int at = 0;
+};
+
+void ArmFault(Fault& fault, Input& input)
+{
+    constexpr DiskCall kKinds[] = {DiskCall::Read,       DiskCall::Write,  DiskCall::FlushToDisk,
+                                   DiskCall::Open,       DiskCall::Close,  DiskCall::Cut,
+                                   DiskCall::Replace,    DiskCall::Remove, DiskCall::Lock,
+                                   DiskCall::FlushFolder};
+    fault.kind = kKinds[input.Byte() % (sizeof kKinds / sizeof kKinds[0])];
+    const int nth = 1 + input.Byte() % 8;
+    fault.at = disk.Count(fault.kind) + nth;
+    disk.FailAt(fault.kind, nth);
+    fault.armed = true;
+    fuzzChecksOn = false;
+}
+
+void SettleFault(Fault& fault, DiaryModel& model)
+{
+    if (!fault.armed || disk.Count(fault.kind) < fault.at)
+        return;
+    fault.armed = false;
+    disk.ResetCounts();
+    fuzzChecksOn = true;
+    model.data = disk.Contents(kDataName);
+    model.index = disk.Contents(kIndexName);
+    PutFiles(model);
+    StepAndCheck(model, &TWMain::First, &DiaryModel::First);
+}
+
+bool FlushOnly(std::FILE* file) { return std::fflush(file) == 0; }
+
+void PutRealFile(const char* name, const std::string& bytes)
+{
+    std::FILE* file = std::fopen(name, "wb");
+    FUZZ_CHECK(file && (bytes.empty() || std::fwrite(bytes.data(), bytes.size(), 1, file) == 1));
+    std::fclose(file);
+}
+
+std::string RealFileBytes(const char* name)
 {
     std::string bytes;
     if (std::FILE* file = std::fopen(name, "rb")) {
@@ -191,22 +272,32 @@ std::string FileBytes(const char* name)
     return bytes;
 }
 
-bool FlushOnly(std::FILE* file) { return std::fflush(file) == 0; }
-
-// repair --write on what the files now hold: afterwards the program shows every
-// entry it showed before, byte for byte and in order; the data file is as it
-// was, and a second repair finds nothing to do.
+// repair --write on what the diary files hold at the end: afterwards the
+// program shows every entry it showed before, byte for byte and in order, the
+// data file is as it was, and a second repair finds nothing to do. The tool
+// reads the disk itself, so this runs on real files in a folder of its own,
+// removed again, with only the flush to the disk left out.
 void RepairAndCheck()
 {
-    static std::FILE* const nowhere = std::fopen("/dev/null", "w");
-    const std::string data = FileBytes("TARNWLE.DAT");
+    const std::string data = disk.Contents(kDataName);
+    const std::string index = disk.Contents(kIndexName);
+    theDiary.~TWMain();
+    DiskCalls flushOnly{};
+    flushOnly.flushToDisk = FlushOnly;
+    const DiskCalls simulated = SetDiskCalls(flushOnly);
+    const std::filesystem::path home = std::filesystem::current_path();
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("tarnwell-fuzz-repair-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    PutRealFile(kDataName, data);
+    PutRealFile(kIndexName, index);
+
+    new (&theDiary) TWMain();
     const auto dataSize = static_cast<std::int64_t>(data.size());
     const std::vector<ShownEntry> before = WalkShownEntries(dataSize);
     theDiary.CloseFiles();
-    // The replaced files need not reach the disk here: that costs most of a run.
-    DiskCalls flushOnly{};
-    flushOnly.flushToDisk = FlushOnly;
-    const DiskCalls previous = SetDiskCalls(flushOnly);
+    static std::FILE* const nowhere = std::fopen("/dev/null", "w");
     FUZZ_CHECK(RepairIndex({true, true}, nowhere, nowhere) == 0);
     char* said = nullptr;
     std::size_t saidLength = 0;
@@ -215,11 +306,17 @@ void RepairAndCheck()
     std::fclose(out);
     FUZZ_CHECK(std::strstr(said, "TARNWLI.DAT is sound") != nullptr);
     std::free(said);
-    SetDiskCalls(previous);
-    FUZZ_CHECK(FileBytes("TARNWLE.DAT") == data);
-    Reopen();
+    FUZZ_CHECK(RealFileBytes(kDataName) == data);
+    theDiary.~TWMain();
+    new (&theDiary) TWMain();
     std::string missing;
     FUZZ_CHECK(KeepsInOrder(before, WalkShownEntries(dataSize), missing));
+    theDiary.~TWMain();
+
+    std::filesystem::current_path(home);
+    std::filesystem::remove_all(folder);
+    SetDiskCalls(simulated);
+    new (&theDiary) TWMain();
 }
 
 }  // namespace
@@ -229,10 +326,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     SetSystemMessage(Quiet);
     SetClock(FuzzClock);
     setenv("TZ", "UTC0", 1);
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("tarnwell-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
     return 0;
 }
 
@@ -247,13 +340,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::string settings = input.Text(input.Byte());
 
     theDiary.~TWMain();
-    std::filesystem::remove(std::string(kExportFileName) + kTemporarySuffix);
-    WriteFile("TARNWLE.DAT", reinterpret_cast<const std::uint8_t*>(model.data.data()),
-              model.data.size());
-    WriteFile("TARNWLI.DAT", reinterpret_cast<const std::uint8_t*>(model.index.data()),
-              model.index.size());
-    WriteFile(kSettingsFileName, reinterpret_cast<const std::uint8_t*>(settings.data()),
-              settings.size());
+    disk.ResetCounts();
+    fuzzChecksOn = true;
+    RemoveDiskFile((std::string(kExportFileName) + kTemporarySuffix).c_str());
+    disk.Put(kSettingsFileName, settings);
+    disk.Put(kDataName, model.data);
+    disk.Put(kIndexName, model.index);
     new (&theDiary) TWMain();
     theDiary.LoadSettings();
     FUZZ_CHECK(std::strlen(theSettings.userName) < sizeof theSettings.userName);
@@ -263,8 +355,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     cursorPos = 0;
     indexSize = 0;
     StepAndCheck(model, &TWMain::First, &DiaryModel::First);
+    Fault fault;
     for (int operations = 0; input.left > 0 && operations < 64; ++operations) {
-        switch (input.Byte() % 11) {
+        switch (input.Byte() % 13) {
         case 0:
             StepAndCheck(model, &TWMain::First, &DiaryModel::First);
             break;
@@ -293,11 +386,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         case 9:
             Reopen();
             break;
-        default:
+        case 10:
             SaveSettingsAndCheck(input);
             break;
+        case 11:
+            DoubleAndCheck(model);
+            break;
+        default:
+            if (!fault.armed)
+                ArmFault(fault, input);
+            break;
         }
+        SettleFault(fault, model);
     }
+    fuzzChecksOn = true;
+    disk.ResetCounts();
     // Whatever came before, a whole walk still reaches both ends.
     if (theDiary.First() == 0) {
         for (int i = 0; i < 100000 && theDiary.Next() == 0; ++i) {

@@ -1,17 +1,21 @@
 #include "fuzz/diary_model.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "store/diary_store.h"
 
+bool fuzzChecksOn = true;
+
 namespace {
 
-std::string FileBytes(const char* name)
+// Where the index's records end: no record cut short, no records at the end
+// that start with a zero byte (torn writes, never the program's own records).
+std::size_t EndOfWholeRecords(const std::string& index)
 {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::size_t end = index.size() - index.size() % kIndexRecordLength;
+    while (end >= kIndexRecordLength && index[end - kIndexRecordLength] == '\0')
+        end -= kIndexRecordLength;
+    return end;
 }
 
 template <typename T>
@@ -35,22 +39,11 @@ std::int32_t ReadInt32(const std::string& bytes, std::size_t at)
     return value;
 }
 
-// Where the index's records end as readers count them: a cut record, and the
-// records at the end that begin with a zero byte (a torn write), are no entries.
-std::size_t EndOfWholeRecords(const std::string& index)
-{
-    std::size_t end = index.size() - index.size() % kIndexRecordLength;
-    while (end >= kIndexRecordLength && index[end - kIndexRecordLength] == '\0')
-        end -= kIndexRecordLength;
-    return end;
-}
-
 }  // namespace
 
 int DiaryModel::First()
 {
-    const auto size = static_cast<std::int32_t>(EndOfWholeRecords(index));
-    records = size / kIndexRecordLength;
+    records = static_cast<std::int32_t>(EndOfWholeRecords(index) / kIndexRecordLength);
     if (records == 0)
         return 1;
     position = 0;
@@ -139,8 +132,8 @@ void DiaryModel::CheckLoaded() const
     FUZZ_CHECK(std::memcmp(header + 23, data.data() + offset + 23, 20) == 0);
 }
 
-void DiaryModel::CheckFiles() const
+void DiaryModel::CheckFiles(const std::string& dataOnDisk, const std::string& indexOnDisk) const
 {
-    FUZZ_CHECK(FileBytes("TARNWLE.DAT") == data);
-    FUZZ_CHECK(FileBytes("TARNWLI.DAT") == index);
+    FUZZ_CHECK(dataOnDisk == data);
+    FUZZ_CHECK(indexOnDisk == index);
 }

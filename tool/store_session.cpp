@@ -74,7 +74,8 @@ std::string OpenStoreHere()
     storeMessage.clear();
     theDiary.~TWMain();
     new (&theDiary) TWMain();
-    if (!storeMessage.empty()) {
+    // A diary the store could open for reading only still exports and sums up.
+    if (!theDiary.dataFile || !theDiary.indexFile) {
         theDiary.CloseFiles();
         return storeMessage;
     }

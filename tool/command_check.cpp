@@ -1,6 +1,10 @@
 // `check`: the report, one problem a line, then the notes and the summary.
 #include <cstdio>
 
+#include <algorithm>
+#include <string>
+
+#include "tool/conflict_copies.h"
 #include "tool/diary_check.h"
 #include "tool/tool_command.h"
 
@@ -13,8 +17,11 @@ int RunCheck()
         return FailWith(report.error);
     for (const std::string& problem : report.problems)
         std::printf("%s\n", problem.c_str());
+    const std::vector<std::string> copies = ConflictCopies();
+    for (const std::string& copy : copies)
+        std::printf("%s\n", ConflictCopyProblem(copy).c_str());
     for (const std::string& note : report.notes)
         std::printf("%s\n", note.c_str());
     std::printf("%s\n", report.Summary().c_str());
-    return report.ExitStatus();
+    return copies.empty() ? report.ExitStatus() : std::max(report.ExitStatus(), 1);
 }

@@ -202,9 +202,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     theDiary.~TWMain();
     std::filesystem::remove(std::string(kExportFileName) + kTemporarySuffix);
-    WriteFile("TARNWLE.DAT", reinterpret_cast<const std::uint8_t*>(model.data.data()),
+    WriteFile(kDataFile, reinterpret_cast<const std::uint8_t*>(model.data.data()),
               model.data.size());
-    WriteFile("TARNWLI.DAT", reinterpret_cast<const std::uint8_t*>(model.index.data()),
+    WriteFile(kIndexFile, reinterpret_cast<const std::uint8_t*>(model.index.data()),
               model.index.size());
     WriteFile(kSettingsFileName, reinterpret_cast<const std::uint8_t*>(settings.data()),
               settings.size());

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "store/diary_store.h"
+#include "store/mood.h"
 
 std::int32_t entryCount;
 float averageMood;
@@ -61,16 +62,6 @@ int UpdateMoodStatistics(std::int32_t& barCount, std::int32_t barMoods[kMaxBars 
 
 void FormatAverageText()
 {
-    const char* format;
-    if (averageMood <= -1.0f)
-        format = "Average mood is %1.4f (Depressed).";
-    else if (averageMood < 0.0f)
-        format = "Average mood is %1.4f (Bad).";
-    else if (averageMood == 0.0f)
-        format = "Average mood is %1.4f (Neutral).";
-    else if (averageMood <= 1.0f)
-        format = "Average mood is %1.4f (Good).";
-    else
-        format = "Average mood is %1.4f (Happy).";
-    std::snprintf(averageText, sizeof averageText, format, static_cast<double>(averageMood));
+    std::snprintf(averageText, sizeof averageText, "Average mood is %1.4f (%s).",
+                  static_cast<double>(averageMood), AverageMoodWord(averageMood));
 }

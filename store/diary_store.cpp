@@ -12,22 +12,9 @@
 
 namespace {
 
-constexpr const char* kDataFileName = "TARNWLE.DAT";
-constexpr const char* kIndexFileName = "TARNWLI.DAT";
-
-const char* const kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-template <std::size_t N>
-void PutField(char (&field)[N], const char* text)
-{
-    std::snprintf(field, N, "%s", text);
-}
-
 // A damaged file may hold date texts without their zero; end each field in
 // memory so every reader can use them as strings.
-void TerminateDateTexts(EntryDate& date)
+void EndDateTextsInMemory(EntryDate& date)
 {
     date.weekday[sizeof date.weekday - 1] = '\0';
     date.month[sizeof date.month - 1] = '\0';
@@ -51,10 +38,10 @@ std::FILE* OpenDiaryFile(const char* name, AlignedBlock& buffer)
 
 TWMain::TWMain()
 {
-    dataFile = OpenDiaryFile(kDataFileName, dataBuffer);
+    dataFile = OpenDiaryFile(kDataFile, dataBuffer);
     if (!dataFile)
         ShowSystemMessage("Cannot open/create data file");
-    indexFile = OpenDiaryFile(kIndexFileName, indexBuffer);
+    indexFile = OpenDiaryFile(kIndexFile, indexBuffer);
     if (!indexFile)
         ShowSystemMessage("Cannot open/create index file");
     graphDirty = 1;
@@ -85,12 +72,9 @@ void TWMain::StampNow()
     if (const std::tm* converted = std::localtime(&now))
         local = *converted;
 
-    EntryDate& date = currentHeader.date;
-    PutField(date.weekday, kWeekdays[std::clamp(local.tm_wday, 0, 6)]);
-    PutField(date.month, kMonths[std::clamp(local.tm_mon, 0, 11)]);
-    std::snprintf(date.day, sizeof date.day, "%02d", std::clamp(local.tm_mday, 0, 99));
-    std::snprintf(date.year, sizeof date.year, "%04d", std::clamp(local.tm_year + 1900, 0, 9999));
-    WriteDateLine(dateLine, sizeof dateLine, date);
+    currentHeader.date =
+        MakeEntryDate(local.tm_wday, local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
+    WriteDateLine(dateLine, sizeof dateLine, currentHeader.date);
 
     currentHeader.hour = local.tm_hour;
     currentHeader.minute = local.tm_min;
@@ -100,9 +84,7 @@ void TWMain::StampNow()
 
 int TWMain::AppendEntry()
 {
-    currentHeader.magic[0] = 'T';
-    currentHeader.magic[1] = 'W';
-    currentHeader.magic[2] = 0x1A;
+    std::memcpy(currentHeader.magic, kEntryMagic, sizeof currentHeader.magic);
     StampNow();
     currentHeader.scrambled = 1;
     currentHeader.headerLength = kHeaderLength;
@@ -190,7 +172,7 @@ void TWMain::LoadFrom(std::int32_t offset, const IndexRecord& lengths)
 {
     FindStoredEntry(offset, lengths, loading);
     currentHeader = loading.header;
-    TerminateDateTexts(currentHeader.date);
+    EndDateTextsInMemory(currentHeader.date);
     // One pass from the read-ahead block into entryText.
     if (loading.textBytes > 0) {
         if (loading.header.scrambled == 1)

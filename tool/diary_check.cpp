@@ -81,7 +81,7 @@ void CheckRecord(const LoadedDiary& diary, std::size_t k, std::vector<std::size_
     if (record.textLength < 0 || record.textLength > kMaxReadText)
         problems.push_back(where() + "text length " + WithThousands(record.textLength) +
                            " out of range (0 to 4,095)");
-    if (!DateTextsTerminated(record.date))
+    if (!DateTextsHaveTheirZeros(record.date))
         problems.push_back(where() + "date texts without their terminating zeros");
 
     if (record.offset == -1) {
@@ -164,9 +164,9 @@ void CheckIndexFile(const LoadedDiary& diary, std::vector<std::string>& problems
 void CheckSettingsFile(std::vector<std::string>& problems)
 {
     std::error_code error;
-    const auto size = std::filesystem::file_size(kSettingsFile, error);
+    const auto size = std::filesystem::file_size(kSettingsFileName, error);
     if (!error && size != 49)
-        problems.push_back(std::string(kSettingsFile) + ": " +
+        problems.push_back(std::string(kSettingsFileName) + ": " +
                            CountOf(static_cast<std::int64_t>(size), "byte", "bytes") +
                            ", should be 49");
 }

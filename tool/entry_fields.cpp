@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "store/mood.h"
 #include "tool/diary_scan.h"
 #include "tool/windows_1252.h"
 
@@ -42,20 +43,8 @@ std::string TimeText(const EntryHeader& header)
 
 std::string MoodWord(Mood mood)
 {
-    switch (mood) {
-    case -2:
-        return "Depressed";
-    case -1:
-        return "Bad";
-    case 0:
-        return "Neutral";
-    case 1:
-        return "Good";
-    case 2:
-        return "Happy";
-    default:
-        return "mood " + std::to_string(mood);
-    }
+    const MoodFace* face = FindMoodFace(mood);
+    return face ? face->word : "mood " + std::to_string(mood);
 }
 
 std::string LoadedTextUtf8()

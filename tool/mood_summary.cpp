@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graph/mood_statistics.h"
+#include "store/mood.h"
 #include "tool/entry_fields.h"
 #include "tool/file_replace.h"
 #include "tool/number_text.h"
@@ -29,30 +30,6 @@ struct MoodSum {
     }
     float Average() const { return count ? sum / static_cast<float>(count) : 0.0f; }
 };
-
-// The program's average line for any value: its words and boundaries.
-std::string AverageLine(float average)
-{
-    const float keptMood = averageMood;
-    char keptText[sizeof averageText];
-    std::memcpy(keptText, averageText, sizeof keptText);
-    averageMood = average;
-    FormatAverageText();
-    std::string line = averageText;
-    averageMood = keptMood;
-    std::memcpy(averageText, keptText, sizeof keptText);
-    return line;
-}
-
-std::string AverageWord(float average)
-{
-    const std::string line = AverageLine(average);
-    const std::size_t open = line.find('(');
-    const std::size_t close = line.find(')');
-    return open == std::string::npos || close == std::string::npos
-               ? line
-               : line.substr(open + 1, close - open - 1);
-}
 
 // Ten characters either side of the bar's middle for the moods -2 to +2.
 std::string MoodBar(float average)
@@ -106,6 +83,17 @@ const char* PeriodTitle(Period period)
     return period == Period::Weekday ? "Weekday" : period == Period::Year ? "Year" : "Month";
 }
 
+// A face's colour as SVG writes it; red for a mood without a face.
+std::string HexColour(Mood mood)
+{
+    const MoodFace* face = FindMoodFace(mood);
+    if (!face)
+        return "#ff0000";
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", face->red, face->green, face->blue);
+    return text;
+}
+
 std::string XmlText(const std::string& text)
 {
     std::string escaped;
@@ -157,7 +145,7 @@ bool WriteMoodSummary(Period period, std::FILE* out)
         const float average = sum.Average();
         std::fprintf(out, "%-10s %9s %8.4f  %-9s  %s\n", key.label.c_str(),
                      WithThousands(sum.count).c_str(), static_cast<double>(average),
-                     AverageWord(average).c_str(), MoodBar(average).c_str());
+                     AverageMoodWord(average), MoodBar(average).c_str());
     }
     return std::ferror(out) == 0;
 }
@@ -185,7 +173,6 @@ std::string PlotMoods(const std::string& svgFile)
     auto y = [&](double mood) {
         return kTop + (2.0 - std::clamp(mood, -2.0, 2.0)) * plotHeight / 4.0;
     };
-    const char* const colours[5] = {"#5c5c5c", "#93938c", "#ffffff", "#ffff00", "#00ff00"};
 
     return WriteReplacing(svgFile, [&](std::FILE* out) {
         std::fprintf(out,
@@ -213,9 +200,8 @@ std::string PlotMoods(const std::string& svgFile)
         std::fprintf(out, "<g stroke=\"#303030\" stroke-width=\"0.3\">\n");
         for (std::size_t i = 0; i < points.size(); ++i) {
             const Mood mood = points[i].mood;
-            const char* colour = mood >= -2 && mood <= 2 ? colours[mood + 2] : "#ff0000";
             std::fprintf(out, "<circle cx=\"%.2f\" cy=\"%.1f\" r=\"2.5\" fill=\"%s\"/>\n", x(i),
-                         y(mood), colour);
+                         y(mood), HexColour(mood).c_str());
         }
         std::fprintf(
             out, "</g>\n<polyline fill=\"none\" stroke=\"#0000c0\" stroke-width=\"2\" points=\"");

@@ -42,31 +42,12 @@ void WriteDiary(const std::vector<StoredText>& entries)
     std::string data;
     std::string index;
     for (const StoredText& entry : entries) {
-        EntryHeader header{};
-        std::memcpy(header.magic, "TW\x1A", 3);
-        std::memcpy(&header.date,
-                    "Sun\0Mar\0"
-                    "14\0"
-                    "1999",
-                    sizeof header.date);
+        EntryHeader header = MakeEntryHeader(MakeEntryDate(0, 3, 14, 1999), entry.hour, 5, 7,
+                                             static_cast<Mood>(entry.text.size() % 5) - 2,
+                                             static_cast<std::int32_t>(entry.text.size()));
         header.scrambled = entry.scrambled;
-        header.hour = entry.hour;
-        header.minute = 5;
-        header.second = 7;
-        header.mood = static_cast<Mood>(entry.text.size() % 5) - 2;
-        header.headerLength = kHeaderLength;
-        header.textLength = static_cast<std::int32_t>(entry.text.size());
-        IndexRecord record{};
-        record.date = header.date;
-        record.headerLength = kHeaderLength;
-        record.textLength = header.textLength;
-        record.offset = entry.offset != 0 ? entry.offset : static_cast<std::int32_t>(data.size());
-        std::string text = entry.text;
-        if (entry.scrambled == 1)
-            ScrambleBytes(text.data(), text.size());
-        data.append(reinterpret_cast<const char*>(&header), sizeof header);
-        data += text;
-        index.append(reinterpret_cast<const char*>(&record), sizeof record);
+        AppendRawEntry(data, index, header, entry.text.data(),
+                       entry.offset != 0 ? std::optional(entry.offset) : std::nullopt);
     }
     theDiary.~TWMain();
     WriteFileBytes("TARNWLE.DAT", data);

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <new>
 #include <system_error>
 
 #ifdef _WIN32
@@ -16,6 +15,7 @@
 #endif
 
 #include "graph/mood_statistics.h"
+#include "store/byte_operations.h"
 #include "store/diary_store.h"
 #include "store/entry_search.h"
 #include "store/stream_buffer.h"
@@ -167,8 +167,7 @@ void MakeDiary(int entries)
         for (int i = 0; i < entries; ++i)
             writer.Append(i, random);
     }
-    theDiary.~TWMain();
-    new (&theDiary) TWMain();
+    theDiary.Reopen();
     dataCopy.Open(kDataFile);
     indexCopy.Open(kIndexFile);
 }
@@ -179,12 +178,12 @@ void RemoveDiary()
         return;
     dataCopy.Close();
     indexCopy.Close();
-    theDiary.~TWMain();
+    theDiary.CloseFiles();
     fs::current_path(folderBefore);
     std::error_code ignored;
     fs::remove_all(currentFolder, ignored);
     currentFolder.clear();
-    new (&theDiary) TWMain();  // on the folder before, where the benchmark started
+    theDiary.Reopen();  // on the folder before, where the benchmark started
 }
 
 std::string DiaryFolder() { return currentFolder.string(); }

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <new>
 #include <string>
 
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include "fuzz/diary_model.h"
 #include "graph/mood_statistics.h"
 #include "settings/settings_file.h"
+#include "store/byte_operations.h"
 #include "store/diary_store.h"
 #include "store/entry_search.h"
 #include "store/system_seams.h"
@@ -64,12 +64,6 @@ struct Input {
         return text;
     }
 };
-
-void Reopen()
-{
-    theDiary.~TWMain();
-    new (&theDiary) TWMain();
-}
 
 void StepAndCheck(DiaryModel& model, int (TWMain::*step)(), int (DiaryModel::*modelStep)())
 {
@@ -200,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     model.index = input.Text(indexLength);
     const std::string settings = input.Text(input.Byte());
 
-    theDiary.~TWMain();
+    theDiary.CloseFiles();
     std::filesystem::remove(std::string(kExportFileName) + kTemporarySuffix);
     WriteFile(kDataFile, reinterpret_cast<const std::uint8_t*>(model.data.data()),
               model.data.size());
@@ -208,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
               model.index.size());
     WriteFile(kSettingsFileName, reinterpret_cast<const std::uint8_t*>(settings.data()),
               settings.size());
-    new (&theDiary) TWMain();
+    theDiary.Reopen();
     theDiary.LoadSettings();
     FUZZ_CHECK(std::strlen(theSettings.userName) < sizeof theSettings.userName);
     FUZZ_CHECK(std::strlen(theSettings.password) < sizeof theSettings.password);
@@ -245,7 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             ExportAndCheck(model);
             break;
         case 9:
-            Reopen();
+            theDiary.Reopen();
             break;
         default:
             SaveSettingsAndCheck(input);

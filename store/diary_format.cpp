@@ -1,5 +1,7 @@
 #include "store/diary_format.h"
 
+#include "store/byte_operations.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -76,7 +78,8 @@ void AppendRawEntry(std::string& data, std::string& index, const EntryHeader& he
     record.offset = offset.value_or(static_cast<std::int32_t>(data.size()));
     data.append(reinterpret_cast<const char*>(&header), sizeof header);
     const std::size_t textStart = data.size();
-    data.append(text, static_cast<std::size_t>(std::max(header.textLength, 0)));
+    const std::int32_t length = header.textLength;  // a packed field binds to no reference
+    data.append(text, static_cast<std::size_t>(std::max(length, 0)));
     if (header.scrambled == 1)
         ScrambleBytes(data.data() + textStart, data.size() - textStart);
     index.append(reinterpret_cast<const char*>(&record), sizeof record);

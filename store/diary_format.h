@@ -1,5 +1,6 @@
 // The diary's files: their names, the byte layouts of the two diary files, the
-// texts of their dates, what makes a header plausible, and the one-byte scramble.
+// texts of their dates, what makes a header plausible, and the one-byte
+// scramble's key (store/byte_operations.h applies it).
 #pragma once
 
 #include <cstddef>
@@ -7,10 +8,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #ifndef TARNWELL_SCRAMBLE_KEY
 #define TARNWELL_SCRAMBLE_KEY 0x1E
@@ -172,55 +169,3 @@ EntryHeader MakeEntryHeader(const EntryDate& date, int hour, int minute, int sec
 // onto `index`.
 void AppendRawEntry(std::string& data, std::string& index, const EntryHeader& header,
                     const char* text, std::optional<std::int32_t> offset = std::nullopt);
-
-// Scrambling and unscrambling are the same operation. Sixteen bytes at a
-// time: every entry read passes through here.
-inline void ScrambleBytes(char* bytes, std::size_t count)
-{
-    std::size_t i = 0;
-#ifdef __SSE2__
-    const __m128i wideKey = _mm_set1_epi8(static_cast<char>(scrambleKey));
-    for (; i + 16 <= count; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i), _mm_xor_si128(block, wideKey));
-    }
-#endif
-    for (; i < count; ++i)
-        bytes[i] = static_cast<char>(bytes[i] ^ scrambleKey);
-}
-
-// Copies `count` bytes into a block that does not overlap the source, XORing
-// each with `mask`: the scramble with the key, a plain copy with zero.
-inline void MaskedCopy(char* to, const char* from, std::size_t count, unsigned char mask)
-{
-#ifdef __SSE2__
-    if (count >= 16) {
-        const __m128i wideMask = _mm_set1_epi8(static_cast<char>(mask));
-        const auto put = [&](std::size_t at) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_xor_si128(block, wideMask));
-        };
-        std::size_t i = 0;
-        for (; i + 64 <= count; i += 64) {
-            put(i);
-            put(i + 16);
-            put(i + 32);
-            put(i + 48);
-        }
-        for (; i + 16 <= count; i += 16)
-            put(i);
-        // The last sixteen again, overlapping: the source is untouched, so bytes done twice come
-        // out the same.
-        put(count - 16);
-        return;
-    }
-#endif
-    for (std::size_t i = 0; i < count; ++i)
-        to[i] = static_cast<char>(from[i] ^ mask);
-}
-
-// The scramble while copying into a block that does not overlap the source.
-inline void ScrambleCopy(char* to, const char* from, std::size_t count)
-{
-    MaskedCopy(to, from, count, scrambleKey);
-}

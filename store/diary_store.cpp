@@ -5,7 +5,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "store/byte_copy.h"
+#include "store/byte_operations.h"
 #include "store/entry_lines.h"
 #include "store/system_seams.h"
 #include "store/stream_position.h"
@@ -36,7 +36,11 @@ std::FILE* OpenDiaryFile(const char* name, AlignedBlock& buffer)
 
 }  // namespace
 
-TWMain::TWMain()
+TWMain::TWMain() { OpenFiles(); }
+
+TWMain::TWMain(LeaveFilesClosed) {}
+
+void TWMain::OpenFiles()
 {
     dataFile = OpenDiaryFile(kDataFile, dataBuffer);
     if (!dataFile)
@@ -52,6 +56,25 @@ TWMain::~TWMain()
     ReleaseDialogFont(dialogFont);
     dialogFont = nullptr;
     CloseFiles();
+}
+
+void TWMain::Reopen()
+{
+    ReleaseDialogFont(dialogFont);
+    dialogFont = nullptr;
+    CloseFiles();
+    currentRecord = {};
+    currentHeader = {};
+    loadedTextBytes = 0;
+    readFailed = false;
+    dataPosition = -1;
+    indexPosition = -1;
+    indexBlock.Forget();
+    dataBlock.Forget();
+    foundRecord = {};
+    foundPending = false;
+    loading = {};
+    OpenFiles();
 }
 
 void TWMain::CloseFiles()
@@ -270,20 +293,20 @@ int TWMain::Previous()
     return 0;
 }
 
-int TWMain::FindStep(bool forward, StoredEntry& entry)
+TWMain::FindOutcome TWMain::FindStep(bool forward, StoredEntry& entry)
 {
     if (!MoveCursor(forward)) {
         LoadFoundEntry();
-        return 1;
+        return FindOutcome::DiaryEnd;
     }
     if (!CanLoad(currentRecord.offset)) {
         LoadFoundEntry();
-        return 2;
+        return FindOutcome::NoEntryThere;
     }
     FindStoredEntry(currentRecord.offset, currentRecord, entry);
     foundRecord = currentRecord;
     foundPending = true;
-    return 0;
+    return FindOutcome::Found;
 }
 
 void TWMain::LoadFoundEntry()

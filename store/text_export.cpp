@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "store/byte_copy.h"
+#include "store/byte_operations.h"
 #include "store/diary_store.h"
 #include "store/entry_lines.h"
 #include "store/stream_buffer.h"

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
+#include <new>
 
 #include "tool/number_text.h"
+#include "store/stream_buffer.h"
 #include "store/stream_position.h"
 
 namespace {
@@ -13,13 +14,14 @@ namespace {
 // bytes asked for at hand; going back before the block is not needed.
 class ForwardReader {
 public:
-    explicit ForwardReader(std::FILE* stream) : file(stream)
+    // A page in front of the block takes what is kept across a refill, so the
+    // read itself lands at a page start: a read into a buffer just past one
+    // copies several times slower.
+    explicit ForwardReader(std::FILE* stream) : file(stream), storage(kPage + kBlock)
     {
-        // One block for the whole run, page-aligned: a read into a buffer just
-        // past a page start copies several times slower.
-        static const std::unique_ptr<char[]> storage(new char[kPage + kBlock + kPage]);
-        const auto address = reinterpret_cast<std::uintptr_t>(storage.get());
-        aligned = storage.get() + (kPage - address % kPage);
+        if (storage.size() == 0)
+            throw std::bad_alloc();
+        aligned = storage.data();
         begin = aligned + kPage;
     }
 
@@ -40,7 +42,7 @@ public:
     bool failed = false;
 
 private:
-    static constexpr std::size_t kPage = 4096;
+    static constexpr std::size_t kPage = kPageBytes;
     static constexpr std::size_t kBlock = std::size_t{1} << 20;
 
     bool Refill(std::int64_t position)
@@ -70,8 +72,9 @@ private:
     }
 
     std::FILE* file;
-    char* aligned;
-    char* begin;
+    AlignedBlock storage;
+    char* aligned = nullptr;
+    char* begin = nullptr;
     std::int64_t start = 0;
     std::size_t held = 0;
     std::int64_t filePosition = 0;

@@ -108,10 +108,10 @@ TEST_P(DamagedFilesTest, WalkStaysInsideBuffersAndReachesBothEnds)
     std::string data = ReadFileBytes("TARNWLE.DAT");
     std::string index = ReadFileBytes("TARNWLI.DAT");
     GetParam().apply(data, index);
-    theDiary.~TWMain();
+    theDiary.CloseFiles();
     WriteFileBytes("TARNWLE.DAT", data);
     WriteFileBytes("TARNWLI.DAT", index);
-    new (&theDiary) TWMain();
+    theDiary.Reopen();
 
     ASSERT_EQ(theDiary.First(), 0);
     std::vector<std::int32_t> loadedBytes{theDiary.loadedTextBytes};
@@ -155,12 +155,12 @@ class StoreFailureTest : public DiaryTest {};
 
 TEST_F(StoreFailureTest, UnopenableFilesReportAndFailSafely)
 {
-    theDiary.~TWMain();
+    theDiary.CloseFiles();
     std::filesystem::remove("TARNWLE.DAT");
     std::filesystem::remove("TARNWLI.DAT");
     std::filesystem::create_directory("TARNWLE.DAT");
     std::filesystem::create_directory("TARNWLI.DAT");
-    new (&theDiary) TWMain();
+    theDiary.Reopen();
 
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], "Cannot open/create data file");
@@ -174,10 +174,10 @@ TEST_F(StoreFailureTest, UnopenableFilesReportAndFailSafely)
 
 TEST_F(StoreFailureTest, OnlyTheIndexMissingStillRefusesToAppend)
 {
-    theDiary.~TWMain();
+    theDiary.CloseFiles();
     std::filesystem::remove("TARNWLI.DAT");
     std::filesystem::create_directory("TARNWLI.DAT");
-    new (&theDiary) TWMain();
+    theDiary.Reopen();
 
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Cannot open/create index file");

@@ -24,9 +24,9 @@ protected:
     template <class Change>
     void Damage(Change change)
     {
-        theDiary.~TWMain();
+        theDiary.CloseFiles();
         change();
-        new (&theDiary) TWMain();
+        theDiary.Reopen();
     }
 };
 

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -33,21 +32,21 @@ TEST_F(TornIndexTest, EveryCutLengthIsRemovedBeforeTheNextAppend)
         for (int kept = 1; kept < 28; ++kept) {
             SCOPED_TRACE("whole records " + std::to_string(wholeRecords) + ", torn record of " +
                          std::to_string(kept) + " bytes");
-            theDiary.~TWMain();
+            theDiary.CloseFiles();
             std::filesystem::remove("TARNWLE.DAT");
             std::filesystem::remove("TARNWLI.DAT");
-            new (&theDiary) TWMain();
+            theDiary.Reopen();
             std::vector<std::string> saved;
             for (int i = 0; i < wholeRecords; ++i) {
                 saved.push_back("saved " + std::to_string(i));
                 ASSERT_EQ(AddEntry(saved.back(), i), 0);
             }
             ASSERT_EQ(AddEntry("torn away", 2), 0);
-            theDiary.~TWMain();
+            theDiary.CloseFiles();
             const std::string index = ReadFileBytes("TARNWLI.DAT");
             WriteFileBytes("TARNWLI.DAT",
                            index.substr(0, static_cast<std::size_t>(wholeRecords * 28 + kept)));
-            new (&theDiary) TWMain();
+            theDiary.Reopen();
 
             ASSERT_EQ(WalkTexts(), saved);  // the cut record is no entry
             ASSERT_EQ(AddEntry("new", -1), 0);
@@ -67,10 +66,10 @@ TEST_F(TornIndexTest, EveryCutLengthIsRemovedBeforeTheNextAppend)
 TEST_F(TornIndexTest, AnIndexPastTwoGibibytesIsCutAndAppendedTo)
 {
     ASSERT_EQ(AddEntry("one", 1), 0);
-    theDiary.~TWMain();
+    theDiary.CloseFiles();
     const std::uintmax_t whole = (std::uintmax_t{1} << 31) / 28 * 28 + 28 * 4;
     std::filesystem::resize_file("TARNWLI.DAT", whole + 13);
-    new (&theDiary) TWMain();
+    theDiary.Reopen();
 
     ASSERT_EQ(AddEntry("two", 2), 0);
     EXPECT_EQ(std::filesystem::file_size("TARNWLI.DAT"), whole + 28);
@@ -84,9 +83,9 @@ TEST_F(TornIndexTest, AnIndexPastTwoGibibytesIsCutAndAppendedTo)
 TEST_F(TornIndexTest, ADataFileAnOffsetCannotReachRefusesTheAppend)
 {
     ASSERT_EQ(AddEntry("one", 1), 0);
-    theDiary.~TWMain();
+    theDiary.CloseFiles();
     std::filesystem::resize_file("TARNWLE.DAT", (std::uintmax_t{1} << 32) + 5);
-    new (&theDiary) TWMain();
+    theDiary.Reopen();
 
     EXPECT_NE(AddEntry("two", 2), 0);
     EXPECT_EQ(std::filesystem::file_size("TARNWLI.DAT"), 28u);

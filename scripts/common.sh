@@ -69,17 +69,18 @@ use_wine_prefix() {
 }
 
 # This Wine leaves its own fonts out of a new prefix: without Marlett the
-# caption buttons show letters, without Tahoma and MS Sans Serif the dialogs
-# and help lose their look, and "Courier New" (the entry box) would fall back
-# to a proportional font.
+# caption buttons show letters, without the bitmap MS Sans Serif (sserife.fon)
+# the dialogs are drawn in a wider stand-in that cuts the last digit of a
+# date, without System (vgasys.fon) the graph's text is drawn thin, and
+# "Courier New" (the entry box) would fall back to a proportional font. Every
+# font of Wine's folder is linked in, as a Windows system has them all.
 WINE_FONT_FOLDER=/usr/share/wine/fonts
-WINE_FONTS=(marlett tahoma tahomabd ms_sans_serif)
 wine_fonts() {
     local fonts="$WINEPREFIX/drive_c/windows/Fonts"
     local font
     mkdir -p "$fonts"
-    for font in "${WINE_FONTS[@]}"; do
-        [ -e "$fonts/$font.ttf" ] || ln -sf "$WINE_FONT_FOLDER/$font.ttf" "$fonts/$font.ttf"
+    for font in "$WINE_FONT_FOLDER"/*.ttf "$WINE_FONT_FOLDER"/*.fon; do
+        [ -e "$fonts/${font##*/}" ] || ln -sf "$font" "$fonts/${font##*/}"
     done
     if ! "$WINE" reg query 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' 2>/dev/null |
         grep -q 'Liberation Mono'; then

@@ -1,11 +1,13 @@
 #include "store/diary_store.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <ctime>
 
 #include "store/byte_operations.h"
+#include "store/diary_lock.h"
 #include "store/entry_lines.h"
 #include "store/system_seams.h"
 #include "store/stream_position.h"
@@ -45,6 +47,9 @@ void TWMain::OpenFiles()
     dataFile = OpenDiaryFile(kDataFile, dataBuffer);
     if (!dataFile)
         ShowSystemMessage("Cannot open/create data file");
+    // Without it (a replacing command kept the diary past the wait) the store
+    // still works; only a repair may then replace the index beneath it.
+    holdsOpenLock = HoldDiaryOpen(dataFile);
     indexFile = OpenDiaryFile(kIndexFile, indexBuffer);
     if (!indexFile)
         ShowSystemMessage("Cannot open/create index file");
@@ -67,6 +72,8 @@ void TWMain::Reopen()
     currentHeader = {};
     loadedTextBytes = 0;
     readFailed = false;
+    readFailedFile = nullptr;
+    readFailedError = 0;
     dataPosition = -1;
     indexPosition = -1;
     indexBlock.Forget();
@@ -82,9 +89,14 @@ void TWMain::CloseFiles()
     if (indexFile)
         std::fclose(indexFile);
     indexFile = nullptr;
-    if (dataFile)
+    if (dataFile) {
+        if (holdsOpenLock)
+            ReleaseDiaryOpen(dataFile);
         std::fclose(dataFile);
+    }
     dataFile = nullptr;
+    holdsOpenLock = false;
+    namesOnDisk = false;
 }
 
 void TWMain::StampNow()
@@ -117,6 +129,11 @@ int TWMain::AppendEntry()
     if (!dataFile || !indexFile || textLength < 0 || textLength > kMaxReadText)
         return 1;
 
+    // One save at a time across every copy of the program and the tool; the
+    // entry's place is the end the file has while the lock is held.
+    const SaveLock lock(dataFile);
+    if (!lock.Held())
+        return 1;
     dataPosition = -1;
     dataBlock.Forget();
     // 64 bits: a damaged file may be larger than a long holds on Windows.
@@ -125,12 +142,14 @@ int TWMain::AppendEntry()
     if (offset < 0 || offset > INT32_MAX - kHeaderLength - textLength)
         return 1;
 
-    bool written = std::fwrite(&currentHeader, kHeaderLength, 1, dataFile) == 1 &&
-                   (textLength == 0 ||
-                    std::fwrite(entryText, static_cast<std::size_t>(textLength), 1, dataFile) == 1);
+    // Header and text in one write, so the entry lands whole at that end.
+    char entry[kHeaderLength + kMaxReadText];
+    std::memcpy(entry, &currentHeader, kHeaderLength);
+    std::memcpy(entry + kHeaderLength, entryText, static_cast<std::size_t>(textLength));
+    bool written =
+        AppendToDiskFile(dataFile, entry, static_cast<std::size_t>(kHeaderLength + textLength));
     // The text must be on the disk before the index points at it: otherwise a
-    // power cut could keep the record and lose what it points at. Buffered write
-    // errors (a full disk) only show here too.
+    // power cut could keep the record and lose what it points at.
     written = FlushToDisk(dataFile) && written;
 
     const int result = written ? AppendIndex(static_cast<std::int32_t>(offset)) : 1;
@@ -153,15 +172,48 @@ int TWMain::AppendIndex(std::int32_t offset)
     if (size < 0)
         return 1;
     // A record cut short by a kill or a full disk would shift this one and every
-    // later one: cut the file back to its last whole record first.
-    if (const std::int64_t torn = size % kIndexRecordLength) {
-        size -= torn;
+    // later one, and records of zeros left by a power cut would stay as phantom
+    // entries: cut the file back to its last whole record first.
+    bool tailUnread = false;  // then nothing is cut
+    const std::int64_t end = EndOfWholeRecords(size, tailUnread);
+    if (end != size) {
+        size = end;
         if (!CutDiskFile(indexFile, size) || StreamSize(indexFile) != size)
             return 1;
     }
-    bool written = std::fwrite(&currentRecord, kIndexRecordLength, 1, indexFile) == 1;
+    indexPosition = -1;
+    indexBlock.Forget();
+    bool written = AppendToDiskFile(indexFile, &currentRecord, kIndexRecordLength);
     written = FlushToDisk(indexFile) && written;
+    // The names of diary files this run created reach the disk with their folder.
+    if (written && !namesOnDisk)
+        written = namesOnDisk = FlushDiskFolder(kIndexFile);
     return written ? 0 : 1;
+}
+
+std::int64_t TWMain::EndOfWholeRecords(std::int64_t size, bool& failed)
+{
+    size -= size % kIndexRecordLength;
+    // A torn write can keep a later sector without an earlier one: what it
+    // left out reads as zeros. A record of zeros, or one whose start (its
+    // weekday, a text) is zero, was never written whole by the program.
+    while (size >= kIndexRecordLength) {
+        const ReadAheadBlock::Span record = indexBlock.Take(
+            indexFile, indexPosition, size - kIndexRecordLength, kIndexRecordLength, failed);
+        if (failed || record.size != kIndexRecordLength || record.bytes[0] != 0)
+            break;
+        size -= kIndexRecordLength;
+    }
+    return size;
+}
+
+void TWMain::NoteReadFailure(const char* fileName, bool failedBefore)
+{
+    if (!readFailed || failedBefore || readFailedFile)
+        return;
+    readFailedFile = fileName;
+    // The Windows runtime can refuse a read without setting errno.
+    readFailedError = errno != 0 ? errno : EIO;
 }
 
 void TWMain::ForgetReadAhead()
@@ -178,8 +230,10 @@ void TWMain::FindStoredEntry(std::int32_t offset, const IndexRecord& lengths, St
     const auto wanted = static_cast<std::size_t>(ClampLength(lengths.textLength, kMaxReadText));
     // The text always starts right after a full-sized header, whatever the
     // record says the header holds; a short file gives what it has.
+    const bool failedBefore = readFailed;
     const ReadAheadBlock::Span stored =
         dataBlock.Take(dataFile, dataPosition, offset, kHeaderLength + wanted, readFailed);
+    NoteReadFailure(kDataFile, failedBefore);
     if (stored.size >= kHeaderLength && headerBytes == kHeaderLength) {
         std::memcpy(&entry.header, stored.bytes, kHeaderLength);  // the usual record, copied inline
     } else {
@@ -220,9 +274,12 @@ int TWMain::LoadEntry(std::int32_t offset)
 void TWMain::ReadIndexRecordAt(std::int32_t position)
 {
     ReadAheadBlock::Span stored{nullptr, 0};
-    if (indexFile)
+    if (indexFile) {
+        const bool failedBefore = readFailed;
         stored =
             indexBlock.Take(indexFile, indexPosition, position, kIndexRecordLength, readFailed);
+        NoteReadFailure(kIndexFile, failedBefore);
+    }
     if (stored.size == kIndexRecordLength) {
         std::memcpy(&currentRecord, stored.bytes, sizeof currentRecord);
     } else {
@@ -241,14 +298,16 @@ int TWMain::First()
     }
     ForgetReadAhead();
     std::int64_t size = StreamSize(indexFile);
-    if (size < 0)
+    if (size < 0) {
         readFailed = true;
-    // Whole records only: a record torn by a kill or a full disk is no entry, and
-    // stepping onto it would show the one before twice.
-    if (size > 0)
-        size -= size % kIndexRecordLength;
-    indexSize = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(size, 0, INT32_MAX - INT32_MAX % kIndexRecordLength));
+        NoteReadFailure(kIndexFile, false);
+    }
+    // Whole records only: a record torn by a kill, a full disk or a power cut is
+    // no entry, and stepping onto it would show the one before twice.
+    size = std::clamp<std::int64_t>(size, 0, INT32_MAX - INT32_MAX % kIndexRecordLength);
+    const bool failedBefore = readFailed;
+    indexSize = static_cast<std::int32_t>(EndOfWholeRecords(size, readFailed));
+    NoteReadFailure(kIndexFile, failedBefore);
     if (indexSize <= 0)
         return 1;
 

@@ -23,8 +23,10 @@ public:
     TWMain& operator=(const TWMain&) = delete;
 
     void StampNow();
+    // Holds the save lock (store/diary_lock.h) from the entry's offset to its
+    // index record on the disk.
     int AppendEntry();
-    int AppendIndex(std::int32_t offset);
+    int AppendIndex(std::int32_t offset);  // within AppendEntry's lock
     int LoadEntry(std::int32_t offset);
     int First();
     int Next();
@@ -35,6 +37,7 @@ public:
     void CloseFiles();
     // Closes both files and opens them again, with everything else as a newly
     // constructed store has it: for files changed behind the store's back.
+    // (A member added to the class is put back there too.)
     void Reopen();
 
     // Settings file operations (settings/settings_file.cpp).
@@ -52,6 +55,10 @@ public:
     // file is no failure). The cursor moves as it would have; what the failed
     // read should have brought is missing or partial.
     bool readFailed = false;
+    // The first failed read since the files were opened (First keeps it): the
+    // file's name and the system's error number; null while none failed.
+    const char* readFailedFile = nullptr;
+    int readFailedError = 0;
 
     // An entry as the data file holds it, its text still scrambled when the
     // header says so; valid until the next cursor step.
@@ -77,8 +84,16 @@ private:
     void LoadFrom(std::int32_t offset, const IndexRecord& lengths);
     bool CanLoad(std::int32_t offset) const { return dataFile && offset >= 0; }
     void ForgetReadAhead();
+    // Where the index's records end before `size`: without a record cut short
+    // and without records at the end that start with a zero byte, as records of
+    // zeros do (both torn writes). Sets `failed`
+    // when a read fails; the records from there on are kept.
+    std::int64_t EndOfWholeRecords(std::int64_t size, bool& failed);
+    // Keeps the file and errno of a read that has just set readFailed, if the first.
+    void NoteReadFailure(const char* fileName, bool failedBefore);
 
-    // Reopen puts every member from here on back as constructed.
+    bool holdsOpenLock = false;  // the shared open lock on dataFile
+    bool namesOnDisk = false;    // the folder was flushed since the files were opened
 
     // Stream buffers of our own; they outlive the streams (members go after the destructor's
     // fclose).

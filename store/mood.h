@@ -29,17 +29,21 @@ constexpr const MoodFace* FindMoodFace(Mood mood)
     return nullptr;
 }
 
-// The word of an average of moods, as the graph's average line gives it: up to
+// The face of an average of moods, as the graph's average line names it: up to
 // -1 Depressed, below 0 Bad, exactly 0 Neutral, up to +1 Good, above Happy.
-constexpr const char* AverageMoodWord(float average)
+constexpr Mood AverageMoodFace(float average)
 {
     if (average <= -1.0f)
-        return FindMoodFace(-2)->word;
+        return -2;
     if (average < 0.0f)
-        return FindMoodFace(-1)->word;
+        return -1;
     if (average == 0.0f)
-        return FindMoodFace(0)->word;
-    if (average <= 1.0f)
-        return FindMoodFace(1)->word;
-    return FindMoodFace(2)->word;
+        return 0;
+    return average <= 1.0f ? 1 : 2;
+}
+
+// The word of that face.
+constexpr const char* AverageMoodWord(float average)
+{
+    return FindMoodFace(AverageMoodFace(average))->word;
 }

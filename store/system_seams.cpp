@@ -1,5 +1,6 @@
 #include "store/system_seams.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -8,6 +9,8 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <cerrno>
+
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -55,10 +58,13 @@ bool SystemCut(std::FILE* file, long long size)
 #endif
 }
 
-#ifndef _WIN32
-// A rename reaches the disk with the folder that holds the name.
+// A new or renamed name reaches the disk with the folder that holds it.
 bool FlushFolderOf(const char* name)
 {
+#ifdef _WIN32
+    static_cast<void>(name);
+    return true;
+#else
     const std::string path(name);
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "."
@@ -70,8 +76,8 @@ bool FlushFolderOf(const char* name)
     const bool flushed = fsync(handle) == 0;
     ::close(handle);
     return flushed;
-}
 #endif
+}
 
 bool SystemReplace(const char* from, const char* to)
 {
@@ -84,8 +90,71 @@ bool SystemReplace(const char* from, const char* to)
 
 bool SystemRemove(const char* name) { return std::remove(name) == 0; }
 
-const DiskCalls kSystemDiskCalls = {SystemOpen, SystemFlushToDisk, SystemCut, SystemReplace,
-                                    SystemRemove};
+// Past the stream: stdio splits a long write where it crosses its buffer's end.
+bool SystemAppend(std::FILE* file, const void* bytes, std::size_t size)
+{
+    if (std::fflush(file) != 0)
+        return false;
+#ifdef _WIN32
+    // The runtime's append mode seeks to the end before its one WriteFile.
+    return size <= UINT_MAX &&
+           _write(_fileno(file), bytes, static_cast<unsigned>(size)) == static_cast<int>(size);
+#else
+    const char* at = static_cast<const char*>(bytes);
+    while (size > 0) {
+        const ssize_t written = ::write(fileno(file), at, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        at += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+#endif
+}
+
+LockResult SystemLock(std::FILE* file, long long byte, LockMode mode)
+{
+#ifdef _WIN32
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    OVERLAPPED place{};
+    place.Offset = static_cast<DWORD>(byte);
+    place.OffsetHigh = static_cast<DWORD>(static_cast<unsigned long long>(byte) >> 32);
+    if (mode == LockMode::Unlocked)
+        return UnlockFileEx(handle, 0, 1, 0, &place) ? LockResult::Done : LockResult::Failed;
+    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY |
+                        (mode == LockMode::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : DWORD{0});
+    if (LockFileEx(handle, flags, 0, 1, 0, &place))
+        return LockResult::Done;
+    return GetLastError() == ERROR_LOCK_VIOLATION ? LockResult::Busy : LockResult::Failed;
+#else
+    struct flock lock {};
+    lock.l_type = static_cast<short>(mode == LockMode::Unlocked ? F_UNLCK
+                                     : mode == LockMode::Shared ? F_RDLCK
+                                                                : F_WRLCK);
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(byte);
+    lock.l_len = 1;
+    // Locks of the open file description: unlike a process's own, they are
+    // not dropped when another handle of the same file closes, and two
+    // handles of one process exclude each other as on Windows.
+    int answer = fcntl(fileno(file), F_OFD_SETLK, &lock);
+    if (answer != 0 && errno == EINVAL)
+        answer = fcntl(fileno(file), F_SETLK, &lock);
+    if (answer == 0)
+        return LockResult::Done;
+    if (errno == EAGAIN || errno == EACCES)
+        return LockResult::Busy;
+    // A file system that keeps no locks cannot be guarded this way; refusing
+    // every save there would keep the diary from working at all.
+    return errno == ENOLCK || errno == ENOTSUP || errno == EOPNOTSUPP ? LockResult::Done
+                                                                      : LockResult::Failed;
+#endif
+}
+
+const DiskCalls kSystemDiskCalls = {SystemOpen,   SystemFlushToDisk, SystemCut,  SystemReplace,
+                                    SystemRemove, SystemAppend,      SystemLock, FlushFolderOf};
 DiskCalls currentDiskCalls = kSystemDiskCalls;
 
 }  // namespace
@@ -126,6 +195,10 @@ DiskCalls SetDiskCalls(const DiskCalls& calls)
     currentDiskCalls.cut = calls.cut ? calls.cut : kSystemDiskCalls.cut;
     currentDiskCalls.replace = calls.replace ? calls.replace : kSystemDiskCalls.replace;
     currentDiskCalls.remove = calls.remove ? calls.remove : kSystemDiskCalls.remove;
+    currentDiskCalls.append = calls.append ? calls.append : kSystemDiskCalls.append;
+    currentDiskCalls.lock = calls.lock ? calls.lock : kSystemDiskCalls.lock;
+    currentDiskCalls.flushFolder =
+        calls.flushFolder ? calls.flushFolder : kSystemDiskCalls.flushFolder;
     return previous;
 }
 
@@ -147,3 +220,15 @@ bool ReplaceDiskFile(const char* from, const char* to)
 }
 
 bool RemoveDiskFile(const char* name) { return currentDiskCalls.remove(name); }
+
+bool AppendToDiskFile(std::FILE* file, const void* bytes, std::size_t size)
+{
+    return currentDiskCalls.append(file, bytes, size);
+}
+
+LockResult LockDiskFile(std::FILE* file, long long byte, LockMode mode)
+{
+    return file ? currentDiskCalls.lock(file, byte, mode) : LockResult::Failed;
+}
+
+bool FlushDiskFolder(const char* name) { return currentDiskCalls.flushFolder(name); }

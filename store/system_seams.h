@@ -3,6 +3,7 @@
 // the export. Tests replace them; the program keeps the defaults.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <ctime>
 
@@ -22,14 +23,26 @@ SystemMessageFunction SetSystemMessage(SystemMessageFunction show);  // nullptr 
 // Re-reads the TZ variable (or the system's zone) before local-time conversions.
 void ReloadTimeZone();
 
-// Every file the core opens, cuts, flushes to the disk, replaces or removes goes
-// through these, so a test can put a simulated disk (or a failing one) beneath.
+// What a lock on one byte of a file becomes, and how an attempt went.
+enum class LockMode { Unlocked, Shared, Exclusive };
+enum class LockResult { Done, Busy, Failed };  // Busy: another holds it; Failed: never will be
+
+// Every file the core opens, cuts, flushes to the disk, replaces, removes,
+// appends to or locks goes through these, so a test can put a simulated disk
+// (or a failing one) beneath.
 struct DiskCalls {
     std::FILE* (*open)(const char* name, const char* mode);  // as fopen
     bool (*flushToDisk)(std::FILE* file);                    // true when all bytes are on the disk
     bool (*cut)(std::FILE* file, long long size);            // shortens the file to size bytes
     bool (*replace)(const char* from, const char* to);       // renames over `to` in one step
     bool (*remove)(const char* name);
+    // Writes all `size` bytes at the file's end in one call (a stream opened
+    // for appending; its buffer is emptied first).
+    bool (*append)(std::FILE* file, const void* bytes, std::size_t size);
+    // Sets the lock on one byte of the file without waiting.
+    LockResult (*lock)(std::FILE* file, long long byte, LockMode mode);
+    // Puts the names of the folder holding `name` on the disk (a new file's too).
+    bool (*flushFolder)(const char* name);
 };
 
 // Installs `calls` (a null member keeps the system's own) and answers the calls
@@ -48,3 +61,14 @@ bool CutDiskFile(std::FILE* file, long long size);
 // answers once the new name is on the disk.
 bool ReplaceDiskFile(const char* from, const char* to);
 bool RemoveDiskFile(const char* name);
+// Makes the name of a file created since the folder was last flushed survive a
+// power cut (fsync of the folder natively; Windows keeps names itself).
+bool FlushDiskFolder(const char* name);
+// One write of `size` bytes at the end of a file opened for appending: another
+// process's save never lands inside it (both hold the save lock).
+bool AppendToDiskFile(std::FILE* file, const void* bytes, std::size_t size);
+// A record lock on one byte (fcntl on the open file description natively,
+// LockFileEx on Windows: Wine maps one onto the other, so a native process and
+// one under Wine see each other's locks). Never waits; on a file system
+// without locks it answers Done.
+LockResult LockDiskFile(std::FILE* file, long long byte, LockMode mode);

@@ -10,6 +10,8 @@ void SetUpExport(CLI::App& command, CommandLine& line);
 int RunExport();
 void SetUpStats(CLI::App& command, CommandLine& line);
 int RunStats();
+void SetUpFind(CLI::App& command, CommandLine& line);
+int RunFind();
 
 const std::vector<ToolCommand>& ToolCommands()
 {
@@ -25,6 +27,10 @@ const std::vector<ToolCommand>& ToolCommands()
         {"stats", SetUpStats, RunStats,
          "The number of entries, their dates and average mood as the program's graph shows "
          "them, then a table per period."},
+        {"find", SetUpFind, RunFind,
+         "Lists every entry, oldest first, that holds every word given (case and accents "
+         "ignored unless --exact) and falls on the dates and moods asked for. Exit status 0: "
+         "entries found, 1: none, 2: a bad argument or unreadable files."},
     };
     return commands;
 }

@@ -84,7 +84,7 @@ bool WriteCsv(std::FILE* out)
                                           std::to_string(header.mood) + "," +
                                           CsvField(LoadedTextUtf8()) + "\r\n");
     });
-    return written;
+    return written && DiaryReadFailure().empty();
 }
 
 bool WriteJson(std::FILE* out)
@@ -101,7 +101,7 @@ bool WriteJson(std::FILE* out)
         written = written && Put(out, (first ? "\n  " : ",\n  ") + entry.dump());
         first = false;
     });
-    return written && Put(out, first ? "]\n" : "\n]\n");
+    return written && DiaryReadFailure().empty() && Put(out, first ? "]\n" : "\n]\n");
 }
 
 bool WriteMarkdown(std::FILE* out)
@@ -121,7 +121,7 @@ bool WriteMarkdown(std::FILE* out)
             block += "\n" + paragraph + "\n";
         written = written && Put(out, block);
     });
-    return written;
+    return written && DiaryReadFailure().empty();
 }
 
 const std::vector<ExportFormat>& ExportFormats()
@@ -161,12 +161,17 @@ std::string ExportFormatsHelp()
 
 std::string ExportDiary(const ExportFormat& format, const std::string& outputFile)
 {
+    std::string failure;
     if (outputFile.empty()) {
         if (!format.write(stdout) || std::fflush(stdout) != 0)
-            return "standard output: cannot write to it";
-        return {};
+            failure = "standard output: cannot write to it";
+    } else {
+        failure = format.writeFile ? format.writeFile(outputFile)
+                                   : WriteReplacing(outputFile, format.write);
     }
-    if (format.writeFile)
-        return format.writeFile(outputFile);
-    return WriteReplacing(outputFile, format.write);
+    // What failed first: a write cannot have succeeded with an entry left out.
+    if (const std::string readFailure = DiaryReadFailure();
+        !failure.empty() && !readFailure.empty())
+        return readFailure;
+    return failure;
 }

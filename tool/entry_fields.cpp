@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "store/mood.h"
 #include "tool/diary_scan.h"
@@ -19,6 +20,14 @@ bool AllDigits(const char* text, std::size_t count)
 }
 
 }  // namespace
+
+std::string DiaryReadFailure()
+{
+    if (!theDiary.readFailedFile)
+        return {};
+    return std::string(theDiary.readFailedFile) + ": cannot be read (" +
+           std::strerror(theDiary.readFailedError) + ")";
+}
 
 std::string IsoDate(const EntryDate& date)
 {
@@ -45,6 +54,16 @@ std::string MoodWord(Mood mood)
 {
     const MoodFace* face = FindMoodFace(mood);
     return face ? face->word : "mood " + std::to_string(mood);
+}
+
+std::string MoodSvgColour(Mood mood)
+{
+    const MoodFace* face = FindMoodFace(mood);
+    if (!face)
+        return kNoFaceSvgColour;
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", face->red, face->green, face->blue);
+    return text;
 }
 
 std::string LoadedTextUtf8()

@@ -4,10 +4,12 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "store/diary_lock.h"
 #include "tool/diary_files.h"
 #include "tool/file_replace.h"
 #include "tool/number_text.h"
@@ -113,6 +115,12 @@ std::string BackUp(bool indexPresent, std::FILE* out)
 
 int RepairIndex(const RepairOptions& options, std::FILE* out, std::FILE* err)
 {
+    // Held from before the files are read: a save meanwhile would be left out.
+    std::optional<DiaryReplacement> replacing;
+    if (options.write && replacing.emplace(kDataFile).InUse()) {
+        std::fprintf(err, "%s\n", kDiaryInUse);
+        return 2;
+    }
     const LoadedDiary diary = LoadDiary();
     if (!diary.error.empty()) {
         std::fprintf(err, "%s\n", diary.error.c_str());

@@ -83,17 +83,6 @@ const char* PeriodTitle(Period period)
     return period == Period::Weekday ? "Weekday" : period == Period::Year ? "Year" : "Month";
 }
 
-// A face's colour as SVG writes it; red for a mood without a face.
-std::string HexColour(Mood mood)
-{
-    const MoodFace* face = FindMoodFace(mood);
-    if (!face)
-        return "#ff0000";
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", face->red, face->green, face->blue);
-    return text;
-}
-
 std::string XmlText(const std::string& text)
 {
     std::string escaped;
@@ -126,6 +115,9 @@ bool WriteMoodSummary(Period period, std::FILE* out)
     std::int32_t barMoods[kMaxBars + 1] = {};
     graphDirty = 1;
     const bool empty = UpdateMoodStatistics(barCount, barMoods) != 0;
+    // Figures over a diary with entries missing would be wrong: none at all.
+    if (!DiaryReadFailure().empty())
+        return false;
     FormatAverageText();
     std::fprintf(out, "%s\n", CountOf(empty ? 0 : entryCount, "entry", "entries").c_str());
     if (!empty)
@@ -139,6 +131,8 @@ bool WriteMoodSummary(Period period, std::FILE* out)
     ForEachEntry([&] {
         periods[KeyOf(period, theDiary.currentHeader.date)].Add(theDiary.currentHeader.mood);
     });
+    if (!DiaryReadFailure().empty())
+        return false;
     std::fprintf(out, "\n%-10s %9s %8s  %-9s  %s\n", PeriodTitle(period), "Entries", "Average",
                  "Word", "-2        0        +2");
     for (const auto& [key, sum] : periods) {
@@ -161,6 +155,8 @@ std::string PlotMoods(const std::string& svgFile)
         points.push_back(
             {MonthKey(theDiary.currentHeader.date).label, theDiary.currentHeader.mood});
     });
+    if (const std::string failure = DiaryReadFailure(); !failure.empty())
+        return failure;
 
     constexpr double kWidth = 1000, kHeight = 400, kLeft = 60, kRight = 20, kTop = 40, kBottom = 30;
     const double plotWidth = kWidth - kLeft - kRight;
@@ -201,7 +197,7 @@ std::string PlotMoods(const std::string& svgFile)
         for (std::size_t i = 0; i < points.size(); ++i) {
             const Mood mood = points[i].mood;
             std::fprintf(out, "<circle cx=\"%.2f\" cy=\"%.1f\" r=\"2.5\" fill=\"%s\"/>\n", x(i),
-                         y(mood), HexColour(mood).c_str());
+                         y(mood), MoodSvgColour(mood).c_str());
         }
         std::fprintf(
             out, "</g>\n<polyline fill=\"none\" stroke=\"#0000c0\" stroke-width=\"2\" points=\"");

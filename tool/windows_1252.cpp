@@ -1,5 +1,6 @@
 #include "tool/windows_1252.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -24,6 +25,31 @@ void PutUtf8(std::string& out, std::uint32_t code)
     }
 }
 
+// The code point of the UTF-8 sequence at `at`, which moves past it; nothing when it is not one.
+std::optional<std::uint32_t> NextCodePoint(const std::string& text, std::size_t& at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead < 0x80                   ? 1
+                               : lead >= 0xC2 && lead < 0xE0 ? 2
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                             : 0;
+    if (length == 0 || at + length > text.size())
+        return std::nullopt;
+    std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80)
+            return std::nullopt;
+        code = (code << 6) | (next & 0x3F);
+    }
+    const std::uint32_t shortest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < shortest[length] || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000))
+        return std::nullopt;
+    at += length;
+    return code;
+}
+
 }  // namespace
 
 std::string Windows1252ToUtf8(const char* text, std::size_t length)
@@ -36,6 +62,24 @@ std::string Windows1252ToUtf8(const char* text, std::size_t length)
             PutUtf8(out, kHighControls[byte - 0x80]);
         else
             PutUtf8(out, byte);
+    }
+    return out;
+}
+
+std::optional<std::string> Utf8ToWindows1252(const std::string& utf8, char unmapped)
+{
+    std::string out;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const std::optional<std::uint32_t> code = NextCodePoint(utf8, at);
+        if (!code)
+            return std::nullopt;
+        if (*code < 0x80 || (*code >= 0xA0 && *code < 0x100)) {
+            out += static_cast<char>(*code);
+            continue;
+        }
+        const std::uint16_t* const end = kHighControls + 32;
+        const std::uint16_t* const found = std::find(kHighControls, end, *code);
+        out += found == end ? unmapped : static_cast<char>(0x80 + (found - kHighControls));
     }
     return out;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 // Each byte becomes one character: 0x00-0x7F as they are, 0xA0-0xFF as the
@@ -11,3 +12,7 @@
 // characters U+0081, U+008D, U+008F, U+0090 and U+009D, as Windows itself
 // converts them: nothing is lost, and the bytes can be had back.
 std::string Windows1252ToUtf8(const char* text, std::size_t length);
+
+// The other way: nothing when `utf8` is not UTF-8. A character that
+// Windows-1252 has no byte for becomes `unmapped`.
+std::optional<std::string> Utf8ToWindows1252(const std::string& utf8, char unmapped);

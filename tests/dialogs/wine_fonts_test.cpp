@@ -3,12 +3,15 @@
 // Marlett's symbols (without it they show the letters "0 1 r").
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "dialogs/dialogs.h"
 #include "res/resource.h"
+#include "store/entry_lines.h"
 #include "tests/dialogs/dialog_test.h"
 
 namespace {
@@ -107,6 +110,77 @@ TEST_F(WineFontsTest, CaptionButtonsAreDrawnWithMarlettsSymbols)
     for (const auto& point : minimize)
         top = std::min(top, point.second);
     EXPECT_GT(top, 12) << "the minimize button shows no bar at the bottom";
+}
+
+// Every date line of a few years: each weekday with each month and day, so
+// the widest a real date can make is among them.
+std::vector<std::string> DateLinesOfSomeYears()
+{
+    const char* weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const char* years[] = {"1999", "2026", "2028", "2088"};
+    std::vector<std::string> lines;
+    for (const char* year : years)
+        for (const char* month : months)
+            for (const char* weekday : weekdays)
+                for (int day = 1; day <= 31; ++day) {
+                    EntryDate date{};
+                    std::memcpy(date.weekday, weekday, 3);
+                    std::memcpy(date.month, month, 3);
+                    date.day[0] = static_cast<char>('0' + day / 10);
+                    date.day[1] = static_cast<char>('0' + day % 10);
+                    std::memcpy(date.year, year, 4);
+                    char line[kLongestDateLine + 1];
+                    WriteDateLine(line, sizeof line, date);
+                    lines.emplace_back(line);
+                }
+    return lines;
+}
+
+// The widest date line drawn with the box's own font fits the box's
+// formatting rectangle: no digit is cut off at the right.
+void ExpectDateLinesFit(HWND dialog)
+{
+    HWND box = GetDlgItem(dialog, IDC_ENTRY_DATE);
+    ASSERT_NE(nullptr, box);
+    RECT room{};
+    SendMessageA(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&room));
+    HDC dc = GetDC(box);
+    HGDIOBJ previous =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(box, WM_GETFONT, 0, 0)));
+    char face[LF_FACESIZE] = {};
+    GetTextFaceA(dc, LF_FACESIZE, face);
+    std::string widest;
+    LONG widestWidth = 0;
+    for (const std::string& line : DateLinesOfSomeYears()) {
+        SIZE extent{};
+        GetTextExtentPoint32A(dc, line.c_str(), static_cast<int>(line.size()), &extent);
+        if (extent.cx > widestWidth) {
+            widestWidth = extent.cx;
+            widest = line;
+        }
+    }
+    SelectObject(dc, previous);
+    ReleaseDC(box, dc);
+    EXPECT_LE(widestWidth, room.right - room.left)
+        << "\"" << widest << "\" drawn with " << face << " is " << widestWidth
+        << " pixels wide; the box has room for " << room.right - room.left;
+}
+
+TEST_F(WineFontsTest, EveryDateLineFitsTheDateBoxOfBothDialogs)
+{
+    Run("MAIN_DIALOG", AddEntryDlgProc,
+        {[](HWND dialog) {
+             ExpectDateLinesFit(dialog);
+             gui_test::PostCommand(dialog, IDCANCEL);
+         },
+         [](HWND box) { gui_test::AnswerMessageBox(box, IDYES); }});
+    ASSERT_EQ(0, AddEntry("an entry to read", 0, testing_support::UtcTime(2026, 3, 11, 9, 0, 0)));
+    Run("MAIN_VIEW", ReadEntriesDlgProc, {[](HWND dialog) {
+            ExpectDateLinesFit(dialog);
+            gui_test::PostCommand(dialog, IDOK);
+        }});
 }
 
 }  // namespace

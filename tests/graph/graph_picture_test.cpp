@@ -57,6 +57,20 @@ protected:
     std::int32_t barMoods[kMaxBars + 1] = {};
 };
 
+// The graph's texts are drawn with the device context's own font, which is
+// System: the bitmap font of that name, not a thin outline stand-in.
+TEST_F(GraphPictureTest, TextsAreDrawnInTheSystemBitmapFont)
+{
+    auto canvas = Draw(640, 480);
+    char face[LF_FACESIZE] = {};
+    GetTextFaceA(canvas->dc(), LF_FACESIZE, face);
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(canvas->dc(), &metrics);
+    EXPECT_STREQ("System", face);
+    EXPECT_EQ(0, metrics.tmPitchAndFamily & (TMPF_TRUETYPE | TMPF_VECTOR))
+        << face << " is an outline font";
+}
+
 TEST_F(GraphPictureTest, ThreeEntriesOn640By480)
 {
     AddMoods({2, 0, -1});

@@ -73,7 +73,7 @@ echo "a second run showed a second frame after $((SECONDS - started)) s; the fir
 for file in TARNWL.EXE TARNWL.HLP; do
     [ -f "$TARNWELL_DIARY/$file" ] || { echo "no $file in the diary folder"; exit 1; }
 done
-for font in marlett tahoma tahomabd ms_sans_serif; do
-    [ -e "$XDG_CACHE_HOME/tarnwell/wineprefix/drive_c/windows/Fonts/$font.ttf" ] ||
-        { echo "no $font.ttf in the new prefix"; exit 1; }
+for font in marlett.ttf tahoma.ttf tahomabd.ttf ms_sans_serif.ttf sserife.fon vgasys.fon; do
+    [ -e "$XDG_CACHE_HOME/tarnwell/wineprefix/drive_c/windows/Fonts/$font" ] ||
+        { echo "no $font in the new prefix"; exit 1; }
 done

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "store/diary_store.h"
@@ -33,8 +34,16 @@ protected:
 TEST_F(LargeDamagedFilesTest, AnIndexOf2GiBIsWalkedToItsEnd)
 {
     ASSERT_EQ(0, AddEntry("the real one", 1));
-    // Records of zeros up to just past 2 GiB: each points at offset 0 with nothing to read there.
-    Damage([] { std::filesystem::resize_file("TARNWLI.DAT", kTwoGiB + 10); });
+    // Records of zeros up to just past 2 GiB (each points at offset 0 with nothing to read
+    // there), the last whole one a 32-bit size can hold a copy of the real one: zeros at the
+    // end would be a torn tail.
+    Damage([] {
+        const std::string real = ReadFileBytes("TARNWLI.DAT");
+        std::filesystem::resize_file("TARNWLI.DAT", kTwoGiB + 10);
+        std::fstream index("TARNWLI.DAT", std::ios::binary | std::ios::in | std::ios::out);
+        index.seekp(INT32_MAX - INT32_MAX % kIndexRecordLength - kIndexRecordLength);
+        index.write(real.data(), kIndexRecordLength);
+    });
 
     ASSERT_EQ(0, theDiary.First());
     // The whole records that a 32-bit size can hold.
@@ -46,9 +55,10 @@ TEST_F(LargeDamagedFilesTest, AnIndexOf2GiBIsWalkedToItsEnd)
         ++steps;
     EXPECT_EQ(2, steps);
     EXPECT_EQ(static_cast<long long>(cursorPos) + kIndexRecordLength, indexSize);
+    EXPECT_STREQ("the real one", entryText);
+    EXPECT_EQ(0, theDiary.Previous());
     EXPECT_STREQ("", entryText) << "a record of zeros: no header, no text";
     EXPECT_FALSE(theDiary.readFailed);
-    EXPECT_EQ(0, theDiary.Previous());
 }
 
 TEST_F(LargeDamagedFilesTest, AnOffsetNearTheLimitIsReadPast2GiB)

@@ -145,6 +145,21 @@ TEST_F(PowerCutTest, EverySaveThatReturnedSurvivesTheCut)
                 cutAppends);
 }
 
+// A new diary's file names reach the disk with their folder: the first save
+// that returned must find them there after the cut.
+TEST_F(PowerCutTest, TheFirstSaveOfANewDiarySurvivesACut)
+{
+    SimulatedDisk disk;
+    ReopenDiary();
+    ASSERT_EQ(AddEntry("first", 1), 0);
+    disk.CutPowerAfter(0);
+    disk.RestorePower(random);
+    ReopenDiary();
+    ASSERT_EQ(Walk().size(), 1u);
+    EXPECT_EQ(Walk()[0].text, "first");
+    ReopenDiary();
+}
+
 }  // namespace
 
 #endif

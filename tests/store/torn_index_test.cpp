@@ -1,5 +1,6 @@
-// An index record cut short (a kill or a full disk during its write) is cut
-// away before the next append: no entry is walked twice, none is lost.
+// An index record cut short (a kill or a full disk during its write) or left
+// with zeros by a power cut is cut away before the next append: no entry is
+// walked twice, none is lost, no phantom entry stays.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -62,13 +63,58 @@ TEST_F(TornIndexTest, EveryCutLengthIsRemovedBeforeTheNextAppend)
     }
 }
 
+// A power cut that kept a later sector of a record's write without an earlier
+// one leaves zeros where the record starts, or a whole record of zeros: no
+// entry, and the next append cuts it away.
+TEST_F(TornIndexTest, RecordsStartingWithZerosAtTheEndAreNoEntries)
+{
+    std::vector<std::string> saved;
+    for (int i = 0; i < 18; ++i) {
+        saved.push_back("saved " + std::to_string(i));
+        ASSERT_EQ(AddEntry(saved.back(), i % 5 - 2), 0);
+    }
+    theDiary.CloseFiles();
+    const std::string index = ReadFileBytes("TARNWLI.DAT");
+    const std::string lastRecord = index.substr(index.size() - 28);
+    const struct {
+        const char* name;
+        std::string tail;
+    } kTails[] = {
+        {"one record of zeros", std::string(28, '\0')},
+        {"two records of zeros", std::string(56, '\0')},
+        {"zeros up to a sector end inside the record",
+         std::string(12, '\0') + lastRecord.substr(12)},
+        {"zeros and a record cut short", std::string(28, '\0') + lastRecord.substr(0, 5)},
+    };
+    for (const auto& tail : kTails) {
+        SCOPED_TRACE(tail.name);
+        WriteFileBytes("TARNWLI.DAT", index + tail.tail);
+        theDiary.Reopen();
+        EXPECT_EQ(WalkTexts(), saved);
+        ASSERT_EQ(AddEntry("next", 1), 0);
+        EXPECT_EQ(ReadFileBytes("TARNWLI.DAT").size(), index.size() + 28);
+        std::vector<std::string> withNext = saved;
+        withNext.push_back("next");
+        EXPECT_EQ(WalkTexts(), withNext);
+        theDiary.CloseFiles();
+    }
+    theDiary.Reopen();
+}
+
 // Sparse files: positions past 2 GiB must not wrap when an append measures them.
 TEST_F(TornIndexTest, AnIndexPastTwoGibibytesIsCutAndAppendedTo)
 {
     ASSERT_EQ(AddEntry("one", 1), 0);
     theDiary.CloseFiles();
     const std::uintmax_t whole = (std::uintmax_t{1} << 31) / 28 * 28 + 28 * 4;
+    const std::string first = testing_support::ReadFileBytes("TARNWLI.DAT");
     std::filesystem::resize_file("TARNWLI.DAT", whole + 13);
+    {
+        // A record of its own ends the sparse run, which would otherwise be a torn tail of zeros.
+        std::fstream last("TARNWLI.DAT", std::ios::binary | std::ios::in | std::ios::out);
+        last.seekp(static_cast<std::streamoff>(whole) - 28);
+        last.write(first.data(), 28);
+    }
     theDiary.Reopen();
 
     ASSERT_EQ(AddEntry("two", 2), 0);

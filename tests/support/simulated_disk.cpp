@@ -191,10 +191,16 @@ struct DiskCallbacks {
             return false;
         stream->inode->durable = stream->inode->visible;
         stream->inode->pending.clear();
-        // A new file's name is on the disk once the file was flushed (journalled metadata).
-        for (const auto& [name, inode] : disk.names)
-            if (inode == stream->inode)
-                disk.durableNames[name] = inode;
+        return true;
+    }
+
+    // The folder's names as they stand now reach the disk: new ones, renamed and removed ones.
+    static bool FlushFolder(const char*)
+    {
+        SimulatedDisk& disk = *activeDisk;
+        if (!disk.Operation() || !disk.Call(DiskCall::FlushFolder))
+            return false;
+        disk.durableNames = disk.names;
         return true;
     }
 
@@ -223,10 +229,26 @@ struct DiskCallbacks {
         const std::shared_ptr<Inode> inode = found->second;
         disk.names.erase(found);
         disk.names[to] = inode;
-        // Written through: the new name is on the disk when the call returns.
-        disk.durableNames.erase(from);
-        disk.durableNames[to] = inode;
+        // The system's replace flushes the folder before it answers.
+        disk.durableNames = disk.names;
         return true;
+    }
+
+    // One write, as the system's append makes it: the simulated power cut may then keep it in part.
+    static bool Append(std::FILE* file, const void* bytes, std::size_t size)
+    {
+        if (std::fflush(file) != 0)
+            return false;
+        Stream* stream = StreamOf(file);
+        return stream && stream->append &&
+               Write(stream, static_cast<const char*>(bytes), size) == static_cast<ssize_t>(size);
+    }
+
+    // One process: a lock is always there to take, unless a test fails the call.
+    static LockResult Lock(std::FILE* file, long long, LockMode)
+    {
+        return StreamOf(file) && activeDisk->Call(DiskCall::Lock) ? LockResult::Done
+                                                                  : LockResult::Failed;
     }
 
     static bool Remove(const char* name)
@@ -243,7 +265,8 @@ SimulatedDisk::SimulatedDisk()
     activeDisk = this;
     previousCalls =
         SetDiskCalls({DiskCallbacks::Open, DiskCallbacks::FlushToDisk, DiskCallbacks::Cut,
-                      DiskCallbacks::Replace, DiskCallbacks::Remove});
+                      DiskCallbacks::Replace, DiskCallbacks::Remove, DiskCallbacks::Append,
+                      DiskCallbacks::Lock, DiskCallbacks::FlushFolder});
 }
 
 SimulatedDisk::~SimulatedDisk()
@@ -311,24 +334,29 @@ void SimulatedDisk::RestorePower(std::mt19937& random)
     for (const auto& [name, inode] : durableNames) {
         std::shared_ptr<Inode>& fresh = rebuilt[inode.get()];
         if (!fresh) {
-            // Each unflushed change reached the disk or not, in any order; a write
-            // that crosses a sector end may have reached it only up to one of them.
+            // Each unflushed change reached the disk or not, in any order; of a
+            // write that crosses a sector end any of its sectors may have reached
+            // it, a later one without an earlier (the gap then reads as zeros).
             std::vector<PendingChange> pieces;
-            for (PendingChange change : inode->pending) {
+            for (const PendingChange& change : inode->pending) {
                 const int fate = std::uniform_int_distribution<int>(0, 2)(random);
                 if (fate == 0)
                     continue;
-                const long long end = change.offset + static_cast<long long>(change.bytes.size());
-                const long long firstSectorEnd =
-                    change.offset / kSectorBytes * kSectorBytes + kSectorBytes;
-                if (fate == 2 && !change.isCut && firstSectorEnd < end) {
-                    const long long sectorEnds = (end - 1 - firstSectorEnd) / kSectorBytes + 1;
-                    const long long kept = firstSectorEnd - change.offset +
-                                           kSectorBytes * std::uniform_int_distribution<long long>(
-                                                              0, sectorEnds - 1)(random);
-                    change.bytes.resize(static_cast<std::size_t>(kept));
+                if (fate == 1 || change.isCut) {
+                    pieces.push_back(change);
+                    continue;
                 }
-                pieces.push_back(change);
+                const long long end = change.offset + static_cast<long long>(change.bytes.size());
+                for (long long from = change.offset; from < end;) {
+                    const long long to =
+                        std::min(end, from / kSectorBytes * kSectorBytes + kSectorBytes);
+                    if (std::uniform_int_distribution<int>(0, 1)(random) == 1)
+                        pieces.push_back(
+                            {false, from,
+                             change.bytes.substr(static_cast<std::size_t>(from - change.offset),
+                                                 static_cast<std::size_t>(to - from))});
+                    from = to;
+                }
             }
             std::shuffle(pieces.begin(), pieces.end(), random);
             fresh = std::make_shared<Inode>();

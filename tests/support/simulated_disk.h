@@ -1,7 +1,8 @@
 // A disk in memory beneath the store, the settings file and the export (glibc
 // only: its streams are built with fopencookie). It counts every call, fails the
 // one a test names, and can lose its power: what then survives is what was
-// flushed to the disk, plus any subset of the later writes in any order.
+// flushed to the disk, plus any subset of the later writes' 512-byte sectors in
+// any order, under the names the folder held when it was last flushed.
 #pragma once
 
 #include <cstdio>  // defines __GLIBC__ where it applies
@@ -18,7 +19,18 @@
 
 namespace testing_support {
 
-enum class DiskCall { Open, Read, Write, FlushToDisk, Close, Cut, Replace, Remove };
+enum class DiskCall {
+    Open,
+    Read,
+    Write,
+    FlushToDisk,
+    Close,
+    Cut,
+    Replace,
+    Remove,
+    Lock,
+    FlushFolder
+};
 
 class SimulatedDisk {
 public:

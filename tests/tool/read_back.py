@@ -4,6 +4,7 @@
   read_back.py cp1252 EXPORT.json             the text of its first entry is every
                                               byte 0x80-0xFF as Windows-1252 gives it
   read_back.py svg PLOT.svg COUNT             an SVG picture with COUNT entry dots
+  read_back.py xml PICTURE.svg                a well-formed SVG picture
 """
 import csv
 import json
@@ -45,5 +46,11 @@ def check_svg(plot_name, count):
         sys.exit("%d dots and %d lines, expected %s dots and one line" % (len(dots), len(lines), count))
 
 
+def check_xml(picture_name):
+    root = ElementTree.parse(picture_name).getroot()
+    if root.tag != "{http://www.w3.org/2000/svg}svg":
+        sys.exit("not an SVG picture: " + root.tag)
+
+
 if __name__ == "__main__":
-    {"csv": check_csv, "cp1252": check_cp1252, "svg": check_svg}[sys.argv[1]](*sys.argv[2:])
+    {"csv": check_csv, "cp1252": check_cp1252, "svg": check_svg, "xml": check_xml}[sys.argv[1]](*sys.argv[2:])

@@ -37,10 +37,14 @@ std::filesystem::path OwnFolder()
 // The loader's own failure to start a process, before any of the tool's code runs.
 constexpr DWORD kProcessInitFailed = 0xC0000142;
 
-int SpawnOnce(const std::vector<std::string>& arguments, const std::string& outName,
-              const std::string& errName)
+struct Started {
+    HANDLE process = nullptr;
+};
+
+Started StartOnce(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                  const std::string& outName, const std::string& errName)
 {
-    std::string commandLine = "\"" + ToolPath().string() + "\"";
+    std::string commandLine = "\"" + program.string() + "\"";
     for (const std::string& argument : arguments)
         commandLine += " \"" + argument + "\"";
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -55,41 +59,62 @@ int SpawnOnce(const std::vector<std::string>& arguments, const std::string& outN
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
-    int status = -1;
+    Started started;
     if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                        &startup, &process)) {
-        WaitForSingleObject(process.hProcess, INFINITE);
-        DWORD code = 0;
-        if (GetExitCodeProcess(process.hProcess, &code))
-            status = static_cast<int>(code);
         CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+        started.process = process.hProcess;
     }
     CloseHandle(out);
     CloseHandle(err);
+    return started;
+}
+
+int WaitFor(Started& started)
+{
+    int status = -1;
+    if (started.process) {
+        WaitForSingleObject(started.process, INFINITE);
+        DWORD code = 0;
+        if (GetExitCodeProcess(started.process, &code))
+            status = static_cast<int>(code);
+        CloseHandle(started.process);
+        started.process = nullptr;
+    }
     return status;
+}
+
+int SpawnOnce(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+              const std::string& outName, const std::string& errName)
+{
+    Started started = StartOnce(program, arguments, outName, errName);
+    return WaitFor(started);
 }
 
 // Under a loaded Wine a process now and then fails to start at all; that says
 // nothing about the tool, so such a start is tried again. A crash of the tool
 // itself is never retried.
-int Spawn(const std::vector<std::string>& arguments, const std::string& outName,
-          const std::string& errName)
+int Spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+          const std::string& outName, const std::string& errName)
 {
     int status = -1;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        status = SpawnOnce(arguments, outName, errName);
+        status = SpawnOnce(program, arguments, outName, errName);
         if (status != -1 && static_cast<DWORD>(status) != kProcessInitFailed)
             break;
     }
     return status;
 }
 #else
-int Spawn(const std::vector<std::string>& arguments, const std::string& outName,
-          const std::string& errName)
+struct Started {
+    pid_t process = -1;
+};
+
+Started StartOnce(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                  const std::string& outName, const std::string& errName)
 {
-    const std::string tool = ToolPath().string();
-    std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+    const std::string path = program.string();
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -99,15 +124,30 @@ int Spawn(const std::vector<std::string>& arguments, const std::string& outName,
                                      0644);
     posix_spawn_file_actions_addopen(&actions, 2, errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
+    Started started;
     pid_t child = 0;
-    int status = -1;
-    if (posix_spawn(&child, tool.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-        int waited = 0;
-        if (waitpid(child, &waited, 0) == child && WIFEXITED(waited))
-            status = WEXITSTATUS(waited);
-    }
+    if (posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), environ) == 0)
+        started.process = child;
     posix_spawn_file_actions_destroy(&actions);
+    return started;
+}
+
+int WaitFor(Started& started)
+{
+    int status = -1;
+    int waited = 0;
+    if (started.process > 0 && waitpid(started.process, &waited, 0) == started.process &&
+        WIFEXITED(waited))
+        status = WEXITSTATUS(waited);
+    started.process = -1;
     return status;
+}
+
+int Spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+          const std::string& outName, const std::string& errName)
+{
+    Started started = StartOnce(program, arguments, outName, errName);
+    return WaitFor(started);
 }
 #endif
 
@@ -122,6 +162,46 @@ std::filesystem::path ToolPath()
 #endif
 }
 
+std::filesystem::path BesideTheTests(const std::string& program) { return OwnFolder() / program; }
+
+struct RunningProgram::Running {
+    Started started;
+    std::string outName;
+    std::string errName;
+};
+
+RunningProgram::RunningProgram(const std::filesystem::path& program,
+                               const std::vector<std::string>& arguments)
+    : running(new Running)
+{
+    std::random_device seed;
+    const auto stem =
+        std::filesystem::temp_directory_path() /
+        ("tarnwell-tool-run-" + std::to_string(seed()) + "-" + std::to_string(seed()));
+    running->outName = stem.string() + ".out";
+    running->errName = stem.string() + ".err";
+    running->started = StartOnce(program, arguments, running->outName, running->errName);
+}
+
+RunningProgram::~RunningProgram()
+{
+    if (running)
+        Wait();
+}
+
+ToolRun RunningProgram::Wait()
+{
+    ToolRun run;
+    run.status = WaitFor(running->started);
+    run.out = ReadAll(running->outName);
+    run.err = ReadAll(running->errName);
+    std::error_code ignored;
+    std::filesystem::remove(running->outName, ignored);
+    std::filesystem::remove(running->errName, ignored);
+    running.reset();
+    return run;
+}
+
 ToolRun RunTool(const std::vector<std::string>& arguments)
 {
     std::random_device seed;
@@ -131,7 +211,7 @@ ToolRun RunTool(const std::vector<std::string>& arguments)
     const std::string outName = stem.string() + ".out";
     const std::string errName = stem.string() + ".err";
     ToolRun run;
-    run.status = Spawn(arguments, outName, errName);
+    run.status = Spawn(ToolPath(), arguments, outName, errName);
     run.out = ReadAll(outName);
     run.err = ReadAll(errName);
     std::error_code ignored;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,23 @@ std::filesystem::path ToolPath();
 
 // Runs the tool with `arguments` in the current folder.
 ToolRun RunTool(const std::vector<std::string>& arguments);
+
+// A program built beside the tests (its file name as the build gives it).
+std::filesystem::path BesideTheTests(const std::string& program);
+
+// A program started and left running until Wait (or the destructor).
+class RunningProgram {
+public:
+    RunningProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+    ToolRun Wait();
+
+private:
+    struct Running;
+    std::unique_ptr<Running> running;
+};
 
 // True when what the tool printed shows a crash or a sanitizer's report.
 bool ShowsACrash(const ToolRun& run);

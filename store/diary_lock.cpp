@@ -1,0 +1,88 @@
+#include "store/diary_lock.h"
+
+#include <thread>
+
+#include "store/system_seams.h"
+
+namespace {
+
+// Bytes no data file reaches: an index record can only point below 2 GiB.
+constexpr long long kSaveByte = 1LL << 62;
+// Held by a save that waits: a copy that has just saved leaves the save lock
+// to it, so two copies saving in a tight loop take turns.
+constexpr long long kWaitingByte = kSaveByte + 1;
+constexpr long long kOpenByte = kSaveByte + 2;
+
+constexpr std::chrono::milliseconds kPause{1};
+
+using Clock = std::chrono::steady_clock;
+
+void GiveUp(std::FILE* file, long long byte) { LockDiskFile(file, byte, LockMode::Unlocked); }
+
+// Tries until the deadline while another holds the lock; a lock that can
+// never be taken (a handle that cannot write) fails at once.
+bool TakeBefore(std::FILE* file, long long byte, LockMode mode, Clock::time_point deadline)
+{
+    for (;;) {
+        const LockResult result = LockDiskFile(file, byte, mode);
+        if (result != LockResult::Busy)
+            return result == LockResult::Done;
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(kPause);
+    }
+}
+
+bool TakeSaveLock(std::FILE* file, std::chrono::milliseconds wait)
+{
+    const Clock::time_point deadline = Clock::now() + wait;
+    // Another save that waits already goes first.
+    if (!TakeBefore(file, kWaitingByte, LockMode::Exclusive, deadline))
+        return false;
+    const bool taken = TakeBefore(file, kSaveByte, LockMode::Exclusive, deadline);
+    GiveUp(file, kWaitingByte);
+    return taken;
+}
+
+}  // namespace
+
+SaveLock::SaveLock(std::FILE* dataFile, std::chrono::milliseconds wait)
+    : file(dataFile), held(dataFile && TakeSaveLock(dataFile, wait))
+{}
+
+SaveLock::~SaveLock()
+{
+    if (held)
+        GiveUp(file, kSaveByte);
+}
+
+bool HoldDiaryOpen(std::FILE* dataFile)
+{
+    return dataFile &&
+           TakeBefore(dataFile, kOpenByte, LockMode::Shared, Clock::now() + kSaveLockWait);
+}
+
+void ReleaseDiaryOpen(std::FILE* dataFile) { GiveUp(dataFile, kOpenByte); }
+
+DiaryReplacement::DiaryReplacement(const char* dataFileName)
+{
+    file = OpenDiskFile(dataFileName, "r+b");
+    if (!file)
+        file = OpenDiskFile(dataFileName, "rb");
+    if (!file)
+        return;
+    const LockResult open = LockDiskFile(file, kOpenByte, LockMode::Exclusive);
+    if (open == LockResult::Done && !TakeSaveLock(file, kSaveLockWait)) {
+        GiveUp(file, kOpenByte);
+        inUse = true;
+    } else {
+        inUse = open == LockResult::Busy;
+    }
+}
+
+DiaryReplacement::~DiaryReplacement()
+{
+    // Closing the handle gives up its locks.
+    if (file)
+        std::fclose(file);
+}

@@ -1,0 +1,91 @@
+// A walk whose reads fail makes every export and the statistics fail with the
+// file and the system's reason, and leaves no file behind that would show the
+// entries blank. On the simulated disk: glibc only.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#if defined(__GLIBC__)
+
+#include <string>
+
+#include "store/diary_store.h"
+#include "tests/support/diary_fixture.h"
+#include "tests/support/simulated_disk.h"
+#include "tool/diary_export.h"
+#include "tool/mood_summary.h"
+
+using testing_support::DiaryTest;
+using testing_support::DiskCall;
+using testing_support::ReopenDiary;
+using testing_support::SimulatedDisk;
+
+namespace {
+
+class FailedReadsTest : public DiaryTest {
+protected:
+    void MakeDiary()
+    {
+        ReopenDiary();
+        ASSERT_EQ(AddEntry("one", 1), 0);
+        ASSERT_EQ(AddEntry("two", -1), 0);
+    }
+    // As a new run of the tool finds the diary, with read `nth` from now failing.
+    void OpenFailingRead(int nth)
+    {
+        ReopenDiary();
+        disk.ResetCounts();
+        if (nth > 0)
+            disk.FailAt(DiskCall::Read, nth);
+    }
+    SimulatedDisk disk;
+};
+
+struct FailedRead {
+    int nth;  // of the walk's reads: the index's block comes first, then the data file's
+    const char* says;
+};
+
+const FailedRead kFailedReads[] = {
+    {1, "TARNWLI.DAT: cannot be read (Input/output error)"},
+    {3, "TARNWLE.DAT: cannot be read (Input/output error)"},
+};
+
+TEST_F(FailedReadsTest, EveryExportFailsAndWritesNoFile)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeDiary());
+    for (const FailedRead& read : kFailedReads) {
+        for (const ExportFormat& format : ExportFormats()) {
+            SCOPED_TRACE(std::string(format.name) + ", read " + std::to_string(read.nth));
+            OpenFailingRead(read.nth);
+            EXPECT_EQ(ExportDiary(format, "export.out"), read.says);
+            EXPECT_FALSE(disk.Exists("export.out"));
+            EXPECT_FALSE(disk.Exists("export.out.tmp"));
+        }
+    }
+    OpenFailingRead(0);
+    const ExportFormat& csv = *FindExportFormat("csv");
+    EXPECT_EQ(ExportDiary(csv, "export.out"), "");
+    EXPECT_NE(disk.Contents("export.out").find("\"two\""), std::string::npos);
+}
+
+TEST_F(FailedReadsTest, StatisticsAndThePlotFail)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeDiary());
+    for (const FailedRead& read : kFailedReads) {
+        SCOPED_TRACE(read.nth);
+        OpenFailingRead(read.nth);
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        EXPECT_FALSE(WriteMoodSummary(Period::Month, out));
+        EXPECT_EQ(std::ftell(out), 0L) << "no figures at all";
+        std::fclose(out);
+        OpenFailingRead(read.nth);
+        EXPECT_EQ(PlotMoods("moods.svg"), read.says);
+        EXPECT_FALSE(disk.Exists("moods.svg"));
+    }
+}
+
+}  // namespace
+
+#endif

@@ -22,6 +22,16 @@ void PutField(std::string& bytes, const char* text, std::size_t size)
     bytes += field;
 }
 
+// Where the index's whole records end: a record cut short and records at the
+// end that start with a zero byte are a torn tail, as the store takes them.
+std::size_t WholeRecordsEnd(const std::string& index)
+{
+    std::size_t size = index.size() - index.size() % kIndexRecordLength;
+    while (size >= kIndexRecordLength && index[size - kIndexRecordLength] == '\0')
+        size -= kIndexRecordLength;
+    return size;
+}
+
 std::int32_t ReadInt32(const std::string& bytes, std::size_t at)
 {
     std::int32_t value = 0;
@@ -33,8 +43,7 @@ std::int32_t ReadInt32(const std::string& bytes, std::size_t at)
 
 int DiaryModel::First()
 {
-    const auto size = static_cast<std::int32_t>(index.size());
-    records = size / kIndexRecordLength;
+    records = static_cast<std::int32_t>(WholeRecordsEnd(index)) / kIndexRecordLength;
     if (records == 0)
         return 1;
     position = 0;
@@ -75,8 +84,8 @@ void DiaryModel::Append(const std::string& text, Mood mood, std::time_t when)
     EntryDate fields{};
     std::memcpy(&fields, date.data(), sizeof fields);
 
-    // A torn last record is cut away before the new one.
-    index.resize(index.size() - index.size() % kIndexRecordLength);
+    // A torn tail is cut away before the new record.
+    index.resize(WholeRecordsEnd(index));
     const EntryHeader header = MakeEntryHeader(fields, local.tm_hour, local.tm_min, local.tm_sec,
                                                mood, static_cast<std::int32_t>(text.size()));
     AppendRawEntry(data, index, header, text.data());

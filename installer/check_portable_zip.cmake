@@ -1,6 +1,8 @@
-# Checks the portable zip: exactly the folder Tarnwell with the program, its
-# help file and the read-me, the first two the same bytes as the build's.
-#   cmake -DZIP=<zip> -DBUILD_DIR=<folder of TARNWL.EXE> -DWORK=<scratch folder> -P check_portable_zip.cmake
+# Checks the portable zip: exactly the folder Tarnwell with the program, the
+# tool, the help file and the read-me, the first three the same bytes as the
+# stripped copies of the build, and a read-me that names every file it holds.
+#   cmake -DZIP=<zip> -DRELEASE_DIR=<folder of the stripped executables> -DWORK=<scratch folder>
+#         -P check_portable_zip.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${ZIP} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE unpacked)
@@ -9,20 +11,26 @@ if(NOT unpacked EQUAL 0)
 endif()
 file(GLOB_RECURSE found RELATIVE ${WORK} ${WORK}/*)
 list(SORT found)
-set(expected "Tarnwell/README.TXT;Tarnwell/TARNWL.EXE;Tarnwell/TARNWL.HLP")
+set(expected "Tarnwell/README.TXT;Tarnwell/TARNWL.EXE;Tarnwell/TARNWL.HLP;Tarnwell/TWTOOL.EXE")
 if(NOT found STREQUAL expected)
   message(FATAL_ERROR "the zip holds [${found}], not [${expected}]")
 endif()
-foreach(name TARNWL.EXE TARNWL.HLP)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/Tarnwell/${name} ${BUILD_DIR}/${name}
+foreach(name TARNWL.EXE TWTOOL.EXE TARNWL.HLP)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/Tarnwell/${name} ${RELEASE_DIR}/${name}
                   RESULT_VARIABLE differ)
   if(NOT differ EQUAL 0)
-    message(FATAL_ERROR "${name} in the zip is not the one just built")
+    message(FATAL_ERROR "${name} in the zip is not the one just built and stripped")
   endif()
 endforeach()
 file(READ ${WORK}/Tarnwell/README.TXT readme HEX)
 if(NOT readme MATCHES "0d0a")
   message(FATAL_ERROR "README.TXT has no CR LF line ends: Notepad of older Windows shows it as one line")
 endif()
+file(READ ${WORK}/Tarnwell/README.TXT readme)
+foreach(name Tarnwell\\\\ TARNWL.EXE TWTOOL.EXE TARNWL.HLP README.TXT)
+  if(NOT readme MATCHES "${name}")
+    message(FATAL_ERROR "README.TXT does not say what ${name} is")
+  endif()
+endforeach()
 file(REMOVE_RECURSE ${WORK})
 message(STATUS "the zip holds ${found}")

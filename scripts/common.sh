@@ -32,7 +32,8 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q "${missing[@]}"
 }
 
-WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 fonts-wine fonts-liberation)
+WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 fonts-wine fonts-liberation
+    libz-mingw-w64-dev unicode-cldr-core)
 
 # Builds every target, or only those named in BUILD_TARGETS.
 configure_and_build() {  # folder, then extra cmake arguments

@@ -8,7 +8,7 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
 ensure_packages cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev \
-    libbenchmark-dev libcli11-dev nlohmann-json3-dev python3 "${WINDOWS_PACKAGES[@]}" xvfb x11-utils \
+    libbenchmark-dev libcli11-dev nlohmann-json3-dev zlib1g-dev tzdata python3 "${WINDOWS_PACKAGES[@]}" xvfb x11-utils \
     nsis git clang-format
 mkdir -p "$TARNWELL_BUILD"
 status=0
@@ -93,6 +93,8 @@ say "benchmarks (figures, not pass or fail)"
 (cd "$TARNWELL_BUILD/windows" && "$WINE" wine_bench.exe) || status=1
 (cd "$TARNWELL_BUILD/native" && bench/tool_bench --benchmark_color=false) || status=1
 (cd "$TARNWELL_BUILD/windows" && "$WINE" tool_bench.exe) || status=1
+(cd "$TARNWELL_BUILD/native" && bench/import_bench --benchmark_color=false) || status=1
+(cd "$TARNWELL_BUILD/windows" && "$WINE" import_bench.exe) || status=1
 # What one save costs with its flushes to the disk, natively and under Wine.
 (cd "$TARNWELL_BUILD/native" && bench/append_bench --benchmark_min_time=0.2 --benchmark_color=false) || status=1
 (cd "$TARNWELL_BUILD/windows" && "$WINE" wine_append_bench.exe) || status=1

@@ -16,9 +16,7 @@ void SetUpExport(CLI::App& command, CommandLine& line)
     std::vector<std::string> names;
     for (const ExportFormat& row : ExportFormats())
         names.emplace_back(row.name);
-    command.add_option("--format", format, ExportFormatsHelp())
-        ->required()
-        ->check(CLI::IsMember(names));
+    command.add_option("--format", format, ExportFormatsHelp())->required()->check(OneOf(names));
     command.add_option("--output", output, "The file to write (default: standard output)");
     line.namesFromStartingFolder.push_back(&output);
 }

@@ -149,7 +149,7 @@ void SetUpFind(CLI::App& command, CommandLine&)
         .add_option("--format", format,
                     "text (the default) or json: the export's fields and the hits' places")
         ->type_name("FORMAT")
-        ->check(CLI::IsMember({"text", "json"}));
+        ->check(OneOf({"text", "json"}));
 }
 
 int RunFind()

@@ -23,7 +23,7 @@ std::string calendarYear;
 void SetUpStats(CLI::App& command, CommandLine& line)
 {
     command.add_option("--by", period, "month (the default), weekday or year")
-        ->check(CLI::IsMember({"month", "weekday", "year"}));
+        ->check(OneOf({"month", "weekday", "year"}));
     command.add_option("--plot", plot,
                        "Also draw every entry's mood and the monthly average into this SVG file");
     CLI::Option* calendarOption =

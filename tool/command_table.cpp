@@ -1,7 +1,5 @@
 #include "tool/tool_command.h"
 
-#include <cstdio>
-
 void SetUpCheck(CLI::App& command, CommandLine& line);
 int RunCheck();
 void SetUpRepair(CLI::App& command, CommandLine& line);
@@ -10,6 +8,8 @@ void SetUpExport(CLI::App& command, CommandLine& line);
 int RunExport();
 void SetUpStats(CLI::App& command, CommandLine& line);
 int RunStats();
+void SetUpImport(CLI::App& command, CommandLine& line);
+int RunImport();
 void SetUpFind(CLI::App& command, CommandLine& line);
 int RunFind();
 
@@ -27,6 +27,10 @@ const std::vector<ToolCommand>& ToolCommands()
         {"stats", SetUpStats, RunStats,
          "The number of entries, their dates and average mood as the program's graph shows "
          "them, then a table per period."},
+        {"import", SetUpImport, RunImport,
+         "Makes a new diary in --into from another diary program's export, entries sorted by "
+         "their dates. Exit status 0: written, 1: written with entries skipped or characters "
+         "replaced, 2: nothing written."},
         {"find", SetUpFind, RunFind,
          "Lists every entry, oldest first, that holds every word given (case and accents "
          "ignored unless --exact) and falls on the dates and moods asked for. Exit status 0: "
@@ -35,8 +39,10 @@ const std::vector<ToolCommand>& ToolCommands()
     return commands;
 }
 
-int FailWith(const std::string& message)
+std::vector<std::string> ToolCommandNames()
 {
-    std::fprintf(stderr, "%s\n", message.c_str());
-    return 2;
+    std::vector<std::string> names;
+    for (const ToolCommand& command : ToolCommands())
+        names.emplace_back(command.name);
+    return names;
 }

@@ -4,7 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "store/text_export.h"
+#include "tool/console_output.h"
 #include "tool/entry_fields.h"
+#include "tool/export_other_programs.h"
 #include "tool/file_replace.h"
 
 namespace {
@@ -12,18 +14,6 @@ namespace {
 bool Put(std::FILE* out, const std::string& text)
 {
     return text.empty() || std::fwrite(text.data(), 1, text.size(), out) == text.size();
-}
-
-// RFC 4180: in quotes, with quotes doubled; line breaks stay inside the quotes.
-std::string CsvField(const std::string& text)
-{
-    std::string field = "\"";
-    for (const char c : text) {
-        if (c == '"')
-            field += '"';
-        field += c;
-    }
-    return field + "\"";
 }
 
 // Characters Markdown would take as markup are escaped; line breaks inside a
@@ -74,6 +64,18 @@ std::string WriteTextFile(const std::string& name)
 }
 
 }  // namespace
+
+// RFC 4180: in quotes, with quotes doubled; line breaks stay inside the quotes.
+std::string CsvField(const std::string& text)
+{
+    std::string field = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            field += '"';
+        field += c;
+    }
+    return field + "\"";
+}
 
 bool WriteCsv(std::FILE* out)
 {
@@ -127,10 +129,16 @@ bool WriteMarkdown(std::FILE* out)
 const std::vector<ExportFormat>& ExportFormats()
 {
     static const std::vector<ExportFormat> formats = {
-        {"text", WriteDiaryText, WriteTextFile, "the program's own TARNWL.TXT, byte for byte"},
+        {"text", WriteDiaryText, WriteTextFile, "the program's own TARNWL.TXT, byte for byte",
+         ConsoleEncoding::Windows1252},
         {"csv", WriteCsv, nullptr, "UTF-8"},
         {"json", WriteJson, nullptr, "UTF-8"},
         {"markdown", WriteMarkdown, nullptr, "UTF-8"},
+        {"dayone", nullptr, WriteDayOneZip, "Day One's zip of Journal.json (needs --output)"},
+        {"jrnl", WriteJrnl, nullptr, "jrnl's text journal"},
+        {"daylio", WriteDaylio, nullptr, "Daylio's CSV"},
+        {"markdown-folder", nullptr, WriteMarkdownFolder,
+         "a folder of days, DIR/YYYY/MM/YYYY-MM-DD.md (needs --output DIR)"},
     };
     return formats;
 }
@@ -163,6 +171,9 @@ std::string ExportDiary(const ExportFormat& format, const std::string& outputFil
 {
     std::string failure;
     if (outputFile.empty()) {
+        if (!format.write)
+            return std::string("--format ") + format.name + " needs --output";
+        UseConsoleEncoding(format.encoding);
         if (!format.write(stdout) || std::fflush(stdout) != 0)
             failure = "standard output: cannot write to it";
     } else {

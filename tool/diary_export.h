@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tool/console_text.h"
+
 // One row per format: a new format is one row in ExportFormats() and its writer.
 struct ExportFormat {
     const char* name;
@@ -15,6 +17,8 @@ struct ExportFormat {
     // and put in place by WriteReplacing. Answers an empty text or a one-line error.
     std::string (*writeFile)(const std::string& name);
     const char* help;
+    // What the bytes are, for a console to show them right.
+    ConsoleEncoding encoding = ConsoleEncoding::Utf8;
 };
 
 // Every format in the order --help names them.
@@ -26,6 +30,9 @@ const ExportFormat* FindExportFormat(const std::string& name);
 // "text: the program's own TARNWL.TXT, byte for byte; csv, json, markdown: UTF-8":
 // the formats' help, each text once, after the names that share it.
 std::string ExportFormatsHelp();
+
+// RFC 4180: in quotes, with quotes doubled; line breaks stay inside the quotes.
+std::string CsvField(const std::string& text);
 
 bool WriteCsv(std::FILE* out);
 bool WriteJson(std::FILE* out);

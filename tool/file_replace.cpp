@@ -20,14 +20,13 @@ std::string Failed(const std::string& name, const char* what, int error)
 std::string WriteReplacing(const std::string& target, const std::function<bool(std::FILE*)>& write)
 {
     const ReplaceOutcome outcome = WriteBesideAndReplace(target.c_str(), write);
-    const std::string temporary = target + kTemporarySuffix;
     switch (outcome.failure) {
     case ReplaceFailure::None:
         return {};
     case ReplaceFailure::CannotCreate:
-        return Failed(temporary, "create it", outcome.error);
+        return Failed(target, "create it", outcome.error);
     case ReplaceFailure::CannotWrite:
-        return Failed(temporary, "write it", outcome.error ? outcome.error : EIO);
+        return Failed(target, "write it", outcome.error ? outcome.error : EIO);
     default:
 #ifdef _WIN32
         return target + ": cannot replace it (Windows error " + std::to_string(outcome.error) + ")";

@@ -13,6 +13,7 @@
 #include "tool/diary_files.h"
 #include "tool/file_replace.h"
 #include "tool/number_text.h"
+#include "tool/tool_messages.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ int RepairIndex(const RepairOptions& options, std::FILE* out, std::FILE* err)
     }
     const LoadedDiary diary = LoadDiary();
     if (!diary.error.empty()) {
-        std::fprintf(err, "%s\n", diary.error.c_str());
+        WriteError(err, diary.error);
         return 2;
     }
     ReportSkipped(diary.scan, out);
@@ -158,10 +159,9 @@ int RepairIndex(const RepairOptions& options, std::FILE* out, std::FILE* err)
         return 0;
     }
     if (!options.force && (Exists(kDataBackup) || Exists(kIndexBackup))) {
-        std::fprintf(err,
-                     "%s: a backup from an earlier repair is in the way (move it away, or use "
-                     "--force to overwrite it)\n",
-                     Exists(kDataBackup) ? kDataBackup : kIndexBackup);
+        WriteError(err, std::string(Exists(kDataBackup) ? kDataBackup : kIndexBackup) +
+                            ": a backup from an earlier repair is in the way (move it away, or "
+                            "use --force to overwrite it)");
         return 1;
     }
     std::string failure = BackUp(!diary.indexMissing, out);
@@ -172,7 +172,7 @@ int RepairIndex(const RepairOptions& options, std::FILE* out, std::FILE* err)
         });
     }
     if (!failure.empty()) {
-        std::fprintf(err, "%s\n", failure.c_str());
+        WriteError(err, failure);
         return 2;
     }
     std::fprintf(out, "Wrote %s: %s\n", kIndexFile, CountOf(records, "record", "records").c_str());

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tool/tool_messages.h"
+
 // What a command's setup hands back to main.
 struct CommandLine {
     // File names given on the command line, which --dir must not move: they
@@ -26,5 +28,5 @@ struct ToolCommand {
 // Every command in the order --help lists them.
 const std::vector<ToolCommand>& ToolCommands();
 
-// Writes `message` and a line end to standard error; answers the exit status 2.
-int FailWith(const std::string& message);
+// The names of the commands, in the table's order.
+std::vector<std::string> ToolCommandNames();

@@ -13,7 +13,12 @@ const std::uint16_t kHighControls[32] = {
 
 void PutUtf8(std::string& out, std::uint32_t code)
 {
-    if (code < 0x80) {
+    if (code >= 0x10000) {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x80) {
         out += static_cast<char>(code);
     } else if (code < 0x800) {
         out += static_cast<char>(0xC0 | (code >> 6));
@@ -52,21 +57,22 @@ std::optional<std::uint32_t> NextCodePoint(const std::string& text, std::size_t&
 
 }  // namespace
 
+char16_t Windows1252Character(unsigned char byte)
+{
+    return byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : byte;
+}
+
 std::string Windows1252ToUtf8(const char* text, std::size_t length)
 {
     std::string out;
     out.reserve(length + length / 8);
-    for (std::size_t i = 0; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x80 && byte < 0xA0)
-            PutUtf8(out, kHighControls[byte - 0x80]);
-        else
-            PutUtf8(out, byte);
-    }
+    for (std::size_t i = 0; i < length; ++i)
+        PutUtf8(out, Windows1252Character(static_cast<unsigned char>(text[i])));
     return out;
 }
 
-std::optional<std::string> Utf8ToWindows1252(const std::string& utf8, char unmapped)
+std::optional<std::string> Utf8ToWindows1252(const std::string& utf8, char unmapped,
+                                             std::vector<char32_t>* unmappedFound)
 {
     std::string out;
     for (std::size_t at = 0; at < utf8.size();) {
@@ -80,6 +86,15 @@ std::optional<std::string> Utf8ToWindows1252(const std::string& utf8, char unmap
         const std::uint16_t* const end = kHighControls + 32;
         const std::uint16_t* const found = std::find(kHighControls, end, *code);
         out += found == end ? unmapped : static_cast<char>(0x80 + (found - kHighControls));
+        if (found == end && unmappedFound)
+            unmappedFound->push_back(static_cast<char32_t>(*code));
     }
+    return out;
+}
+
+std::string Utf8Of(char32_t code)
+{
+    std::string out;
+    PutUtf8(out, static_cast<std::uint32_t>(code));
     return out;
 }

@@ -54,7 +54,24 @@ IconArt FaceIcon(const char* fileName, const std::vector<std::string>& mouthRows
     return art;
 }
 
+// The pixel art in 32-bit colour, pixel for pixel: at 16 x 16 a drawing scaled
+// down blurs the letters.
+RgbaSquare FromPixelArt(const IconArt& art)
+{
+    RgbaSquare square(static_cast<int>(art.rows.size()));
+    for (int y = 0; y < square.side(); ++y)
+        for (int x = 0; x < square.side(); ++x) {
+            const char letter = art.rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
+            for (const PaletteLetter& entry : art.legend)
+                if (entry.letter == letter)
+                    square.set(x, y,
+                               Rgba{entry.colour.red, entry.colour.green, entry.colour.blue, 255});
+        }
+    return square;
+}
+
 // "TW" above a zigzag like a small graph, on a ground with no transparency.
+// Beside the faces' sizes it has a 256 x 256 image for Explorer's large views.
 IconArt ApplicationIcon()
 {
     IconArt art{"tarnwell.ico",
@@ -78,7 +95,8 @@ IconArt ApplicationIcon()
                 },
                 {{'K', black}, {'Y', yellow}, {'M', magenta}},
                 {}};
-    for (int side : trueColourSides)
+    art.trueColour.push_back(FromPixelArt(art));
+    for (int side : {32, 48, 256})
         art.trueColour.push_back(DrawApplicationIcon(side));
     return art;
 }

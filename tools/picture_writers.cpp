@@ -1,5 +1,7 @@
 #include "picture_writers.h"
 
+#include <zlib.h>
+
 #include <cstdio>
 
 namespace {
@@ -7,6 +9,7 @@ namespace {
 constexpr int iconSide = 16;
 constexpr int iconColours = 16;
 constexpr int bitmapInfoSize = 40;
+constexpr int pngSide = 256;
 
 void Put16(std::vector<unsigned char>& out, unsigned value)
 {
@@ -135,6 +138,56 @@ std::vector<unsigned char> EncodeTrueColourImage(const RgbaSquare& square)
     return image;
 }
 
+void PutBig32(std::vector<unsigned char>& out, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>((value >> shift) & 0xFF));
+}
+
+void PutPngChunk(std::vector<unsigned char>& out, const char* type,
+                 const std::vector<unsigned char>& data)
+{
+    PutBig32(out, static_cast<std::uint32_t>(data.size()));
+    const size_t typeAt = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    const uLong crc = crc32(0L, out.data() + typeAt, static_cast<uInt>(out.size() - typeAt));
+    PutBig32(out, static_cast<std::uint32_t>(crc));
+}
+
+// A PNG file of the square: 8-bit RGBA, no filters, one IDAT chunk. Explorer's
+// large views read the 256 x 256 image of an icon in this form.
+bool EncodePng(const RgbaSquare& square, std::vector<unsigned char>& out)
+{
+    const auto side = static_cast<std::uint32_t>(square.side());
+    std::vector<unsigned char> rows;
+    for (int y = 0; y < square.side(); ++y) {
+        rows.push_back(0);  // filter type None
+        for (int x = 0; x < square.side(); ++x) {
+            const Rgba pixel = square.at(x, y);
+            rows.insert(rows.end(), {pixel.red, pixel.green, pixel.blue, pixel.alpha});
+        }
+    }
+    // The generator is built natively only, where zlib's lengths are size_t's.
+    std::vector<unsigned char> compressed(compressBound(rows.size()));
+    uLongf compressedSize = compressed.size();
+    if (compress2(compressed.data(), &compressedSize, rows.data(), rows.size(),
+                  Z_BEST_COMPRESSION) != Z_OK)
+        return false;
+    compressed.resize(compressedSize);
+
+    std::vector<unsigned char> header;
+    PutBig32(header, side);
+    PutBig32(header, side);
+    header.insert(header.end(),
+                  {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filters, no interlace
+    out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    PutPngChunk(out, "IHDR", header);
+    PutPngChunk(out, "IDAT", compressed);
+    PutPngChunk(out, "IEND", {});
+    return true;
+}
+
 }  // namespace
 
 bool EncodeIcon(const IconArt& art, std::vector<unsigned char>& out)
@@ -149,7 +202,13 @@ bool EncodeIcon(const IconArt& art, std::vector<unsigned char>& out)
     if (!Encode16ColourImage(art, images[0].bytes))
         return false;
     for (const RgbaSquare& square : art.trueColour) {
-        if (square.side() < 1 || square.side() > 255)
+        if (square.side() == pngSide) {
+            images.push_back(Image{square.side(), 0, 32, {}});
+            if (!EncodePng(square, images.back().bytes))
+                return false;
+            continue;
+        }
+        if (square.side() < 1 || square.side() >= pngSide)
             return false;
         images.push_back(Image{square.side(), 0, 32, EncodeTrueColourImage(square)});
     }
@@ -160,8 +219,9 @@ bool EncodeIcon(const IconArt& art, std::vector<unsigned char>& out)
     Put16(out, static_cast<unsigned>(images.size()));
     std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(images.size());
     for (const Image& image : images) {
-        out.push_back(static_cast<unsigned char>(image.side));
-        out.push_back(static_cast<unsigned char>(image.side));
+        // A side of 256 is written as 0: the directory has one byte for it.
+        out.push_back(static_cast<unsigned char>(image.side & 0xFF));
+        out.push_back(static_cast<unsigned char>(image.side & 0xFF));
         out.push_back(static_cast<unsigned char>(image.colours));
         out.push_back(0);
         Put16(out, 1);  // planes

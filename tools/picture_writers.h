@@ -7,8 +7,8 @@
 #include <vector>
 
 // An icon file: the 16 x 16, 16-colour image with an AND mask for the ground
-// first, then the art's 32-bit images with alpha. Answers false (and writes
-// nothing) when the art is malformed.
+// first, then the art's 32-bit images with alpha; a 256 x 256 image goes in
+// as PNG. Answers false (and writes nothing) when the art is malformed.
 bool EncodeIcon(const IconArt& art, std::vector<unsigned char>& out);
 
 // An uncompressed, bottom-up 24-bit BMP file.

@@ -1,7 +1,7 @@
 // The installer as a Windows user meets it: installed silently for this user,
 // the program started the way its Start-menu shortcut starts it, an entry
-// written, then uninstalled silently: the program and the shortcut go, the
-// diary stays.
+// written and checked with the installed tool, then uninstalled silently: the
+// programs, the shortcuts and the PATH entry go, the diary stays.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "res/resource.h"
+#include "res/version.h"
 #include "tests/e2e/program_driver.h"
 
 namespace {
@@ -66,6 +67,7 @@ struct Shortcut {
     bool read = false;
     std::string target;
     std::string workingFolder;
+    std::string arguments;
 };
 
 // What the shell reads from a .lnk file when the user starts it.
@@ -81,10 +83,12 @@ Shortcut ReadShortcut(const std::string& path)
         std::wstring widePath(path.begin(), path.end());
         char target[MAX_PATH] = {};
         char folder[MAX_PATH] = {};
+        char arguments[1024] = {};
         if (SUCCEEDED(file->Load(widePath.c_str(), STGM_READ)) &&
             SUCCEEDED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH)) &&
-            SUCCEEDED(link->GetWorkingDirectory(folder, MAX_PATH))) {
-            shortcut = {true, target, folder};
+            SUCCEEDED(link->GetWorkingDirectory(folder, MAX_PATH)) &&
+            SUCCEEDED(link->GetArguments(arguments, sizeof arguments))) {
+            shortcut = {true, target, folder, arguments};
         }
         file->Release();
     }
@@ -101,6 +105,48 @@ bool UninstallEntryExists()
     return true;
 }
 
+// A value of HKCU, or "(none)".
+std::string UserValue(const char* key, const char* name)
+{
+    char value[4096] = {};
+    DWORD size = sizeof value - 1;
+    if (RegGetValueA(HKEY_CURRENT_USER, key, name,
+                     RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, value,
+                     &size) != ERROR_SUCCESS)
+        return "(none)";
+    return value;
+}
+
+DWORD UserNumber(const char* key, const char* name)
+{
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    if (RegGetValueA(HKEY_CURRENT_USER, key, name, RRF_RT_REG_DWORD, nullptr, &value, &size) !=
+        ERROR_SUCCESS)
+        return 0;
+    return value;
+}
+
+// The user's own PATH, which the installer extends and the uninstaller restores.
+const char* const kEnvironment = "Environment";
+const char* const kUsersPath = "C:\\Users Tools\\bin;%SystemRoot%\\Tools";
+
+void SetUsersPath(const char* path)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, kEnvironment, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return;
+    if (path)
+        RegSetValueExA(key, "Path", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(path),
+                       static_cast<DWORD>(strlen(path) + 1));
+    else
+        RegDeleteValueA(key, "Path");
+    RegCloseKey(key);
+}
+
+bool SameBytes(const std::string& a, const std::string& b) { return FileBytes(a) == FileBytes(b); }
+
 class InstallerTest : public testing::Test {
 protected:
     void SetUp() override
@@ -113,12 +159,16 @@ protected:
         e2e::RemoveTree(diary);
         DeleteFileA(shortcut.c_str());
         RegDeleteKeyA(HKEY_CURRENT_USER, kUninstallKey);
+        usersPath = UserValue(kEnvironment, "Path");
+        SetUsersPath(kUsersPath);
     }
     void TearDown() override
     {
         e2e::RemoveTree(installFolder);
         e2e::RemoveTree(diary);
         DeleteFileA(shortcut.c_str());
+        DeleteFileA(consoleShortcut.c_str());
+        SetUsersPath(usersPath == "(none)" ? nullptr : usersPath.c_str());
         CoUninitialize();
     }
 
@@ -126,15 +176,41 @@ protected:
     const std::string installFolder = programs + "\\Tarnwell";
     const std::string diary = ShellFolder(CSIDL_PERSONAL) + "\\Tarnwell";
     const std::string shortcut = ShellFolder(CSIDL_PROGRAMS) + "\\Tarnwell.lnk";
+    const std::string consoleShortcut = ShellFolder(CSIDL_PROGRAMS) + "\\Tarnwell command line.lnk";
+    std::string usersPath;
 };
 
 TEST_F(InstallerTest, InstallsForTheUserRunsFromItsShortcutAndUninstallsLeavingTheDiary)
 {
     ASSERT_EQ(0, RunToEnd("\"" + e2e::BuildFolder() + "\\Tarnwell-Setup.exe\" /S"));
-    for (const char* file : {"TARNWL.EXE", "TARNWL.HLP", "Uninstall.exe"})
+    for (const char* file : {"TARNWL.EXE", "TWTOOL.EXE", "TARNWL.HLP", "Uninstall.exe"})
         EXPECT_TRUE(Exists(installFolder + "\\" + file)) << file;
+    for (const char* file : {"TARNWL.EXE", "TWTOOL.EXE"})
+        EXPECT_TRUE(
+            SameBytes(installFolder + "\\" + file, e2e::BuildFolder() + "\\release\\" + file))
+            << file << " is not the stripped copy";
     EXPECT_TRUE(Exists(diary)) << "the diary folder is made at install";
     EXPECT_TRUE(UninstallEntryExists());
+    EXPECT_EQ(TARNWELL_PUBLISHER, UserValue(kUninstallKey, "Publisher"));
+    EXPECT_EQ(TARNWELL_VERSION_TEXT, UserValue(kUninstallKey, "DisplayVersion"));
+    const std::string icon = UserValue(kUninstallKey, "DisplayIcon");
+    EXPECT_TRUE(SamePath(installFolder + "\\TARNWL.EXE", icon.substr(0, icon.rfind(',')))) << icon;
+    // In KiB: the programs, the help and the uninstaller, a little over 2 MiB.
+    const DWORD estimated = UserNumber(kUninstallKey, "EstimatedSize");
+    EXPECT_GT(estimated, 1024u);
+    EXPECT_LT(estimated, 8192u);
+    EXPECT_EQ(std::string(kUsersPath) + ";" + installFolder, UserValue(kEnvironment, "Path"))
+        << "the install folder goes at the end of the user's own PATH";
+
+    const Shortcut console = ReadShortcut(consoleShortcut);
+    ASSERT_TRUE(console.read) << consoleShortcut;
+    EXPECT_TRUE(console.target.size() > 8 &&
+                SamePath("\\cmd.exe", console.target.substr(console.target.size() - 8)))
+        << console.target;
+    EXPECT_TRUE(SamePath(diary, console.workingFolder)) << console.workingFolder;
+    EXPECT_NE(std::string::npos, console.arguments.find(installFolder + "\\TWTOOL.EXE"))
+        << console.arguments;
+    EXPECT_EQ(0, console.arguments.rfind("/k ", 0)) << "the console stays open";
 
     const Shortcut link = ReadShortcut(shortcut);
     ASSERT_TRUE(link.read) << shortcut;
@@ -156,11 +232,16 @@ TEST_F(InstallerTest, InstallsForTheUserRunsFromItsShortcutAndUninstallsLeavingT
     const std::vector<unsigned char> index = FileBytes(diary + "\\TARNWLI.DAT");
     ASSERT_FALSE(entries.empty()) << "the entry went into the shortcut's working folder";
     ASSERT_EQ(28u, index.size());
+    EXPECT_EQ(0, RunToEnd("\"" + installFolder + "\\TWTOOL.EXE\" --dir \"" + diary + "\" check"))
+        << "the installed tool reads the diary the program wrote";
 
     // The uninstaller runs from a copy of itself and returns at once: wait for its work.
     ASSERT_EQ(0, RunToEnd("\"" + installFolder + "\\Uninstall.exe\" /S"));
-    EXPECT_TRUE(e2e::WaitFor([&] { return !Exists(installFolder) && !Exists(shortcut); }, 60000))
-        << "the program or the shortcut is still there";
+    EXPECT_TRUE(e2e::WaitFor(
+        [&] { return !Exists(installFolder) && !Exists(shortcut) && !Exists(consoleShortcut); },
+        60000))
+        << "a program or a shortcut is still there";
+    EXPECT_EQ(kUsersPath, UserValue(kEnvironment, "Path")) << "the user's own PATH is as it was";
     // Its last step, after the folder has gone.
     EXPECT_TRUE(e2e::WaitFor([] { return !UninstallEntryExists(); }, 10000))
         << "the uninstall entry is still there";

@@ -1,9 +1,15 @@
-// What Windows reads from TARNWL.EXE without running it: the first icon group
-// (Explorer, the taskbar, Alt+Tab), the application manifest and the version.
+// What Windows reads from TARNWL.EXE and TWTOOL.EXE, as the downloads ship
+// them, without running them: the first icon group (Explorer, the taskbar,
+// Alt+Tab), the application manifest, the version, and no debug sections.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,13 +19,18 @@
 
 namespace {
 
-std::string ProgramPath() { return e2e::BuildFolder() + "\\TARNWL.EXE"; }
+// The stripped copies that go into the installer and the zip.
+std::string ReleasedPath(const std::string& name)
+{
+    return e2e::BuildFolder() + "\\release\\" + name;
+}
+std::string ProgramPath() { return ReleasedPath("TARNWL.EXE"); }
 
-// The program loaded as data only, never run.
+// An executable loaded as data only, never run.
 class ProgramResources {
 public:
-    ProgramResources()
-        : module_(LoadLibraryExA(ProgramPath().c_str(), nullptr,
+    explicit ProgramResources(const std::string& path = ProgramPath())
+        : module_(LoadLibraryExA(path.c_str(), nullptr,
                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE))
     {}
     ~ProgramResources()
@@ -66,7 +77,7 @@ struct IconGroupEntry {
 #pragma pack(pop)
 
 struct IconImage {
-    int side;
+    int side;  // 0 stands for 256
     int bits;
     std::vector<unsigned char> bytes;
 };
@@ -100,9 +111,22 @@ BOOL CALLBACK KeepFirstName(HMODULE, LPCSTR, LPSTR name, LONG_PTR found)
     return FALSE;
 }
 
-TEST(ProgramResourcesTest, TheFirstIconGroupIsTheApplicationIconInEverySize)
+// Both executables show the same face to the user.
+class ReleasedExecutableTest : public testing::TestWithParam<const char*> {
+protected:
+    std::string Path() const { return ReleasedPath(GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Downloads, ReleasedExecutableTest,
+                         testing::Values("TARNWL.EXE", "TWTOOL.EXE"),
+                         [](const testing::TestParamInfo<const char*>& parameter) {
+                             const std::string name = parameter.param;
+                             return name.substr(0, name.find('.'));
+                         });
+
+TEST_P(ReleasedExecutableTest, TheFirstIconGroupIsTheApplicationIconInEverySize)
 {
-    const ProgramResources resources;
+    const ProgramResources resources(Path());
     ASSERT_NE(nullptr, resources.module());
     std::string first;
     EnumResourceNamesA(resources.module(), MAKEINTRESOURCEA(14), KeepFirstName,
@@ -110,19 +134,46 @@ TEST(ProgramResourcesTest, TheFirstIconGroupIsTheApplicationIconInEverySize)
     EXPECT_EQ("APPICON", first);
 
     const std::vector<IconImage> application = IconGroup(resources, "APPICON");
-    const std::vector<IconImage> numbered = IconGroup(resources, MAKEINTRESOURCEA(IDI_TARNWELL));
-    ASSERT_EQ(4u, application.size());
-    ASSERT_EQ(application.size(), numbered.size());
-    const int sides[] = {16, 16, 32, 48};
-    const int bits[] = {4, 32, 32, 32};
+    ASSERT_EQ(5u, application.size());
+    const int sides[] = {16, 16, 32, 48, 0};
+    const int bits[] = {4, 32, 32, 32, 32};
     for (size_t i = 0; i < application.size(); ++i) {
         SCOPED_TRACE("image " + std::to_string(i));
         EXPECT_EQ(sides[i], application[i].side);
         EXPECT_EQ(bits[i], application[i].bits);
         EXPECT_FALSE(application[i].bytes.empty());
-        EXPECT_TRUE(application[i].bytes == numbered[i].bytes)
-            << "APPICON shows the images of icon 700";
     }
+    const std::vector<unsigned char> pngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    ASSERT_GE(application[4].bytes.size(), pngSignature.size());
+    EXPECT_TRUE(std::equal(pngSignature.begin(), pngSignature.end(), application[4].bytes.begin()))
+        << "the 256 x 256 image is PNG, as Explorer's large views read it";
+
+    // Windows picks the large image for a large view, and its PNG decodes.
+    HICON icon =
+        static_cast<HICON>(LoadImageA(resources.module(), "APPICON", IMAGE_ICON, 256, 256, 0));
+    ASSERT_NE(nullptr, icon);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    BITMAP colour{};
+    ASSERT_NE(nullptr, info.hbmColor);
+    GetObjectA(info.hbmColor, sizeof colour, &colour);
+    EXPECT_EQ(256, colour.bmWidth);
+    EXPECT_EQ(256, colour.bmHeight);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(icon);
+}
+
+TEST(ProgramResourcesTest, TheNumberedApplicationIconShowsTheImagesOfApplicationIcon)
+{
+    const ProgramResources resources;
+    ASSERT_NE(nullptr, resources.module());
+    const std::vector<IconImage> application = IconGroup(resources, "APPICON");
+    const std::vector<IconImage> numbered = IconGroup(resources, MAKEINTRESOURCEA(IDI_TARNWELL));
+    ASSERT_EQ(5u, application.size());
+    ASSERT_EQ(application.size(), numbered.size());
+    for (size_t i = 0; i < application.size(); ++i)
+        EXPECT_TRUE(application[i].bytes == numbered[i].bytes) << "image " << i;
 }
 
 TEST(ProgramResourcesTest, EveryIconKeepsItsIdAndHas16ColoursAnd32BitImagesOfThreeSizes)
@@ -131,7 +182,10 @@ TEST(ProgramResourcesTest, EveryIconKeepsItsIdAndHas16ColoursAnd32BitImagesOfThr
     ASSERT_NE(nullptr, resources.module());
     for (int id : {IDI_MOOD_M2, IDI_MOOD_M1, IDI_MOOD_0, IDI_MOOD_P1, IDI_MOOD_P2, IDI_TARNWELL}) {
         SCOPED_TRACE("icon " + std::to_string(id));
-        const std::vector<IconImage> images = IconGroup(resources, MAKEINTRESOURCEA(id));
+        std::vector<IconImage> images = IconGroup(resources, MAKEINTRESOURCEA(id));
+        // The application icon has a 256 x 256 image more, checked above.
+        if (id == IDI_TARNWELL && !images.empty())
+            images.pop_back();
         ASSERT_EQ(4u, images.size());
         EXPECT_EQ(16, images[0].side);
         EXPECT_EQ(4, images[0].bits);
@@ -157,9 +211,9 @@ TEST(ProgramResourcesTest, EveryIconKeepsItsIdAndHas16ColoursAnd32BitImagesOfThr
     }
 }
 
-TEST(ProgramResourcesTest, TheManifestAsksForCommonControls6AndGdiScalingWithoutDpiAwareness)
+TEST_P(ReleasedExecutableTest, TheManifestAsksForCommonControls6AndGdiScalingWithoutDpiAwareness)
 {
-    const ProgramResources resources;
+    const ProgramResources resources(Path());
     ASSERT_NE(nullptr, resources.module());
     const std::vector<unsigned char> bytes =
         resources.Bytes(MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
@@ -193,15 +247,26 @@ std::string VersionString(const std::vector<char>& block, const char* name)
     return std::string(value);
 }
 
-TEST(ProgramResourcesTest, TheVersionNamesTheProductTheFileAndTheVersionTheFrameShows)
+std::vector<char> VersionBlock(const std::string& path)
 {
-    const DWORD size = GetFileVersionInfoSizeA(ProgramPath().c_str(), nullptr);
-    ASSERT_GT(size, 0u);
+    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), nullptr);
     std::vector<char> block(size);
-    ASSERT_TRUE(GetFileVersionInfoA(ProgramPath().c_str(), 0, size, block.data()));
+    if (size == 0 || !GetFileVersionInfoA(path.c_str(), 0, size, block.data()))
+        block.clear();
+    return block;
+}
+
+TEST_P(ReleasedExecutableTest, TheVersionNamesTheProductItsMakerAndTheFile)
+{
+    const std::vector<char> block = VersionBlock(Path());
+    ASSERT_FALSE(block.empty());
     EXPECT_EQ("Tarnwell", VersionString(block, "ProductName"));
-    EXPECT_EQ("TARNWL.EXE", VersionString(block, "OriginalFilename"));
-    EXPECT_EQ("Tarnwell, a personal diary", VersionString(block, "FileDescription"));
+    EXPECT_EQ(TARNWELL_PUBLISHER, VersionString(block, "CompanyName"));
+    EXPECT_EQ(TARNWELL_COPYRIGHT, VersionString(block, "LegalCopyright"));
+    EXPECT_EQ(GetParam(), VersionString(block, "OriginalFilename"));
+    EXPECT_EQ(std::string(GetParam()).substr(0, std::string(GetParam()).find('.')),
+              VersionString(block, "InternalName"));
+    EXPECT_NE("(none)", VersionString(block, "FileDescription"));
     const std::string version = VersionString(block, "ProductVersion");
     EXPECT_EQ(TARNWELL_VERSION_TEXT, version);
     EXPECT_EQ(version, VersionString(block, "FileVersion"));
@@ -211,13 +276,75 @@ TEST(ProgramResourcesTest, TheVersionNamesTheProductTheFileAndTheVersionTheFrame
     ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
     EXPECT_EQ(0xFEEF04BDu, fixed->dwSignature);
     EXPECT_EQ(static_cast<DWORD>(VFT_APP), fixed->dwFileType);
+}
 
-    // The same version as the running program's title.
+TEST(ProgramResourcesTest, TheVersionIsTheOneTheFrameShows)
+{
+    const std::vector<char> block = VersionBlock(ProgramPath());
+    ASSERT_FALSE(block.empty());
+    EXPECT_EQ("Tarnwell, a personal diary", VersionString(block, "FileDescription"));
+    const std::string version = VersionString(block, "ProductVersion");
     e2e::DiaryFolder folder;
     e2e::Program program(folder);
     ASSERT_TRUE(program.Started());
     EXPECT_NE(std::string::npos, e2e::WindowCaption(program.frame()).find(" v" + version + " "))
         << e2e::WindowCaption(program.frame());
+}
+
+// The names of an executable's sections, long ones (such as .debug_info) read
+// from the symbol table's strings, where the linker puts them.
+std::vector<std::string> SectionNames(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
+                                           std::istreambuf_iterator<char>()};
+    auto get32 = [&](size_t at) {
+        std::uint32_t value = 0;
+        if (at + 4 <= bytes.size())
+            memcpy(&value, bytes.data() + at, 4);
+        return value;
+    };
+    auto get16 = [&](size_t at) { return static_cast<std::uint16_t>(get32(at) & 0xFFFF); };
+    std::vector<std::string> names;
+    const size_t pe = get32(0x3C);
+    if (bytes.size() < pe + 24 || get32(pe) != 0x00004550)  // "PE\0\0"
+        return names;
+    const size_t coff = pe + 4;
+    const std::uint16_t sections = get16(coff + 2);
+    const std::uint32_t symbols = get32(coff + 8);
+    const std::uint32_t symbolCount = get32(coff + 12);
+    const size_t strings = symbols + static_cast<size_t>(symbolCount) * 18;
+    const size_t table = coff + 20 + get16(coff + 16);
+    for (std::uint16_t i = 0; i < sections && table + (i + 1u) * 40 <= bytes.size(); ++i) {
+        const char* raw = reinterpret_cast<const char*>(bytes.data() + table + i * 40u);
+        std::string name(raw, strnlen(raw, 8));
+        if (!name.empty() && name[0] == '/' && symbols != 0) {
+            const size_t at = strings + std::stoul(name.substr(1));
+            name = at < bytes.size() ? std::string(reinterpret_cast<const char*>(bytes.data() + at))
+                                     : name;
+        }
+        names.push_back(name);
+    }
+    return names;
+}
+
+size_t DebugSections(const std::vector<std::string>& names)
+{
+    size_t count = 0;
+    for (const std::string& name : names)
+        count += name.rfind(".debug", 0) == 0 || name[0] == '/';
+    return count;
+}
+
+TEST_P(ReleasedExecutableTest, ShipsWithoutDebugSectionsWhichTheBuildFolderKeeps)
+{
+    const std::vector<std::string> shipped = SectionNames(Path());
+    ASSERT_FALSE(shipped.empty()) << Path();
+    EXPECT_EQ(0u, DebugSections(shipped));
+    for (const char* kept : {".text", ".rsrc", ".reloc"})
+        EXPECT_NE(shipped.end(), std::find(shipped.begin(), shipped.end(), kept)) << kept;
+    const std::vector<std::string> full = SectionNames(e2e::BuildFolder() + "\\" + GetParam());
+    EXPECT_GT(DebugSections(full), 0u) << "the build folder keeps the copy with debug information";
 }
 
 }  // namespace

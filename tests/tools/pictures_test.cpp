@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -130,24 +132,26 @@ private:
 };
 
 // An icon file as the resource compiler reads it: the 16-colour 16 x 16 image
-// first, then 16 x 16, 32 x 32 and 48 x 48 in 32-bit colour with alpha.
+// first, then 16 x 16, 32 x 32 and 48 x 48 in 32-bit colour with alpha, and,
+// for the application icon, 256 x 256 as PNG (a side of 0 in the directory).
 class IconFile {
 public:
     explicit IconFile(Bytes bytes) : bytes_(std::move(bytes)) {}
 
-    void ExpectWellFormed() const
+    void ExpectWellFormed(bool withPng = false) const
     {
-        ASSERT_GE(bytes_.size(), 6u + 4 * 16);
+        const unsigned count = withPng ? 5 : 4;
+        ASSERT_GE(bytes_.size(), 6u + count * 16);
         EXPECT_EQ(Get16(bytes_, 0), 0u);
         EXPECT_EQ(Get16(bytes_, 2), 1u);  // an icon, not a cursor
-        ASSERT_EQ(Get16(bytes_, 4), 4u);
+        ASSERT_EQ(Get16(bytes_, 4), count);
         const struct {
             int side;
             int colours;
             unsigned bits;
-        } expected[] = {{16, 16, 4}, {16, 0, 32}, {32, 0, 32}, {48, 0, 32}};
-        size_t next = 6 + 4 * 16;
-        for (int i = 0; i < 4; ++i) {
+        } expected[] = {{16, 16, 4}, {16, 0, 32}, {32, 0, 32}, {48, 0, 32}, {0, 0, 32}};
+        size_t next = 6 + count * 16;
+        for (unsigned i = 0; i < count; ++i) {
             SCOPED_TRACE("image " + std::to_string(i));
             const size_t entry = 6 + static_cast<size_t>(i) * 16;
             EXPECT_EQ(bytes_[entry], expected[i].side);
@@ -158,7 +162,8 @@ public:
             EXPECT_EQ(static_cast<size_t>(Get32(bytes_, entry + 12)), next)
                 << "images follow each other";
             next += static_cast<size_t>(Get32(bytes_, entry + 8));
-            Image(i).ExpectWellFormed();
+            if (i < 4)
+                Image(static_cast<int>(i)).ExpectWellFormed();
         }
         EXPECT_EQ(next, bytes_.size());
     }
@@ -169,9 +174,85 @@ public:
     }
     IconImage SixteenColours() const { return Image(0); }
 
+    // The bytes of one image as the directory places them.
+    Bytes ImageBytes(int index) const
+    {
+        const size_t entry = 6 + static_cast<size_t>(index) * 16;
+        const auto at = static_cast<size_t>(Get32(bytes_, entry + 12));
+        return Bytes(bytes_.begin() + static_cast<std::ptrdiff_t>(at),
+                     bytes_.begin() + static_cast<std::ptrdiff_t>(
+                                          at + static_cast<size_t>(Get32(bytes_, entry + 8))));
+    }
+
 private:
     Bytes bytes_;
 };
+
+std::uint32_t GetBig32(const Bytes& bytes, size_t at)
+{
+    return static_cast<std::uint32_t>(bytes.at(at)) << 24 |
+           static_cast<std::uint32_t>(bytes.at(at + 1)) << 16 |
+           static_cast<std::uint32_t>(bytes.at(at + 2)) << 8 | bytes.at(at + 3);
+}
+
+// A PNG of 8-bit RGBA rows without filters, as the generator writes it, read
+// back chunk by chunk with every CRC checked.
+struct PngPicture {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    Bytes rows;  // each row: its filter byte, then RGBA pixels
+
+    Colour Pixel(std::uint32_t x, std::uint32_t y) const
+    {
+        const size_t at = y * (1 + 4 * static_cast<size_t>(width)) + 1 + 4 * static_cast<size_t>(x);
+        return {rows.at(at), rows.at(at + 1), rows.at(at + 2)};
+    }
+    unsigned Alpha(std::uint32_t x, std::uint32_t y) const
+    {
+        return rows.at(y * (1 + 4 * static_cast<size_t>(width)) + 1 + 4 * static_cast<size_t>(x) +
+                       3);
+    }
+};
+
+::testing::AssertionResult ReadPng(const Bytes& png, PngPicture& picture)
+{
+    const Bytes signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (png.size() < 8 || !std::equal(signature.begin(), signature.end(), png.begin()))
+        return ::testing::AssertionFailure() << "no PNG signature";
+    Bytes compressed;
+    bool ended = false;
+    for (size_t at = 8; at + 12 <= png.size() && !ended;) {
+        const std::uint32_t length = GetBig32(png, at);
+        const std::string type(png.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                               png.begin() + static_cast<std::ptrdiff_t>(at + 8));
+        if (at + 12 + length > png.size())
+            return ::testing::AssertionFailure() << type << " runs past the end";
+        const uLong crc = crc32(0L, png.data() + at + 4, length + 4);
+        if (crc != GetBig32(png, at + 8 + length))
+            return ::testing::AssertionFailure() << type << ": wrong CRC";
+        const auto data = png.begin() + static_cast<std::ptrdiff_t>(at + 8);
+        if (type == "IHDR") {
+            const Bytes header(data, data + length);
+            picture.width = GetBig32(header, 0);
+            picture.height = GetBig32(header, 4);
+            if (header.at(8) != 8 || header.at(9) != 6)
+                return ::testing::AssertionFailure() << "not 8-bit RGBA";
+        } else if (type == "IDAT") {
+            compressed.insert(compressed.end(), data, data + length);
+        } else if (type == "IEND") {
+            ended = true;
+        }
+        at += 12 + length;
+    }
+    if (!ended)
+        return ::testing::AssertionFailure() << "no IEND";
+    picture.rows.resize((1 + 4 * static_cast<size_t>(picture.width)) * picture.height);
+    uLongf size = picture.rows.size();
+    if (uncompress(picture.rows.data(), &size, compressed.data(), compressed.size()) != Z_OK ||
+        size != picture.rows.size())
+        return ::testing::AssertionFailure() << "the image data does not inflate to its rows";
+    return ::testing::AssertionSuccess();
+}
 
 class PicturesTest : public testing::Test {
 protected:
@@ -277,7 +358,7 @@ TEST_F(PicturesTest, EachFaceIsFilledWithItsMoodsExactColourOnATransparentGround
 TEST_F(PicturesTest, ApplicationIconIsOpaqueBlackOnYellowWithAMagentaLine)
 {
     const IconFile file = GeneratedIcon("tarnwell.ico");
-    file.ExpectWellFormed();
+    file.ExpectWellFormed(true);
     if (HasFatalFailure())
         return;
     for (int index = 0; index < 4; ++index) {
@@ -298,6 +379,27 @@ TEST_F(PicturesTest, ApplicationIconIsOpaqueBlackOnYellowWithAMagentaLine)
         EXPECT_EQ(icon.Pixel(side * 3 / 16, side * 4 / 16), black);  // the stem of the T
     }
     EXPECT_EQ(file.SixteenColours().Pixel(1, 1), black);  // top bar of the T
+
+    // The 32-bit 16 x 16 is the pixel art itself: no blended pixel blurs the letters.
+    const IconImage art = file.SixteenColours();
+    const IconImage small = file.Image(1);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            EXPECT_EQ(small.Pixel(x, y), art.Pixel(x, y)) << x << "," << y;
+
+    PngPicture large;
+    ASSERT_TRUE(ReadPng(file.ImageBytes(4), large));
+    ASSERT_EQ(256u, large.width);
+    ASSERT_EQ(256u, large.height);
+    bool anyMagenta = false;
+    for (std::uint32_t y = 0; y < 256; ++y)
+        for (std::uint32_t x = 0; x < 256; ++x) {
+            EXPECT_EQ(255u, large.Alpha(x, y)) << x << "," << y;
+            anyMagenta = anyMagenta || large.Pixel(x, y) == Colour{255, 0, 255};
+        }
+    EXPECT_TRUE(anyMagenta);
+    EXPECT_EQ(large.Pixel(0, 0), (Colour{255, 255, 0}));
+    EXPECT_EQ(large.Pixel(256 * 3 / 16 + 8, 256 * 4 / 16), black);  // the stem of the T
 }
 
 TEST_F(PicturesTest, AboutPictureIsAnUncompressedBottomUp24BitBitmapOf200By199)

@@ -1,0 +1,65 @@
+// Runs a program in a console and reads back what the console shows:
+//   console_screen <screen file> <program> [arguments...]
+// Started in a console of its own, it sets the console to the OEM code page a
+// Windows console starts with (437), runs the program in it, waits for it and
+// writes the exit status, then every line of the screen buffer up to the
+// cursor as UTF-8, into the screen file.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string Utf8(const wchar_t* text, int length)
+{
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, length, &out[0], bytes, nullptr, nullptr);
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return 2;
+    SetConsoleOutputCP(437);
+    std::string commandLine;
+    for (int i = 2; i < argc; ++i)
+        commandLine += std::string(i > 2 ? " " : "") + "\"" + argv[i] + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return 3;
+    WaitForSingleObject(process.hProcess, 60000);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+
+    HANDLE screen =
+        CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (screen == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(screen, &info))
+        return 4;
+    std::FILE* out = std::fopen(argv[1], "wb");
+    if (!out)
+        return 5;
+    std::fprintf(out, "exit %lu\n", status);
+    std::wstring row(static_cast<std::size_t>(info.dwSize.X), L' ');
+    for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
+        DWORD read = 0;
+        ReadConsoleOutputCharacterW(screen, &row[0], static_cast<DWORD>(row.size()), COORD{0, y},
+                                    &read);
+        std::wstring line = row.substr(0, read);
+        line.erase(line.find_last_not_of(L' ') + 1);
+        std::fprintf(out, "%s\n", Utf8(line.data(), static_cast<int>(line.size())).c_str());
+    }
+    std::fclose(out);
+    return 0;
+}

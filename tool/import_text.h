@@ -1,0 +1,22 @@
+// Small rules the importers share.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "store/diary_format.h"
+
+// Reads a mood tag of our own exports: "mood:+1" / "mood:-2" after `prefix`
+// "mood:", or "@mood_plus1" / "@mood_0" / "@mood_minus2" after "@mood_".
+bool ReadMoodTag(const std::string& tag, const std::string& prefix, Mood& mood);
+// "mood:+1", "@mood_minus2": the tags the exports write.
+std::string DayOneMoodTag(Mood mood);
+std::string JrnlMoodTag(Mood mood);
+// A last line "Tags: work, family" and/or "Starred" for what the diary has no field for.
+void AppendTagsLine(std::string& text, const std::vector<std::string>& tags, bool starred);
+// "+1", "0", "-2".
+std::string SignedMood(Mood mood);
+// Reads "+1", "1", "0", "-2" (-2 to +2).
+bool ReadSignedMood(const std::string& text, Mood& mood);
+// Splits at "\n", each line without a "\r" before it.
+std::vector<std::string> SplitLines(const std::string& text);

@@ -1,19 +1,20 @@
 // libFuzzer target: random data, index and settings files, then a fuzzer-chosen
-// sequence of cursor steps, appends, searches, statistics, exports, reopens and
-// settings saves, each checked against a small model of the store. Input
-// layout: two little-endian 16-bit lengths, that many bytes of data file and of
-// index file, one byte giving the settings file's length and its bytes; every
-// later byte is an operation, some followed by their own bytes.
+// sequence of cursor steps, appends, searches, statistics, exports, reopens,
+// settings saves, doublings of both files (past the read-ahead blocks, with
+// entries across their seams) and injected disk faults, each checked against a
+// small model of the store. Input layout: two little-endian 16-bit lengths,
+// that many bytes of data file and of index file, one byte giving the settings
+// file's length and its bytes; every later byte is an operation, some followed
+// by their own bytes. The files live on the simulated disk (whose flush to the
+// disk costs nothing), so the target leaves no file anywhere.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <climits>
 #include <string>
-
-#include <unistd.h>
 
 #include "fuzz/diary_model.h"
 #include "graph/mood_statistics.h"
@@ -23,7 +24,12 @@
 #include "store/entry_search.h"
 #include "store/system_seams.h"
 #include "store/text_export.h"
+#include "tests/support/simulated_disk.h"
 
+using testing_support::DiskCall;
+
+// Before the store: its files open at start, on this disk.
+testing_support::SimulatedDisk disk;
 TWMain theDiary;
 
 namespace {
@@ -32,15 +38,6 @@ void Quiet(const char*) {}
 
 std::time_t clockNow = 0;
 std::time_t FuzzClock() { return clockNow; }
-
-void WriteFile(const char* name, const std::uint8_t* bytes, std::size_t size)
-{
-    if (std::FILE* file = std::fopen(name, "wb")) {
-        if (size)
-            std::fwrite(bytes, 1, size, file);
-        std::fclose(file);
-    }
-}
 
 // The input, read from the front; past its end every byte is zero.
 struct Input {
@@ -88,7 +85,7 @@ void AppendAndCheck(DiaryModel& model, Input& input)
     model.Append(text, mood, clockNow);
     // The append moves no cursor; only the next First sees the new record.
     FUZZ_CHECK(cursorPos == cursorBefore && indexSize == sizeBefore);
-    model.CheckFiles();
+    model.CheckFiles(disk.Contents(kDataFile), disk.Contents(kIndexFile));
 }
 
 // The search answers as a plain scan with Next or Previous and strstr does.
@@ -142,7 +139,7 @@ void StatisticsAndCheck(DiaryModel& model)
 void ExportAndCheck(DiaryModel& model)
 {
     FUZZ_CHECK(ExportDiaryToText() == ExportResult::Written);
-    FUZZ_CHECK(!std::filesystem::exists(std::string(kExportFileName) + kTemporarySuffix));
+    FUZZ_CHECK(!disk.Exists(std::string(kExportFileName) + kTemporarySuffix));
     if (model.First() == 0) {
         model.position = model.records - 1;
         model.CheckLoaded();
@@ -159,7 +156,7 @@ void SaveSettingsAndCheck(Input& input)
     theSettings.startMinimized = input.Byte() & 1;
     const Settings saved = theSettings;
     FUZZ_CHECK(theDiary.SaveSettings() == 0);
-    FUZZ_CHECK(std::filesystem::file_size(kSettingsFileName) == sizeof(Settings));
+    FUZZ_CHECK(disk.Contents(kSettingsFileName).size() == sizeof(Settings));
     std::memset(&theSettings, 0, sizeof theSettings);
     theDiary.LoadSettings();
     // Name and flag come back as they were; the password up to a key character.
@@ -170,6 +167,74 @@ void SaveSettingsAndCheck(Input& input)
     FUZZ_CHECK(expected == theSettings.password);
 }
 
+// Both files as they stand in the model, put on the disk; the store reopened on them.
+void PutFiles(const DiaryModel& model)
+{
+    theDiary.CloseFiles();
+    disk.Put(kDataFile, model.data);
+    disk.Put(kIndexFile, model.index);
+    theDiary.Reopen();
+}
+
+// Both files twice over, the copy's records pointing into the copy: entries then
+// lie across the seams of the read-ahead blocks (256 KiB of data, 64 KiB of index).
+void DoubleAndCheck(DiaryModel& model)
+{
+    constexpr std::size_t kLargest = std::size_t{1} << 20;
+    if (model.data.size() > kLargest / 2 || model.index.size() > kLargest / 4)
+        return;
+    const auto shift = static_cast<std::int32_t>(model.data.size());
+    std::string index =
+        model.index.substr(0, model.index.size() / kIndexRecordLength * kIndexRecordLength);
+    std::string copy = index;
+    for (std::size_t at = 24; at + 4 <= copy.size(); at += kIndexRecordLength) {
+        std::int32_t offset = 0;
+        std::memcpy(&offset, &copy[at], sizeof offset);
+        if (offset >= 0 && offset <= INT32_MAX - shift)
+            offset += shift;
+        std::memcpy(&copy[at], &offset, sizeof offset);
+    }
+    model.index = index + copy;
+    model.data += model.data;
+    PutFiles(model);
+    StepAndCheck(model, &TWMain::First, &DiaryModel::First);
+}
+
+// A disk fault armed: the `nth` call of one kind from now fails. Until it has
+// fired the model is not held to; then it takes the files as the fault left them.
+struct Fault {
+    bool armed = false;
+    DiskCall kind = DiskCall::Read;
+    int at = 0;
+};
+
+void ArmFault(Fault& fault, Input& input)
+{
+    constexpr DiskCall kKinds[] = {DiskCall::Read,       DiskCall::Write,  DiskCall::FlushToDisk,
+                                   DiskCall::Open,       DiskCall::Close,  DiskCall::Cut,
+                                   DiskCall::Replace,    DiskCall::Remove, DiskCall::Lock,
+                                   DiskCall::FlushFolder};
+    fault.kind = kKinds[input.Byte() % (sizeof kKinds / sizeof kKinds[0])];
+    const int nth = 1 + input.Byte() % 8;
+    fault.at = disk.Count(fault.kind) + nth;
+    disk.FailAt(fault.kind, nth);
+    fault.armed = true;
+    fuzzChecksOn = false;
+}
+
+void SettleFault(Fault& fault, DiaryModel& model)
+{
+    if (!fault.armed || disk.Count(fault.kind) < fault.at)
+        return;
+    fault.armed = false;
+    disk.ResetCounts();
+    fuzzChecksOn = true;
+    model.data = disk.Contents(kDataFile);
+    model.index = disk.Contents(kIndexFile);
+    PutFiles(model);
+    StepAndCheck(model, &TWMain::First, &DiaryModel::First);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -177,10 +242,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     SetSystemMessage(Quiet);
     SetClock(FuzzClock);
     setenv("TZ", "UTC0", 1);
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("tarnwell-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
     return 0;
 }
 
@@ -195,13 +256,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::string settings = input.Text(input.Byte());
 
     theDiary.CloseFiles();
-    std::filesystem::remove(std::string(kExportFileName) + kTemporarySuffix);
-    WriteFile(kDataFile, reinterpret_cast<const std::uint8_t*>(model.data.data()),
-              model.data.size());
-    WriteFile(kIndexFile, reinterpret_cast<const std::uint8_t*>(model.index.data()),
-              model.index.size());
-    WriteFile(kSettingsFileName, reinterpret_cast<const std::uint8_t*>(settings.data()),
-              settings.size());
+    disk.ResetCounts();
+    fuzzChecksOn = true;
+    RemoveDiskFile((std::string(kExportFileName) + kTemporarySuffix).c_str());
+    disk.Put(kSettingsFileName, settings);
+    disk.Put(kDataFile, model.data);
+    disk.Put(kIndexFile, model.index);
     theDiary.Reopen();
     theDiary.LoadSettings();
     FUZZ_CHECK(std::strlen(theSettings.userName) < sizeof theSettings.userName);
@@ -211,8 +271,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     cursorPos = 0;
     indexSize = 0;
     StepAndCheck(model, &TWMain::First, &DiaryModel::First);
+    Fault fault;
     for (int operations = 0; input.left > 0 && operations < 64; ++operations) {
-        switch (input.Byte() % 11) {
+        switch (input.Byte() % 13) {
         case 0:
             StepAndCheck(model, &TWMain::First, &DiaryModel::First);
             break;
@@ -241,11 +302,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         case 9:
             theDiary.Reopen();
             break;
-        default:
+        case 10:
             SaveSettingsAndCheck(input);
             break;
+        case 11:
+            DoubleAndCheck(model);
+            break;
+        default:
+            if (!fault.armed)
+                ArmFault(fault, input);
+            break;
         }
+        SettleFault(fault, model);
     }
+    fuzzChecksOn = true;
+    disk.ResetCounts();
     // Whatever came before, a whole walk still reaches both ends.
     if (theDiary.First() == 0) {
         for (int i = 0; i < 100000 && theDiary.Next() == 0; ++i) {

@@ -1,17 +1,21 @@
 #include "fuzz/diary_model.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "store/diary_store.h"
 
+bool fuzzChecksOn = true;
+
 namespace {
 
-std::string FileBytes(const char* name)
+// Where the index's records end: no record cut short, no records at the end
+// that start with a zero byte (torn writes, never the program's own records).
+std::size_t EndOfWholeRecords(const std::string& index)
 {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::size_t end = index.size() - index.size() % kIndexRecordLength;
+    while (end >= kIndexRecordLength && index[end - kIndexRecordLength] == '\0')
+        end -= kIndexRecordLength;
+    return end;
 }
 
 // A date field as the file holds it: the text, then zeros to the field's end.
@@ -20,16 +24,6 @@ void PutField(std::string& bytes, const char* text, std::size_t size)
     std::string field(text);
     field.resize(size, '\0');
     bytes += field;
-}
-
-// Where the index's whole records end: a record cut short and records at the
-// end that start with a zero byte are a torn tail, as the store takes them.
-std::size_t WholeRecordsEnd(const std::string& index)
-{
-    std::size_t size = index.size() - index.size() % kIndexRecordLength;
-    while (size >= kIndexRecordLength && index[size - kIndexRecordLength] == '\0')
-        size -= kIndexRecordLength;
-    return size;
 }
 
 std::int32_t ReadInt32(const std::string& bytes, std::size_t at)
@@ -43,7 +37,7 @@ std::int32_t ReadInt32(const std::string& bytes, std::size_t at)
 
 int DiaryModel::First()
 {
-    records = static_cast<std::int32_t>(WholeRecordsEnd(index)) / kIndexRecordLength;
+    records = static_cast<std::int32_t>(EndOfWholeRecords(index) / kIndexRecordLength);
     if (records == 0)
         return 1;
     position = 0;
@@ -85,7 +79,7 @@ void DiaryModel::Append(const std::string& text, Mood mood, std::time_t when)
     std::memcpy(&fields, date.data(), sizeof fields);
 
     // A torn tail is cut away before the new record.
-    index.resize(WholeRecordsEnd(index));
+    index.resize(EndOfWholeRecords(index));
     const EntryHeader header = MakeEntryHeader(fields, local.tm_hour, local.tm_min, local.tm_sec,
                                                mood, static_cast<std::int32_t>(text.size()));
     AppendRawEntry(data, index, header, text.data());
@@ -118,8 +112,8 @@ void DiaryModel::CheckLoaded() const
     FUZZ_CHECK(std::memcmp(header + 23, data.data() + offset + 23, 20) == 0);
 }
 
-void DiaryModel::CheckFiles() const
+void DiaryModel::CheckFiles(const std::string& dataOnDisk, const std::string& indexOnDisk) const
 {
-    FUZZ_CHECK(FileBytes(kDataFile) == data);
-    FUZZ_CHECK(FileBytes(kIndexFile) == index);
+    FUZZ_CHECK(dataOnDisk == data);
+    FUZZ_CHECK(indexOnDisk == index);
 }

@@ -8,10 +8,14 @@
 
 #include "store/diary_format.h"
 
-#define FUZZ_CHECK(condition) \
-    do {                      \
-        if (!(condition))     \
-            __builtin_trap(); \
+// Off while an injected disk fault may fire: the operations still run (the
+// condition is always evaluated), only their answers are not held to the model.
+extern bool fuzzChecksOn;
+
+#define FUZZ_CHECK(condition)             \
+    do {                                  \
+        if (!(condition) && fuzzChecksOn) \
+            __builtin_trap();             \
     } while (0)
 
 struct DiaryModel {
@@ -31,6 +35,6 @@ struct DiaryModel {
     // After a cursor operation that answered 0: the store holds the record under
     // the cursor and, when it points at a whole header, that entry's text.
     void CheckLoaded() const;
-    // Both files on the disk are byte for byte the model's.
-    void CheckFiles() const;
+    // Both files as the disk holds them are byte for byte the model's.
+    void CheckFiles(const std::string& dataOnDisk, const std::string& indexOnDisk) const;
 };

@@ -29,9 +29,18 @@ std::int32_t ClampLength(std::int32_t length, std::int32_t limit)
     return std::clamp<std::int32_t>(length, 0, limit);
 }
 
-std::FILE* OpenDiaryFile(const char* name, AlignedBlock& buffer)
+// Opens a diary file for appending, or, where the right to write it is missing
+// (a read-only file or disk), for reading only: its entries can still be read.
+// Anything else (a folder in its place) stays unopened.
+std::FILE* OpenDiaryFile(const char* name, AlignedBlock& buffer, bool& readOnly)
 {
+    errno = 0;
     std::FILE* file = OpenDiskFile(name, "a+b");
+    readOnly = false;
+    if (!file && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        file = OpenDiskFile(name, "rb");
+        readOnly = file != nullptr;
+    }
     buffer = GiveStreamBuffer(file);
     return file;
 }
@@ -44,14 +53,16 @@ TWMain::TWMain(LeaveFilesClosed) {}
 
 void TWMain::OpenFiles()
 {
-    dataFile = OpenDiaryFile(kDataFile, dataBuffer);
-    if (!dataFile)
+    // A diary opened for reading only still says so at start, as one that
+    // cannot be opened does; its saves fail.
+    dataFile = OpenDiaryFile(kDataFile, dataBuffer, dataReadOnly);
+    if (!dataFile || dataReadOnly)
         ShowSystemMessage("Cannot open/create data file");
     // Without it (a replacing command kept the diary past the wait) the store
     // still works; only a repair may then replace the index beneath it.
     holdsOpenLock = HoldDiaryOpen(dataFile);
-    indexFile = OpenDiaryFile(kIndexFile, indexBuffer);
-    if (!indexFile)
+    indexFile = OpenDiaryFile(kIndexFile, indexBuffer, indexReadOnly);
+    if (!indexFile || indexReadOnly)
         ShowSystemMessage("Cannot open/create index file");
     graphDirty = 1;
 }
@@ -126,7 +137,8 @@ int TWMain::AppendEntry()
     graphDirty = 1;
 
     const std::int32_t textLength = currentHeader.textLength;
-    if (!dataFile || !indexFile || textLength < 0 || textLength > kMaxReadText)
+    if (!dataFile || !indexFile || dataReadOnly || indexReadOnly || textLength < 0 ||
+        textLength > kMaxReadText)
         return 1;
 
     // One save at a time across every copy of the program and the tool; the

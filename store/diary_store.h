@@ -93,7 +93,9 @@ private:
     void NoteReadFailure(const char* fileName, bool failedBefore);
 
     bool holdsOpenLock = false;  // the shared open lock on dataFile
-    bool namesOnDisk = false;    // the folder was flushed since the files were opened
+    bool dataReadOnly = false;   // opened for reading only: no saves
+    bool indexReadOnly = false;
+    bool namesOnDisk = false;  // the folder was flushed since the files were opened
 
     // Stream buffers of our own; they outlive the streams (members go after the destructor's
     // fclose).

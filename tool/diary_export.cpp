@@ -8,45 +8,13 @@
 #include "tool/entry_fields.h"
 #include "tool/export_other_programs.h"
 #include "tool/file_replace.h"
+#include "tool/markdown_text.h"
 
 namespace {
 
 bool Put(std::FILE* out, const std::string& text)
 {
     return text.empty() || std::fwrite(text.data(), 1, text.size(), out) == text.size();
-}
-
-// Characters Markdown would take as markup are escaped; line breaks inside a
-// paragraph become hard breaks, empty lines still part paragraphs.
-std::string MarkdownParagraph(const std::string& text)
-{
-    std::string paragraph;
-    bool lineStart = true;
-    bool digitsSoFar = true;  // a line of digits and then "." or ")" would start a list
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            continue;
-        if (c == '\n' || c == '\r') {
-            const bool moreOnNextLine =
-                i + 1 < text.size() && text[i + 1] != '\r' && text[i + 1] != '\n';
-            if (!lineStart && moreOnNextLine)
-                paragraph += "\\";
-            paragraph += '\n';
-            lineStart = digitsSoFar = true;
-            continue;
-        }
-        const bool listMark = (lineStart && (c == '-' || c == '+' || c == '=')) ||
-                              (digitsSoFar && !lineStart && (c == '.' || c == ')'));
-        if ((c != '\0' && std::strchr("\\`*_[]<>#|~!", c)) || listMark)
-            paragraph += '\\';
-        paragraph += c;
-        digitsSoFar = digitsSoFar && c >= '0' && c <= '9';
-        lineStart = false;
-    }
-    while (!paragraph.empty() && paragraph.back() == '\n')
-        paragraph.pop_back();
-    return paragraph;
 }
 
 std::string DayHeading(const EntryDate& date)

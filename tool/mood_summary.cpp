@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -133,23 +134,68 @@ bool WriteMoodSummary(Period period, std::FILE* out)
     });
     if (!DiaryReadFailure().empty())
         return false;
-    std::fprintf(out, "\n%-10s %9s %8s  %-9s  %s\n", PeriodTitle(period), "Entries", "Average",
-                 "Word", "-2        0        +2");
+    // The word is the program's class of the average, with its uneven
+    // boundaries: not the word of an entry's face, and labelled so.
+    std::fprintf(out, "\n%-10s %9s %8s  %-14s  %s\n", PeriodTitle(period), "Entries", "Average",
+                 "Average's word", "-2        0        +2");
     for (const auto& [key, sum] : periods) {
         const float average = sum.Average();
-        std::fprintf(out, "%-10s %9s %8.4f  %-9s  %s\n", key.label.c_str(),
+        std::fprintf(out, "%-10s %9s %8.4f  %-14s  %s\n", key.label.c_str(),
                      WithThousands(sum.count).c_str(), static_cast<double>(average),
                      AverageMoodWord(average), MoodBar(average).c_str());
     }
     return std::ferror(out) == 0;
 }
 
+namespace {
+
+struct PlotPoint {
+    std::string month;  // "1999-01"
+    Mood mood;
+};
+
+struct AxisMark {
+    std::size_t first;  // the first entry of the month or year
+    std::string label;
+};
+
+// Averages are written beside their markers up to this many months.
+constexpr std::size_t kLabelledAverages = 24;
+
+// Where each month begins ("Jan 1999"), or, over more months than that, each
+// year; over many years only every few years, so that labels never crowd.
+std::vector<AxisMark> AxisMarks(const std::vector<PlotPoint>& points)
+{
+    const char* const months[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::vector<AxisMark> byMonth;
+    std::vector<AxisMark> byYear;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const std::string& month = points[i].month;
+        if (i > 0 && month == points[i - 1].month)
+            continue;
+        const int number = month.size() == 7 ? std::atoi(month.c_str() + 5) : 0;
+        byMonth.push_back({i, number >= 1 && number <= 12
+                                  ? std::string(months[number - 1]) + " " + month.substr(0, 4)
+                                  : month});
+        if (byYear.empty() || points[byYear.back().first].month.substr(0, 4) != month.substr(0, 4))
+            byYear.push_back({i, month.substr(0, 4)});
+    }
+    if (byMonth.size() <= 12)
+        return byMonth;
+    constexpr std::size_t kMostLabels = 15;
+    const std::size_t every = (byYear.size() + kMostLabels - 1) / kMostLabels;
+    std::vector<AxisMark> marks;
+    for (std::size_t i = 0; i < byYear.size(); i += every)
+        marks.push_back(byYear[i]);
+    return marks;
+}
+
+}  // namespace
+
 std::string PlotMoods(const std::string& svgFile)
 {
-    struct Point {
-        std::string month;
-        Mood mood;
-    };
+    using Point = PlotPoint;
     std::vector<Point> points;
     ForEachEntry([&] {
         points.push_back(
@@ -182,34 +228,69 @@ std::string PlotMoods(const std::string& svgFile)
             out,
             "<text x=\"%.0f\" y=\"24\" font-family=\"sans-serif\" font-size=\"14\">%s</text>\n",
             kLeft,
-            XmlText("Mood of every entry (dots) and the monthly average (line), " +
+            XmlText("Mood of every entry (dots) and the monthly average (squares on a line), " +
                     CountOf(static_cast<std::int64_t>(points.size()), "entry", "entries"))
                 .c_str());
         for (int mood = -2; mood <= 2; ++mood)
-            std::fprintf(out,
-                         "<line x1=\"%.0f\" y1=\"%.1f\" x2=\"%.0f\" y2=\"%.1f\" stroke=\"#808080\" "
-                         "stroke-width=\"%s\"/>\n"
-                         "<text x=\"%.0f\" y=\"%.1f\" font-family=\"sans-serif\" font-size=\"12\" "
-                         "text-anchor=\"end\">%+d</text>\n",
-                         kLeft, y(mood), kWidth - kRight, y(mood), mood == 0 ? "1" : "0.5",
-                         kLeft - 8, y(mood) + 4, mood);
-        std::fprintf(out, "<g stroke=\"#303030\" stroke-width=\"0.3\">\n");
+            std::fprintf(
+                out,
+                "<line x1=\"%.0f\" y1=\"%.1f\" x2=\"%.0f\" y2=\"%.1f\" stroke=\"#808080\" "
+                "stroke-width=\"%s\"/>\n"
+                "<text x=\"%.0f\" y=\"%.1f\" font-family=\"sans-serif\" font-size=\"12\" "
+                "text-anchor=\"end\">%s</text>\n",
+                kLeft, y(mood), kWidth - kRight, y(mood), mood == 0 ? "1" : "0.5", kLeft - 8,
+                y(mood) + 4,
+                mood == 0 ? "0"
+                          : (mood > 0 ? "+" + std::to_string(mood) : std::to_string(mood)).c_str());
+        // The x axis: a tick and a label where each month begins, or each year
+        // when there are too many months to name.
+        const std::vector<AxisMark> marks = AxisMarks(points);
+        for (const AxisMark& mark : marks)
+            std::fprintf(
+                out,
+                "<line x1=\"%.2f\" y1=\"%.0f\" x2=\"%.2f\" y2=\"%.0f\" stroke=\"#606060\"/>\n"
+                "<text x=\"%.2f\" y=\"%.0f\" font-family=\"sans-serif\" font-size=\"11\" "
+                "text-anchor=\"middle\">%s</text>\n",
+                x(mark.first), kHeight - kBottom, x(mark.first), kHeight - kBottom + 5,
+                x(mark.first), kHeight - kBottom + 18, XmlText(mark.label).c_str());
+        // A dark outline on every dot, so that the white of mood 0 stands out.
+        std::fprintf(out, "<g stroke=\"#202020\" stroke-width=\"1\">\n");
         for (std::size_t i = 0; i < points.size(); ++i) {
             const Mood mood = points[i].mood;
             std::fprintf(out, "<circle cx=\"%.2f\" cy=\"%.1f\" r=\"2.5\" fill=\"%s\"/>\n", x(i),
                          y(mood), MoodSvgColour(mood).c_str());
         }
-        std::fprintf(
-            out, "</g>\n<polyline fill=\"none\" stroke=\"#0000c0\" stroke-width=\"2\" points=\"");
+        std::fprintf(out, "</g>\n");
+        struct Average {
+            double x;
+            double mood;
+        };
+        std::vector<Average> averages;
         for (std::size_t first = 0; first < points.size();) {
             std::size_t last = first;
             MoodSum sum;
             while (last < points.size() && points[last].month == points[first].month)
                 sum.Add(points[last++].mood);
-            std::fprintf(out, "%.2f,%.1f ", (x(first) + x(last - 1)) / 2,
-                         y(static_cast<double>(sum.Average())));
+            averages.push_back({(x(first) + x(last - 1)) / 2, static_cast<double>(sum.Average())});
             first = last;
         }
+        // Each month's average as a marker on the line; with few months its value beside it,
+        // so that even a single month shows its average.
+        for (const Average& average : averages) {
+            std::fprintf(
+                out, "<rect x=\"%.2f\" y=\"%.1f\" width=\"7\" height=\"7\" fill=\"#0000c0\"/>\n",
+                average.x - 3.5, y(average.mood) - 3.5);
+            if (averages.size() <= kLabelledAverages)
+                std::fprintf(
+                    out,
+                    "<text x=\"%.2f\" y=\"%.1f\" font-family=\"sans-serif\" "
+                    "font-size=\"11\" fill=\"#0000c0\" text-anchor=\"middle\">%+.2f</text>\n",
+                    average.x, y(average.mood) - 8, average.mood);
+        }
+        std::fprintf(out,
+                     "<polyline fill=\"none\" stroke=\"#0000c0\" stroke-width=\"2\" points=\"");
+        for (const Average& average : averages)
+            std::fprintf(out, "%.2f,%.1f ", average.x, y(average.mood));
         std::fprintf(out, "\"/>\n</svg>\n");
         return std::ferror(out) == 0;
     });

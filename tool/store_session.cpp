@@ -39,7 +39,8 @@ std::string OpenStoreHere()
     SetSystemMessage(KeepStoreMessage);
     storeMessage.clear();
     theDiary.Reopen();
-    if (!storeMessage.empty()) {
+    // A diary the store could open for reading only still exports and sums up.
+    if (!theDiary.dataFile || !theDiary.indexFile) {
         theDiary.CloseFiles();
         return storeMessage;
     }

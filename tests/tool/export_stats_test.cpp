@@ -186,6 +186,8 @@ TEST_F(StatsTest, SummaryIsTheGraphsAndTheTableAveragesEachPeriod)
               (std::vector<std::string>{"1999-01", "28", "-0.1071", "Bad", "#|"}));
     EXPECT_EQ(Row(run.out, "1999-02"),
               (std::vector<std::string>{"1999-02", "2", "1.5000", "Happy", "|########"}));
+    // The word is the class of an average, not an entry's face: the column says so.
+    EXPECT_NE(run.out.find("Average  Average's word"), std::string::npos) << run.out;
 
     const ToolRun byYear = Tool({"stats", "--by", "year"});
     EXPECT_EQ(Row(byYear.out, "1999"),
@@ -208,6 +210,34 @@ TEST_F(StatsTest, PlotIsAnSvgPictureWithEveryEntry)
     const std::string command = "python3 \"" READ_BACK_SCRIPT "\" svg \"" + plot + "\" 40";
     EXPECT_EQ(std::system(command.c_str()), 0);
 #endif
+    std::filesystem::remove(plot);
+}
+
+TEST_F(StatsTest, PlotOfOneMonthShowsItsAverageDatesAndALabelledZeroLine)
+{
+    MakeDiary({"a", "b", "c"});  // moods -2, -1, 0 in January 1999
+    const std::string plot = (folder.parent_path() / folder.filename()).string() + ".svg";
+    ASSERT_EQ(Tool({"stats", "--plot", plot}).status, 0);
+    const std::string svg = ReadFileBytes(plot);
+    EXPECT_NE(svg.find("<rect x="), std::string::npos) << "no marker for the average";
+    EXPECT_NE(svg.find(">-1.00</text>"), std::string::npos) << "the average's value";
+    EXPECT_NE(svg.find(">Jan 1999</text>"), std::string::npos) << "the x axis's month";
+    EXPECT_NE(svg.find(">0</text>"), std::string::npos) << "the zero line's label";
+    EXPECT_EQ(svg.find(">+0</text>"), std::string::npos);
+    EXPECT_NE(svg.find("<g stroke=\"#202020\" stroke-width=\"1\">"), std::string::npos)
+        << "the white dots of mood 0 need a visible outline";
+    std::filesystem::remove(plot);
+
+    // Over more months than it can name, the axis names the years.
+    ReopenDiary();
+    for (int month = 1; month <= 12; ++month)
+        ASSERT_EQ(AddEntry("y", 1, UtcTime(2000, month, 15, 9, 0, 0)), 0);
+    theDiary.CloseFiles();
+    ASSERT_EQ(Tool({"stats", "--plot", plot}).status, 0);
+    const std::string years = ReadFileBytes(plot);
+    EXPECT_NE(years.find(">1999</text>"), std::string::npos);
+    EXPECT_NE(years.find(">2000</text>"), std::string::npos);
+    EXPECT_EQ(years.find(">Jan 1999</text>"), std::string::npos);
     std::filesystem::remove(plot);
 }
 

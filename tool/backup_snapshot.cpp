@@ -34,7 +34,7 @@ bool IsOneSaveInProgress(std::FILE* data, std::int64_t start, std::int64_t dataS
     EntryHeader header{};
     if (!SeekStreamTo(data, start) || std::fread(&header, 1, sizeof header, data) != sizeof header)
         return false;
-    return std::memcmp(header.magic, "TW\x1a", 3) == 0 && header.headerLength == kHeaderLength &&
+    return HasEntryMagic(header.magic) && header.headerLength == kHeaderLength &&
            header.textLength >= 0 && header.textLength <= kMaxReadText &&
            start + kHeaderLength + header.textLength >= dataSize;
 }

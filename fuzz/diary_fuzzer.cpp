@@ -170,7 +170,7 @@ void AppendRawBytes(DiaryModel& model, Input& input)
 {
     const bool toIndex = input.Byte() & 1;
     const std::string bytes = input.Text(input.Byte() % 64);
-    if (std::FILE* out = OpenDiskFile(toIndex ? kIndexName : kDataName, "ab")) {
+    if (std::FILE* out = OpenDiskFile(toIndex ? kIndexFile : kDataFile, "ab")) {
         if (AppendToDiskFile(out, bytes.data(), bytes.size()))
             (toIndex ? model.index : model.data) += bytes;
         std::fclose(out);

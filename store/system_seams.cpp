@@ -1,17 +1,21 @@
 #include "store/system_seams.h"
 
+#include <cerrno>
+#include <chrono>
+#include <cinttypes>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
+
+#include <fcntl.h>
 
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
 #else
-#include <cerrno>
-
-#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -153,8 +157,38 @@ LockResult SystemLock(std::FILE* file, long long byte, LockMode mode)
 #endif
 }
 
-const DiskCalls kSystemDiskCalls = {SystemOpen,   SystemFlushToDisk, SystemCut,  SystemReplace,
-                                    SystemRemove, SystemAppend,      SystemLock, FlushFolderOf};
+std::FILE* SystemCreateNew(const char* name)
+{
+#ifdef _WIN32
+    const HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = GetLastError() == ERROR_FILE_EXISTS ? EEXIST : EACCES;
+        return nullptr;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(descriptor, "w+b");
+    if (!file)
+        _close(descriptor);
+    return file;
+#else
+    const int descriptor = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        return nullptr;
+    std::FILE* file = fdopen(descriptor, "w+b");
+    if (!file)
+        ::close(descriptor);
+    return file;
+#endif
+}
+
+const DiskCalls kSystemDiskCalls = {SystemOpen,    SystemFlushToDisk, SystemCut,
+                                    SystemReplace, SystemRemove,      SystemAppend,
+                                    SystemLock,    FlushFolderOf,     SystemCreateNew};
 DiskCalls currentDiskCalls = kSystemDiskCalls;
 
 }  // namespace
@@ -199,6 +233,7 @@ DiskCalls SetDiskCalls(const DiskCalls& calls)
     currentDiskCalls.lock = calls.lock ? calls.lock : kSystemDiskCalls.lock;
     currentDiskCalls.flushFolder =
         calls.flushFolder ? calls.flushFolder : kSystemDiskCalls.flushFolder;
+    currentDiskCalls.createNew = calls.createNew ? calls.createNew : kSystemDiskCalls.createNew;
     return previous;
 }
 
@@ -232,3 +267,21 @@ LockResult LockDiskFile(std::FILE* file, long long byte, LockMode mode)
 }
 
 bool FlushDiskFolder(const char* name) { return currentDiskCalls.flushFolder(name); }
+
+std::FILE* CreateBesideDiskFile(const std::string& target, std::string& name)
+{
+    static std::mt19937_64 names(
+        std::random_device{}() ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    constexpr int kTries = 32;  // a taken name is tried again under another
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        char unique[17];
+        std::snprintf(unique, sizeof unique, "%016" PRIx64, names());
+        name = target + "." + unique + kTemporarySuffix;
+        if (std::FILE* file = currentDiskCalls.createNew(name.c_str()))
+            return file;
+        if (errno != EEXIST)
+            return nullptr;
+    }
+    return nullptr;
+}

@@ -186,9 +186,9 @@ std::FILE* SystemCreateNew(const char* name)
 #endif
 }
 
-const DiskCalls kSystemDiskCalls = {SystemOpen,    SystemFlushToDisk, SystemCut,
-                                    SystemReplace, SystemRemove,      SystemAppend,
-                                    SystemLock,    FlushFolderOf,     SystemCreateNew};
+const DiskCalls kSystemDiskCalls = {
+    SystemOpen,   SystemFlushToDisk, SystemCut,     SystemReplace,      SystemRemove,
+    SystemAppend, SystemLock,        FlushFolderOf, SystemIdentifyFile, SystemCreateNew};
 DiskCalls currentDiskCalls = kSystemDiskCalls;
 
 }  // namespace
@@ -233,6 +233,7 @@ DiskCalls SetDiskCalls(const DiskCalls& calls)
     currentDiskCalls.lock = calls.lock ? calls.lock : kSystemDiskCalls.lock;
     currentDiskCalls.flushFolder =
         calls.flushFolder ? calls.flushFolder : kSystemDiskCalls.flushFolder;
+    currentDiskCalls.identify = calls.identify ? calls.identify : kSystemDiskCalls.identify;
     currentDiskCalls.createNew = calls.createNew ? calls.createNew : kSystemDiskCalls.createNew;
     return previous;
 }
@@ -268,20 +269,24 @@ LockResult LockDiskFile(std::FILE* file, long long byte, LockMode mode)
 
 bool FlushDiskFolder(const char* name) { return currentDiskCalls.flushFolder(name); }
 
-std::FILE* CreateBesideDiskFile(const std::string& target, std::string& name)
+FileIdentity IdentifyFile(std::FILE* file)
 {
-    static std::mt19937_64 names(
-        std::random_device{}() ^
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    constexpr int kTries = 32;  // a taken name is tried again under another
-    for (int attempt = 0; attempt < kTries; ++attempt) {
-        char unique[17];
-        std::snprintf(unique, sizeof unique, "%016" PRIx64, names());
-        name = target + "." + unique + kTemporarySuffix;
-        if (std::FILE* file = currentDiskCalls.createNew(name.c_str()))
-            return file;
-        if (errno != EEXIST)
-            return nullptr;
+    return file ? currentDiskCalls.identify(file) : FileIdentity{};
+    std::FILE* CreateBesideDiskFile(const std::string& target, std::string& name)
+    {
+        static std::mt19937_64 names(
+            std::random_device{}() ^
+            static_cast<std::uint64_t>(
+                std::chrono::steady_clock::now().time_since_epoch().count()));
+        constexpr int kTries = 32;  // a taken name is tried again under another
+        for (int attempt = 0; attempt < kTries; ++attempt) {
+            char unique[17];
+            std::snprintf(unique, sizeof unique, "%016" PRIx64, names());
+            name = target + "." + unique + kTemporarySuffix;
+            if (std::FILE* file = currentDiskCalls.createNew(name.c_str()))
+                return file;
+            if (errno != EEXIST)
+                return nullptr;
+        }
+        return nullptr;
     }
-    return nullptr;
-}

@@ -8,6 +8,8 @@
 #include <ctime>
 #include <string>
 
+#include "store/file_identity.h"
+
 using ClockFunction = std::time_t (*)();
 using SystemMessageFunction = void (*)(const char* text);
 
@@ -44,6 +46,8 @@ struct DiskCalls {
     LockResult (*lock)(std::FILE* file, long long byte, LockMode mode);
     // Puts the names of the folder holding `name` on the disk (a new file's too).
     bool (*flushFolder)(const char* name);
+    // Which file the stream reads and its size, without moving the stream.
+    FileIdentity (*identify)(std::FILE* file);
     // Creates `name` for writing and reading ("w+b"), only if no file or link
     // has that name: never an existing file, never through a link.
     std::FILE* (*createNew)(const char* name);

@@ -272,21 +272,22 @@ bool FlushDiskFolder(const char* name) { return currentDiskCalls.flushFolder(nam
 FileIdentity IdentifyFile(std::FILE* file)
 {
     return file ? currentDiskCalls.identify(file) : FileIdentity{};
-    std::FILE* CreateBesideDiskFile(const std::string& target, std::string& name)
-    {
-        static std::mt19937_64 names(
-            std::random_device{}() ^
-            static_cast<std::uint64_t>(
-                std::chrono::steady_clock::now().time_since_epoch().count()));
-        constexpr int kTries = 32;  // a taken name is tried again under another
-        for (int attempt = 0; attempt < kTries; ++attempt) {
-            char unique[17];
-            std::snprintf(unique, sizeof unique, "%016" PRIx64, names());
-            name = target + "." + unique + kTemporarySuffix;
-            if (std::FILE* file = currentDiskCalls.createNew(name.c_str()))
-                return file;
-            if (errno != EEXIST)
-                return nullptr;
-        }
-        return nullptr;
+}
+
+std::FILE* CreateBesideDiskFile(const std::string& target, std::string& name)
+{
+    static std::mt19937_64 names(
+        std::random_device{}() ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    constexpr int kTries = 32;  // a taken name is tried again under another
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        char unique[17];
+        std::snprintf(unique, sizeof unique, "%016" PRIx64, names());
+        name = target + "." + unique + kTemporarySuffix;
+        if (std::FILE* file = currentDiskCalls.createNew(name.c_str()))
+            return file;
+        if (errno != EEXIST)
+            return nullptr;
     }
+    return nullptr;
+}

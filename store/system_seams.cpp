@@ -1,21 +1,24 @@
 #include "store/system_seams.h"
 
 #include <cerrno>
-#include <chrono>
-#include <cinttypes>
 #include <climits>
 #include <cstdint>
+#include <random>
+#include <chrono>
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 
-#include <fcntl.h>
-
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -157,6 +160,18 @@ LockResult SystemLock(std::FILE* file, long long byte, LockMode mode)
 #endif
 }
 
+long long SystemFileSize(std::FILE* file)
+{
+#ifdef _WIN32
+    LARGE_INTEGER size{};
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    return handle != INVALID_HANDLE_VALUE && GetFileSizeEx(handle, &size) ? size.QuadPart : -1;
+#else
+    struct stat status {};
+    return fstat(fileno(file), &status) == 0 ? status.st_size : -1;
+#endif
+}
+
 std::FILE* SystemCreateNew(const char* name)
 {
 #ifdef _WIN32
@@ -186,9 +201,9 @@ std::FILE* SystemCreateNew(const char* name)
 #endif
 }
 
-const DiskCalls kSystemDiskCalls = {
-    SystemOpen,   SystemFlushToDisk, SystemCut,     SystemReplace,      SystemRemove,
-    SystemAppend, SystemLock,        FlushFolderOf, SystemIdentifyFile, SystemCreateNew};
+const DiskCalls kSystemDiskCalls = {SystemOpen,     SystemFlushToDisk, SystemCut,  SystemReplace,
+                                    SystemRemove,   SystemAppend,      SystemLock, FlushFolderOf,
+                                    SystemFileSize, SystemCreateNew};
 DiskCalls currentDiskCalls = kSystemDiskCalls;
 
 }  // namespace
@@ -233,7 +248,7 @@ DiskCalls SetDiskCalls(const DiskCalls& calls)
     currentDiskCalls.lock = calls.lock ? calls.lock : kSystemDiskCalls.lock;
     currentDiskCalls.flushFolder =
         calls.flushFolder ? calls.flushFolder : kSystemDiskCalls.flushFolder;
-    currentDiskCalls.identify = calls.identify ? calls.identify : kSystemDiskCalls.identify;
+    currentDiskCalls.size = calls.size ? calls.size : kSystemDiskCalls.size;
     currentDiskCalls.createNew = calls.createNew ? calls.createNew : kSystemDiskCalls.createNew;
     return previous;
 }
@@ -269,10 +284,7 @@ LockResult LockDiskFile(std::FILE* file, long long byte, LockMode mode)
 
 bool FlushDiskFolder(const char* name) { return currentDiskCalls.flushFolder(name); }
 
-FileIdentity IdentifyFile(std::FILE* file)
-{
-    return file ? currentDiskCalls.identify(file) : FileIdentity{};
-}
+long long DiskFileSize(std::FILE* file) { return file ? currentDiskCalls.size(file) : -1; }
 
 std::FILE* CreateBesideDiskFile(const std::string& target, std::string& name)
 {

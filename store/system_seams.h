@@ -8,8 +8,6 @@
 #include <ctime>
 #include <string>
 
-#include "store/file_identity.h"
-
 using ClockFunction = std::time_t (*)();
 using SystemMessageFunction = void (*)(const char* text);
 
@@ -46,8 +44,8 @@ struct DiskCalls {
     LockResult (*lock)(std::FILE* file, long long byte, LockMode mode);
     // Puts the names of the folder holding `name` on the disk (a new file's too).
     bool (*flushFolder)(const char* name);
-    // Which file the stream reads and its size, without moving the stream.
-    FileIdentity (*identify)(std::FILE* file);
+    // The size of the file the stream reads, without moving the stream; -1 when unknown.
+    long long (*size)(std::FILE* file);
     // Creates `name` for writing and reading ("w+b"), only if no file or link
     // has that name: never an existing file, never through a link.
     std::FILE* (*createNew)(const char* name);
@@ -57,7 +55,7 @@ struct DiskCalls {
 // in use before. SetDiskCalls({}) restores the defaults.
 DiskCalls SetDiskCalls(const DiskCalls& calls);
 
-// Ends the name of a new copy written beside a file before it replaces the old.
+// Appended to a file's name for the new copy written beside it before it replaces the old.
 constexpr const char* kTemporarySuffix = ".tmp";
 
 // A new file beside `target`, in the same folder, named `target`.<random>.tmp
@@ -79,6 +77,9 @@ bool RemoveDiskFile(const char* name);
 // Makes the name of a file created since the folder was last flushed survive a
 // power cut (fsync of the folder natively; Windows keeps names itself).
 bool FlushDiskFolder(const char* name);
+// The size of the file on the disk (what the stream holds unwritten left out),
+// without moving the stream; -1 for a null stream or when the system cannot tell.
+long long DiskFileSize(std::FILE* file);
 // One write of `size` bytes at the end of a file opened for appending: another
 // process's save never lands inside it (both hold the save lock).
 bool AppendToDiskFile(std::FILE* file, const void* bytes, std::size_t size);

@@ -194,15 +194,10 @@ struct DiskCallbacks {
         return true;
     }
 
-    // A file is its inode, for as long as the disk lives.
-    static FileIdentity Identify(std::FILE* file)
+    static long long Size(std::FILE* file)
     {
-        FileIdentity identity;
-        if (const Stream* stream = StreamOf(file)) {
-            identity.number = reinterpret_cast<std::uintptr_t>(stream->inode.get());
-            identity.size = static_cast<std::int64_t>(stream->inode->visible.size());
-        }
-        return identity;
+        const Stream* stream = StreamOf(file);
+        return stream ? static_cast<long long>(stream->inode->visible.size()) : -1;
     }
 
     // The folder's names as they stand now reach the disk: new ones, renamed and removed ones.
@@ -287,7 +282,7 @@ SimulatedDisk::SimulatedDisk()
     previousCalls = SetDiskCalls(
         {DiskCallbacks::Open, DiskCallbacks::FlushToDisk, DiskCallbacks::Cut,
          DiskCallbacks::Replace, DiskCallbacks::Remove, DiskCallbacks::Append, DiskCallbacks::Lock,
-         DiskCallbacks::FlushFolder, DiskCallbacks::Identify, DiskCallbacks::CreateNew});
+         DiskCallbacks::FlushFolder, DiskCallbacks::Size, DiskCallbacks::CreateNew});
 }
 
 SimulatedDisk::~SimulatedDisk()

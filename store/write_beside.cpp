@@ -28,8 +28,8 @@ ReplaceOutcome WriteBesideAndReplace(const char* target,
                                      const std::function<bool(std::FILE*)>& write,
                                      StreamBuffering buffering)
 {
-    const std::string temporary = std::string(target) + kTemporarySuffix;
-    std::FILE* file = OpenDiskFile(temporary.c_str(), "w+b");
+    std::string temporary;
+    std::FILE* file = CreateBesideDiskFile(target, temporary);
     if (!file)
         return {ReplaceFailure::CannotCreate, errno};
     // The buffer outlives the stream: it goes at the end of this function.

@@ -25,8 +25,8 @@ struct ReplaceOutcome {
 
 enum class StreamBuffering { Runtime, Large };
 
-// `write` fills the new file `target` + kTemporarySuffix and answers whether
-// every write succeeded. On any failure the new file is removed and the target
+// `write` fills a new file made beside `target` (CreateBesideDiskFile) and
+// answers whether every write succeeded. On any failure the new file is removed and the target
 // is as it was. Large buffering gives the stream a page-aligned block of
 // kStreamBufferBytes, for writes as large as the diary.
 ReplaceOutcome WriteBesideAndReplace(const char* target,

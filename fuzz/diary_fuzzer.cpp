@@ -6,7 +6,8 @@
 // that many bytes of data file and of index file, one byte giving the settings
 // file's length and its bytes; every later byte is an operation, some followed
 // by their own bytes. The files live on the simulated disk (whose flush to the
-// disk costs nothing), so the target leaves no file anywhere.
+// disk costs nothing), so the target leaves no file anywhere. At the end a
+// repair of whatever the files then hold is checked against the program's walk.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -14,17 +15,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <climits>
+#include <filesystem>
 #include <new>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "fuzz/diary_model.h"
 #include "graph/mood_statistics.h"
 #include "settings/settings_file.h"
 #include "store/diary_store.h"
 #include "store/entry_search.h"
+#include "store/shown_entries.h"
 #include "store/system_seams.h"
 #include "store/text_export.h"
 #include "tests/support/simulated_disk.h"
+#include "tests/support/statistics_walk.h"
+#include "tool/index_repair.h"
 
 using testing_support::DiskCall;
 
@@ -79,6 +87,22 @@ void StepAndCheck(DiaryModel& model, int (TWMain::*step)(), int (DiaryModel::*mo
         model.CheckLoaded();
 }
 
+// ">>" in one step ends as Next called to the end does.
+void LastAndCheck(DiaryModel& model)
+{
+    using testing_support::StoreState;
+    const StoreState before = StoreState::Now();
+    const int walked = theDiary.Next();
+    while (theDiary.Next() == 0) {
+    }
+    const StoreState afterWalk = StoreState::Now();
+    before.Restore();
+    FUZZ_CHECK(theDiary.Last() == walked);
+    FUZZ_CHECK(StoreState::Now() == afterWalk);
+    while (model.Next() == 0) {
+    }
+}
+
 void AppendAndCheck(DiaryModel& model, Input& input)
 {
     std::string text = input.Text(input.Length() % (kMaxWrittenText + 1));
@@ -128,13 +152,25 @@ void SearchAndCheck(DiaryModel& model, Input& input, SearchDirection direction)
     model.position = cursorPos / kIndexRecordLength;
 }
 
-void StatisticsAndCheck(DiaryModel& model)
+// A recomputation that goes on from the kept count must end as a walk over
+// every entry from the same start does.
+void StatisticsAndCheck(DiaryModel& model, std::int32_t& barCount,
+                        std::int32_t barMoods[kMaxBars + 1])
 {
-    std::int32_t barCount = 0;
-    std::int32_t barMoods[kMaxBars + 1] = {};
+    using testing_support::Statistics;
+    using testing_support::StoreState;
+    const StoreState before = StoreState::Now();
+    const Statistics walked =
+        testing_support::WalkEveryEntry(Statistics::Kept(0, barCount, barMoods));
+    const StoreState afterWalk = StoreState::Now();
+    before.Restore();
+
     graphDirty = 1;
     const int expected = model.First();
-    FUZZ_CHECK(UpdateMoodStatistics(barCount, barMoods) == expected);
+    const int answer = UpdateMoodStatistics(barCount, barMoods);
+    FUZZ_CHECK(answer == expected);
+    FUZZ_CHECK(Statistics::Kept(answer, barCount, barMoods) == walked);
+    FUZZ_CHECK(StoreState::Now() == afterWalk);
     FormatAverageText();
     if (expected == 0) {
         FUZZ_CHECK(entryCount == model.records);
@@ -143,6 +179,30 @@ void StatisticsAndCheck(DiaryModel& model)
     }
     FUZZ_CHECK(std::strlen(dateRangeText) < sizeof dateRangeText);
     FUZZ_CHECK(std::strlen(averageText) < sizeof averageText);
+}
+
+// Bytes at the end of either file, as a kill, a power cut or another writer leaves them.
+void AppendRawBytes(DiaryModel& model, Input& input)
+{
+    const bool toIndex = input.Byte() & 1;
+    const std::string bytes = input.Text(input.Byte() % 64);
+    if (std::FILE* out = OpenDiskFile(toIndex ? kIndexName : kDataName, "ab")) {
+        if (AppendToDiskFile(out, bytes.data(), bytes.size()))
+            (toIndex ? model.index : model.data) += bytes;
+        std::fclose(out);
+    }
+}
+
+void PutFiles(const DiaryModel& model);
+
+// New files in the place of the old with one data byte changed.
+void ReplaceFiles(DiaryModel& model, Input& input)
+{
+    const std::size_t at = input.Length();
+    const std::uint8_t value = input.Byte();
+    if (!model.data.empty())
+        model.data[at % model.data.size()] = static_cast<char>(value);
+    PutFiles(model);
 }
 
 void ExportAndCheck(DiaryModel& model)
@@ -244,6 +304,74 @@ void SettleFault(Fault& fault, DiaryModel& model)
     StepAndCheck(model, &TWMain::First, &DiaryModel::First);
 }
 
+bool FlushOnly(std::FILE* file) { return std::fflush(file) == 0; }
+
+void PutRealFile(const char* name, const std::string& bytes)
+{
+    std::FILE* file = std::fopen(name, "wb");
+    FUZZ_CHECK(file && (bytes.empty() || std::fwrite(bytes.data(), bytes.size(), 1, file) == 1));
+    std::fclose(file);
+}
+
+std::string RealFileBytes(const char* name)
+{
+    std::string bytes;
+    if (std::FILE* file = std::fopen(name, "rb")) {
+        char block[4096];
+        for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
+            bytes.append(block, got);
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+// repair --write on what the diary files hold at the end: afterwards the
+// program shows every entry it showed before, byte for byte and in order, the
+// data file is as it was, and a second repair finds nothing to do. The tool
+// reads the disk itself, so this runs on real files in a folder of its own,
+// removed again, with only the flush to the disk left out.
+void RepairAndCheck()
+{
+    const std::string data = disk.Contents(kDataName);
+    const std::string index = disk.Contents(kIndexName);
+    theDiary.~TWMain();
+    DiskCalls flushOnly{};
+    flushOnly.flushToDisk = FlushOnly;
+    const DiskCalls simulated = SetDiskCalls(flushOnly);
+    const std::filesystem::path home = std::filesystem::current_path();
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("tarnwell-fuzz-repair-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    PutRealFile(kDataName, data);
+    PutRealFile(kIndexName, index);
+
+    new (&theDiary) TWMain();
+    const auto dataSize = static_cast<std::int64_t>(data.size());
+    const std::vector<ShownEntry> before = WalkShownEntries(dataSize);
+    theDiary.CloseFiles();
+    static std::FILE* const nowhere = std::fopen("/dev/null", "w");
+    FUZZ_CHECK(RepairIndex({true, true}, nowhere, nowhere) == 0);
+    char* said = nullptr;
+    std::size_t saidLength = 0;
+    std::FILE* out = open_memstream(&said, &saidLength);
+    FUZZ_CHECK(RepairIndex({false, false}, out, nowhere) == 0);
+    std::fclose(out);
+    FUZZ_CHECK(std::strstr(said, "TARNWLI.DAT is sound") != nullptr);
+    std::free(said);
+    FUZZ_CHECK(RealFileBytes(kDataName) == data);
+    theDiary.~TWMain();
+    new (&theDiary) TWMain();
+    std::string missing;
+    FUZZ_CHECK(KeepsInOrder(before, WalkShownEntries(dataSize), missing));
+    theDiary.~TWMain();
+
+    std::filesystem::current_path(home);
+    std::filesystem::remove_all(folder);
+    SetDiskCalls(simulated);
+    new (&theDiary) TWMain();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -280,15 +408,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     cursorPos = 0;
     indexSize = 0;
     StepAndCheck(model, &TWMain::First, &DiaryModel::First);
+    std::int32_t barCount = 0;
+    std::int32_t barMoods[kMaxBars + 1] = {};
     Fault fault;
     for (int operations = 0; input.left > 0 && operations < 64; ++operations) {
-        switch (input.Byte() % 13) {
+        switch (input.Byte() % 15) {
         case 0:
             StepAndCheck(model, &TWMain::First, &DiaryModel::First);
             break;
         case 1:
-        case 2:
             StepAndCheck(model, &TWMain::Next, &DiaryModel::Next);
+            break;
+        case 2:
+            LastAndCheck(model);
             break;
         case 3:
             StepAndCheck(model, &TWMain::Previous, &DiaryModel::Previous);
@@ -303,7 +435,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             SearchAndCheck(model, input, SearchDirection::Backward);
             break;
         case 7:
-            StatisticsAndCheck(model);
+            StatisticsAndCheck(model, barCount, barMoods);
             break;
         case 8:
             ExportAndCheck(model);
@@ -317,9 +449,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         case 11:
             DoubleAndCheck(model);
             break;
-        default:
+        case 12:
             if (!fault.armed)
                 ArmFault(fault, input);
+            break;
+        case 13:
+            AppendRawBytes(model, input);
+            break;
+        default:
+            ReplaceFiles(model, input);
             break;
         }
         SettleFault(fault, model);
@@ -333,5 +471,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         for (int i = 0; i < 100000 && theDiary.Previous() == 0; ++i) {
         }
     }
+    RepairAndCheck();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -153,8 +154,21 @@ LockResult SystemLock(std::FILE* file, long long byte, LockMode mode)
 #endif
 }
 
-const DiskCalls kSystemDiskCalls = {SystemOpen,   SystemFlushToDisk, SystemCut,  SystemReplace,
-                                    SystemRemove, SystemAppend,      SystemLock, FlushFolderOf};
+long long SystemFileSize(std::FILE* file)
+{
+#ifdef _WIN32
+    LARGE_INTEGER size{};
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    return handle != INVALID_HANDLE_VALUE && GetFileSizeEx(handle, &size) ? size.QuadPart : -1;
+#else
+    struct stat status {};
+    return fstat(fileno(file), &status) == 0 ? status.st_size : -1;
+#endif
+}
+
+const DiskCalls kSystemDiskCalls = {SystemOpen,    SystemFlushToDisk, SystemCut,
+                                    SystemReplace, SystemRemove,      SystemAppend,
+                                    SystemLock,    FlushFolderOf,     SystemFileSize};
 DiskCalls currentDiskCalls = kSystemDiskCalls;
 
 }  // namespace
@@ -199,6 +213,7 @@ DiskCalls SetDiskCalls(const DiskCalls& calls)
     currentDiskCalls.lock = calls.lock ? calls.lock : kSystemDiskCalls.lock;
     currentDiskCalls.flushFolder =
         calls.flushFolder ? calls.flushFolder : kSystemDiskCalls.flushFolder;
+    currentDiskCalls.size = calls.size ? calls.size : kSystemDiskCalls.size;
     return previous;
 }
 
@@ -232,3 +247,5 @@ LockResult LockDiskFile(std::FILE* file, long long byte, LockMode mode)
 }
 
 bool FlushDiskFolder(const char* name) { return currentDiskCalls.flushFolder(name); }
+
+long long DiskFileSize(std::FILE* file) { return file ? currentDiskCalls.size(file) : -1; }

@@ -43,6 +43,8 @@ struct DiskCalls {
     LockResult (*lock)(std::FILE* file, long long byte, LockMode mode);
     // Puts the names of the folder holding `name` on the disk (a new file's too).
     bool (*flushFolder)(const char* name);
+    // The size of the file the stream reads, without moving the stream; -1 when unknown.
+    long long (*size)(std::FILE* file);
 };
 
 // Installs `calls` (a null member keeps the system's own) and answers the calls
@@ -64,6 +66,9 @@ bool RemoveDiskFile(const char* name);
 // Makes the name of a file created since the folder was last flushed survive a
 // power cut (fsync of the folder natively; Windows keeps names itself).
 bool FlushDiskFolder(const char* name);
+// The size of the file on the disk (what the stream holds unwritten left out),
+// without moving the stream; -1 for a null stream or when the system cannot tell.
+long long DiskFileSize(std::FILE* file);
 // One write of `size` bytes at the end of a file opened for appending: another
 // process's save never lands inside it (both hold the save lock).
 bool AppendToDiskFile(std::FILE* file, const void* bytes, std::size_t size);

@@ -194,6 +194,12 @@ struct DiskCallbacks {
         return true;
     }
 
+    static long long Size(std::FILE* file)
+    {
+        const Stream* stream = StreamOf(file);
+        return stream ? static_cast<long long>(stream->inode->visible.size()) : -1;
+    }
+
     // The folder's names as they stand now reach the disk: new ones, renamed and removed ones.
     static bool FlushFolder(const char*)
     {
@@ -266,7 +272,7 @@ SimulatedDisk::SimulatedDisk()
     previousCalls =
         SetDiskCalls({DiskCallbacks::Open, DiskCallbacks::FlushToDisk, DiskCallbacks::Cut,
                       DiskCallbacks::Replace, DiskCallbacks::Remove, DiskCallbacks::Append,
-                      DiskCallbacks::Lock, DiskCallbacks::FlushFolder});
+                      DiskCallbacks::Lock, DiskCallbacks::FlushFolder, DiskCallbacks::Size});
 }
 
 SimulatedDisk::~SimulatedDisk()

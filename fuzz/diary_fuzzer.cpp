@@ -208,7 +208,7 @@ void ReplaceFiles(DiaryModel& model, Input& input)
 void ExportAndCheck(DiaryModel& model)
 {
     FUZZ_CHECK(ExportDiaryToText() == ExportResult::Written);
-    FUZZ_CHECK(!disk.Exists(std::string(kExportFileName) + kTemporarySuffix));
+    FUZZ_CHECK(disk.Temporaries().empty());
     if (model.First() == 0) {
         model.position = model.records - 1;
         model.CheckLoaded();
@@ -395,7 +395,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     theDiary.~TWMain();
     disk.ResetCounts();
     fuzzChecksOn = true;
-    RemoveDiskFile((std::string(kExportFileName) + kTemporarySuffix).c_str());
     disk.Put(kSettingsFileName, settings);
     disk.Put(kDataName, model.data);
     disk.Put(kIndexName, model.index);

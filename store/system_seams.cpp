@@ -1,11 +1,17 @@
 #include "store/system_seams.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <random>
+#include <chrono>
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
@@ -166,9 +172,38 @@ long long SystemFileSize(std::FILE* file)
 #endif
 }
 
-const DiskCalls kSystemDiskCalls = {SystemOpen,    SystemFlushToDisk, SystemCut,
-                                    SystemReplace, SystemRemove,      SystemAppend,
-                                    SystemLock,    FlushFolderOf,     SystemFileSize};
+std::FILE* SystemCreateNew(const char* name)
+{
+#ifdef _WIN32
+    const HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = GetLastError() == ERROR_FILE_EXISTS ? EEXIST : EACCES;
+        return nullptr;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(descriptor, "w+b");
+    if (!file)
+        _close(descriptor);
+    return file;
+#else
+    const int descriptor = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        return nullptr;
+    std::FILE* file = fdopen(descriptor, "w+b");
+    if (!file)
+        ::close(descriptor);
+    return file;
+#endif
+}
+
+const DiskCalls kSystemDiskCalls = {SystemOpen,     SystemFlushToDisk, SystemCut,  SystemReplace,
+                                    SystemRemove,   SystemAppend,      SystemLock, FlushFolderOf,
+                                    SystemFileSize, SystemCreateNew};
 DiskCalls currentDiskCalls = kSystemDiskCalls;
 
 }  // namespace
@@ -214,6 +249,7 @@ DiskCalls SetDiskCalls(const DiskCalls& calls)
     currentDiskCalls.flushFolder =
         calls.flushFolder ? calls.flushFolder : kSystemDiskCalls.flushFolder;
     currentDiskCalls.size = calls.size ? calls.size : kSystemDiskCalls.size;
+    currentDiskCalls.createNew = calls.createNew ? calls.createNew : kSystemDiskCalls.createNew;
     return previous;
 }
 
@@ -249,3 +285,21 @@ LockResult LockDiskFile(std::FILE* file, long long byte, LockMode mode)
 bool FlushDiskFolder(const char* name) { return currentDiskCalls.flushFolder(name); }
 
 long long DiskFileSize(std::FILE* file) { return file ? currentDiskCalls.size(file) : -1; }
+
+std::FILE* CreateBesideDiskFile(const std::string& target, std::string& name)
+{
+    static std::mt19937_64 names(
+        std::random_device{}() ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    constexpr int kTries = 32;  // a taken name is tried again under another
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        char unique[17];
+        std::snprintf(unique, sizeof unique, "%016" PRIx64, names());
+        name = target + "." + unique + kTemporarySuffix;
+        if (std::FILE* file = currentDiskCalls.createNew(name.c_str()))
+            return file;
+        if (errno != EEXIST)
+            return nullptr;
+    }
+    return nullptr;
+}

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 using ClockFunction = std::time_t (*)();
 using SystemMessageFunction = void (*)(const char* text);
@@ -45,6 +46,9 @@ struct DiskCalls {
     bool (*flushFolder)(const char* name);
     // The size of the file the stream reads, without moving the stream; -1 when unknown.
     long long (*size)(std::FILE* file);
+    // Creates `name` for writing and reading ("w+b"), only if no file or link
+    // has that name: never an existing file, never through a link.
+    std::FILE* (*createNew)(const char* name);
 };
 
 // Installs `calls` (a null member keeps the system's own) and answers the calls
@@ -53,6 +57,13 @@ DiskCalls SetDiskCalls(const DiskCalls& calls);
 
 // Appended to a file's name for the new copy written beside it before it replaces the old.
 constexpr const char* kTemporarySuffix = ".tmp";
+
+// A new file beside `target`, in the same folder, named `target`.<random>.tmp
+// and created exclusively (O_CREAT|O_EXCL|O_NOFOLLOW natively, CREATE_NEW on
+// Windows): a link or a file planted under a name it might take is never
+// written through, and a copy left by a crash is never in the way. Sets
+// `name`; answers the stream ("w+b"), or nullptr with errno set.
+std::FILE* CreateBesideDiskFile(const std::string& target, std::string& name);
 
 std::FILE* OpenDiskFile(const char* name, const char* mode);
 // fflush, then the system's flush to the disk (_commit on Windows, fsync elsewhere).

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "settings/settings_file.h"
+#include "store/byte_operations.h"
 #include "store/diary_store.h"
 #include "tests/support/diary_fixture.h"
 
@@ -136,7 +137,7 @@ TEST_F(SettingsTest, UncreatableFileIsReportedAndMemoryKept)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Cannot create configuration file");
     EXPECT_STREQ(theSettings.userName, "Anna");
-    EXPECT_FALSE(std::filesystem::exists("TARNWL.CFG.tmp"));
+    EXPECT_TRUE(testing_support::TemporaryFilesHere().empty());
 }
 
 }  // namespace

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <new>
 #include <random>
 
 #include "graph/mood_statistics.h"
 #include "settings/settings_file.h"
+#include "store/byte_operations.h"
 #include "store/system_seams.h"
 
 namespace testing_support {
@@ -78,11 +78,18 @@ void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-void ReopenDiary()
+std::vector<std::string> TemporaryFilesHere()
 {
-    theDiary.~TWMain();
-    new (&theDiary) TWMain();
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() == kTemporarySuffix)
+            found.push_back(name);
+    }
+    return found;
 }
+
+void ReopenDiary() { theDiary.Reopen(); }
 
 void DiaryTest::SetUp()
 {

@@ -250,6 +250,16 @@ struct DiskCallbacks {
                Write(stream, static_cast<const char*>(bytes), size) == static_cast<ssize_t>(size);
     }
 
+    // Exclusive: a name the disk holds already is never opened.
+    static std::FILE* CreateNew(const char* name)
+    {
+        if (activeDisk->names.count(name) == 1) {
+            errno = EEXIST;
+            return nullptr;
+        }
+        return Open(name, "w+b");
+    }
+
     // One process: a lock is always there to take, unless a test fails the call.
     static LockResult Lock(std::FILE* file, long long, LockMode)
     {
@@ -269,10 +279,10 @@ struct DiskCallbacks {
 SimulatedDisk::SimulatedDisk()
 {
     activeDisk = this;
-    previousCalls =
-        SetDiskCalls({DiskCallbacks::Open, DiskCallbacks::FlushToDisk, DiskCallbacks::Cut,
-                      DiskCallbacks::Replace, DiskCallbacks::Remove, DiskCallbacks::Append,
-                      DiskCallbacks::Lock, DiskCallbacks::FlushFolder, DiskCallbacks::Size});
+    previousCalls = SetDiskCalls(
+        {DiskCallbacks::Open, DiskCallbacks::FlushToDisk, DiskCallbacks::Cut,
+         DiskCallbacks::Replace, DiskCallbacks::Remove, DiskCallbacks::Append, DiskCallbacks::Lock,
+         DiskCallbacks::FlushFolder, DiskCallbacks::Size, DiskCallbacks::CreateNew});
 }
 
 SimulatedDisk::~SimulatedDisk()
@@ -295,6 +305,17 @@ std::string SimulatedDisk::Contents(const std::string& name) const
 {
     const auto found = names.find(name);
     return found == names.end() ? std::string() : found->second->visible;
+}
+
+std::vector<std::string> SimulatedDisk::Temporaries() const
+{
+    std::vector<std::string> found;
+    const std::string suffix = kTemporarySuffix;
+    for (const auto& [name, inode] : names)
+        if (name.size() >= suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            found.push_back(name);
+    return found;
 }
 
 void SimulatedDisk::FailAt(DiskCall kind, int nth) { failures[kind] = Count(kind) + nth; }

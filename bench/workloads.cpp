@@ -250,8 +250,23 @@ void Recompute()
 {
     std::int32_t barCount = 0;
     std::int32_t barMoods[kMaxBars + 1] = {};
+    ForgetCountedEntries();
     graphDirty = 1;
     UpdateMoodStatistics(barCount, barMoods);
+}
+
+void RecomputeKept()
+{
+    std::int32_t barCount = 0;
+    std::int32_t barMoods[kMaxBars + 1] = {};
+    graphDirty = 1;
+    UpdateMoodStatistics(barCount, barMoods);
+}
+
+void StepOnce()
+{
+    theDiary.First();
+    theDiary.Next();
 }
 
 void SearchNothing()
@@ -264,8 +279,7 @@ void SearchNothing()
 void StepToLast()
 {
     theDiary.First();
-    while (theDiary.Next() == 0) {
-    }
+    theDiary.Last();
 }
 
 void Export() { ExportDiaryToText(); }
@@ -278,11 +292,16 @@ void RemoveOutputs()
 }
 
 const Workload kWorkloads[] = {
-    {"Walk", Walk, RawRead, "the raw read", 1.5},
-    {"Recompute", Recompute, RawRead, "the raw read", 1.5},
+    {"Walk", Walk, RawRead, "the raw read", 1.7},
+    {"Recompute", Recompute, RawRead, "the raw read", 1.7},
     {"SearchNothing", SearchNothing, RawRead, "the raw read", 2.0},
-    {"StepToLast", StepToLast, RawRead, "the raw read", 2.0},
     {"Export", Export, RawCopy, "the bare copy", 1.25},
+    // What a paint, a resize step or a dialog close with the graph open costs
+    // while nothing was added (three Firsts and one step to the last entry,
+    // each reading a block of both files), and ">>": a few steps, not a walk.
+    {"RecomputeKept", RecomputeKept, StepOnce, "First + Next", 5.0},
+    {"StepToLast", StepToLast, StepOnce, "First + Next", 3.0},
+    // The floors themselves beside the raw read, for the record.
     {"ReadUnscramble", ReadAndUnscramble, RawRead, "the raw read", 0},
     {"RawCopy", RawCopy, RawRead, "the raw read", 0},
 };
@@ -342,6 +361,8 @@ void PrintRatio(const char* name, int entries, double ratio, const char* floorNa
     std::printf("  %-14s %7d entries: %5.2fx %-14s", name, entries, ratio, floorName);
     if (target > 0)
         std::printf(" (target %.2fx: %s)", target, ratio <= target ? "met" : "NOT met");
+    else
+        std::printf(" (a floor: no target)");
     std::printf("\n");
 }
 

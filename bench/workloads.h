@@ -38,7 +38,9 @@ void RawCopy();
 
 // The program's own work.
 void Walk();           // First, then Next to the end
-void Recompute();      // the graph's statistics over every entry
+void Recompute();      // the graph's statistics over every entry, the kept count forgotten
+void RecomputeKept();  // the same with the kept count and nothing added since
+void StepOnce();       // First, then one Next: the floor of the steps that read a few records
 void SearchNothing();  // the Read dialog's forward search for a text no entry holds
 void StepToLast();     // the Read dialog's ">>"
 void Export();         // the whole diary into TARNWL.TXT
@@ -52,7 +54,7 @@ struct Workload {
     void (*work)();
     void (*floor)();
     const char* floorName;
-    double target;  // 0: a figure only
+    double target;  // 0: a floor, shown beside the raw read
 };
 extern const Workload kWorkloads[];
 extern const std::size_t kWorkloadCount;

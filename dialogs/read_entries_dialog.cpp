@@ -48,8 +48,7 @@ void ShowFirst(HWND dialog)
 
 void ShowLast(HWND dialog)
 {
-    while (theDiary.Next() == 0) {
-    }
+    theDiary.Last();
     ShowCurrentEntry(dialog);
 }
 

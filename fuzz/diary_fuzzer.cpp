@@ -25,6 +25,7 @@
 #include "store/system_seams.h"
 #include "store/text_export.h"
 #include "tests/support/simulated_disk.h"
+#include "tests/support/statistics_walk.h"
 
 using testing_support::DiskCall;
 
@@ -79,6 +80,22 @@ void StepAndCheck(DiaryModel& model, int (TWMain::*step)(), int (DiaryModel::*mo
         model.CheckLoaded();
 }
 
+// ">>" in one step ends as Next called to the end does.
+void LastAndCheck(DiaryModel& model)
+{
+    using testing_support::StoreState;
+    const StoreState before = StoreState::Now();
+    const int walked = theDiary.Next();
+    while (theDiary.Next() == 0) {
+    }
+    const StoreState afterWalk = StoreState::Now();
+    before.Restore();
+    FUZZ_CHECK(theDiary.Last() == walked);
+    FUZZ_CHECK(StoreState::Now() == afterWalk);
+    while (model.Next() == 0) {
+    }
+}
+
 void AppendAndCheck(DiaryModel& model, Input& input)
 {
     std::string text = input.Text(input.Length() % (kMaxWrittenText + 1));
@@ -128,13 +145,25 @@ void SearchAndCheck(DiaryModel& model, Input& input, SearchDirection direction)
     model.position = cursorPos / kIndexRecordLength;
 }
 
-void StatisticsAndCheck(DiaryModel& model)
+// A recomputation that goes on from the kept count must end as a walk over
+// every entry from the same start does.
+void StatisticsAndCheck(DiaryModel& model, std::int32_t& barCount,
+                        std::int32_t barMoods[kMaxBars + 1])
 {
-    std::int32_t barCount = 0;
-    std::int32_t barMoods[kMaxBars + 1] = {};
+    using testing_support::Statistics;
+    using testing_support::StoreState;
+    const StoreState before = StoreState::Now();
+    const Statistics walked =
+        testing_support::WalkEveryEntry(Statistics::Kept(0, barCount, barMoods));
+    const StoreState afterWalk = StoreState::Now();
+    before.Restore();
+
     graphDirty = 1;
     const int expected = model.First();
-    FUZZ_CHECK(UpdateMoodStatistics(barCount, barMoods) == expected);
+    const int answer = UpdateMoodStatistics(barCount, barMoods);
+    FUZZ_CHECK(answer == expected);
+    FUZZ_CHECK(Statistics::Kept(answer, barCount, barMoods) == walked);
+    FUZZ_CHECK(StoreState::Now() == afterWalk);
     FormatAverageText();
     if (expected == 0) {
         FUZZ_CHECK(entryCount == model.records);
@@ -143,6 +172,30 @@ void StatisticsAndCheck(DiaryModel& model)
     }
     FUZZ_CHECK(std::strlen(dateRangeText) < sizeof dateRangeText);
     FUZZ_CHECK(std::strlen(averageText) < sizeof averageText);
+}
+
+// Bytes at the end of either file, as a kill, a power cut or another writer leaves them.
+void AppendRawBytes(DiaryModel& model, Input& input)
+{
+    const bool toIndex = input.Byte() & 1;
+    const std::string bytes = input.Text(input.Byte() % 64);
+    if (std::FILE* out = OpenDiskFile(toIndex ? kIndexName : kDataName, "ab")) {
+        if (AppendToDiskFile(out, bytes.data(), bytes.size()))
+            (toIndex ? model.index : model.data) += bytes;
+        std::fclose(out);
+    }
+}
+
+void PutFiles(const DiaryModel& model);
+
+// New files in the place of the old with one data byte changed.
+void ReplaceFiles(DiaryModel& model, Input& input)
+{
+    const std::size_t at = input.Length();
+    const std::uint8_t value = input.Byte();
+    if (!model.data.empty())
+        model.data[at % model.data.size()] = static_cast<char>(value);
+    PutFiles(model);
 }
 
 void ExportAndCheck(DiaryModel& model)
@@ -280,15 +333,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     cursorPos = 0;
     indexSize = 0;
     StepAndCheck(model, &TWMain::First, &DiaryModel::First);
+    std::int32_t barCount = 0;
+    std::int32_t barMoods[kMaxBars + 1] = {};
     Fault fault;
     for (int operations = 0; input.left > 0 && operations < 64; ++operations) {
-        switch (input.Byte() % 13) {
+        switch (input.Byte() % 15) {
         case 0:
             StepAndCheck(model, &TWMain::First, &DiaryModel::First);
             break;
         case 1:
-        case 2:
             StepAndCheck(model, &TWMain::Next, &DiaryModel::Next);
+            break;
+        case 2:
+            LastAndCheck(model);
             break;
         case 3:
             StepAndCheck(model, &TWMain::Previous, &DiaryModel::Previous);
@@ -303,7 +360,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             SearchAndCheck(model, input, SearchDirection::Backward);
             break;
         case 7:
-            StatisticsAndCheck(model);
+            StatisticsAndCheck(model, barCount, barMoods);
             break;
         case 8:
             ExportAndCheck(model);
@@ -317,9 +374,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         case 11:
             DoubleAndCheck(model);
             break;
-        default:
+        case 12:
             if (!fault.armed)
                 ArmFault(fault, input);
+            break;
+        case 13:
+            AppendRawBytes(model, input);
+            break;
+        default:
+            ReplaceFiles(model, input);
             break;
         }
         SettleFault(fault, model);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "store/diary_store.h"
+#include "store/file_identity.h"
 
 std::int32_t entryCount;
 float averageMood;
@@ -13,6 +14,24 @@ char averageText[64];
 
 namespace {
 
+// What the last recomputation counted. The diary files are only ever appended
+// to, so while they are the same files the count and sum of these entries
+// still hold, and a recomputation goes on from them over the new entries only.
+struct CountedEntries {
+    bool known = false;
+    std::uint64_t opening = 0;  // of the store's files
+    FileIdentity data;          // both as found before that walk
+    FileIdentity index;
+    std::int32_t count = 0;
+    float sum = 0.0f;  // added to in diary order, as a full walk adds
+    IndexRecord lastRecord{};
+    // The furthest byte a counted entry's header reaches: a header the data
+    // file's end cut short reads otherwise once the file has grown.
+    std::int64_t headersEnd = 0;
+};
+CountedEntries counted;
+std::int32_t entriesWalked = 0;
+
 void AppendDate(std::size_t at, const char* format)
 {
     const EntryDate& date = theDiary.currentHeader.date;
@@ -20,19 +39,76 @@ void AppendDate(std::size_t at, const char* format)
                   date.day, date.year);
 }
 
+// The counted entries may be gone on with when both files are the ones counted,
+// open since (a closed file's identity may pass to a new one), neither shorter,
+// and the first entry loads from the files alone: a first record that points
+// nowhere leaves in the header whatever was loaded before.
+bool MayGoOn(const FileIdentity& data, const FileIdentity& index)
+{
+    if (!counted.known || counted.opening != theDiary.Opening() || !theDiary.dataFile ||
+        theDiary.currentRecord.offset < 0)
+        return false;
+    if (!data.SameFileAs(counted.data) || !index.SameFileAs(counted.index))
+        return false;
+    if (data.size < counted.data.size ||
+        (data.size != counted.data.size && counted.headersEnd > counted.data.size))
+        return false;
+    return std::int64_t{indexSize} >= std::int64_t{counted.count} * kIndexRecordLength;
+}
+
+void NoteHeaderEnd(std::int64_t& headersEnd)
+{
+    const std::int32_t offset = theDiary.currentRecord.offset;
+    if (offset >= 0)
+        headersEnd = std::max(headersEnd, std::int64_t{offset} + kHeaderLength);
+}
+
 void Recompute(std::int32_t& barCount, std::int32_t barMoods[kMaxBars + 1])
 {
+    const FileIdentity data = IdentifyFile(theDiary.dataFile);
+    const FileIdentity index = IdentifyFile(theDiary.indexFile);
     theDiary.First();
-    float sum = static_cast<float>(theDiary.currentHeader.mood);
-    std::int32_t count = 1;
     AppendDate(0, "From %s %s %s %s to ");
 
-    while (theDiary.Next() == 0) {
+    float sum = static_cast<float>(theDiary.currentHeader.mood);
+    std::int32_t count = 1;
+    std::int64_t headersEnd = 0;
+    NoteHeaderEnd(headersEnd);
+    if (MayGoOn(data, index)) {
+        // Where a walk would stand after the last counted entry, in one step.
+        theDiary.SkipTo((counted.count - 1) * kIndexRecordLength);
+        if (std::memcmp(&theDiary.currentRecord, &counted.lastRecord, sizeof counted.lastRecord) ==
+            0) {
+            sum = counted.sum;
+            count = counted.count;
+            headersEnd = counted.headersEnd;
+        } else {  // changed under the counted part: everything again
+            theDiary.First();
+        }
+    }
+
+    // Steps as Next takes them, reading each header but loading no text: only
+    // the entry the walk ends on is loaded, as Next would have left it.
+    entriesWalked = 0;
+    TWMain::StoredEntry entry{};
+    for (int step; (step = theDiary.FindStep(true, entry)) != 1;) {
         ++count;
-        sum += static_cast<float>(theDiary.currentHeader.mood);
+        ++entriesWalked;
+        // A record that points nowhere keeps the entry loaded before it.
+        sum += static_cast<float>(step == 0 ? entry.header.mood : theDiary.currentHeader.mood);
+        NoteHeaderEnd(headersEnd);
     }
     entryCount = count;
     averageMood = sum / static_cast<float>(count);
+
+    counted.known = !theDiary.readFailed && data.Known() && index.Known();
+    counted.opening = theDiary.Opening();
+    counted.data = data;
+    counted.index = index;
+    counted.count = count;
+    counted.sum = sum;
+    counted.lastRecord = theDiary.currentRecord;
+    counted.headersEnd = headersEnd;
 
     AppendDate(std::strlen(dateRangeText), "%s %s %s %s.");
 
@@ -58,6 +134,10 @@ int UpdateMoodStatistics(std::int32_t& barCount, std::int32_t barMoods[kMaxBars 
     }
     return theDiary.First();
 }
+
+std::int32_t EntriesWalkedByLastRecomputation() { return entriesWalked; }
+
+void ForgetCountedEntries() { counted.known = false; }
 
 void FormatAverageText()
 {

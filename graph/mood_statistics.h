@@ -1,4 +1,5 @@
-// Entry count, average mood, date range and the last 30 moods, walked from the store.
+// Entry count, average mood, date range and the last 30 moods, walked from the
+// store; a recomputation walks only what was added since the one before.
 #pragma once
 
 #include <cstdint>
@@ -13,5 +14,12 @@ extern char averageText[64];    // 36 characters while moods stay in -2..+2
 // Fills barCount and slots 1..barCount of barMoods (31 slots, 0 unused);
 // answers the last First's result: 0 with entries, 1 for an empty diary.
 int UpdateMoodStatistics(std::int32_t& barCount, std::int32_t barMoods[kMaxBars + 1]);
+
+// How many entries past the first the last recomputation loaded to count them:
+// while the diary only grows, those added since the one before.
+std::int32_t EntriesWalkedByLastRecomputation();
+
+// The next recomputation walks every entry again.
+void ForgetCountedEntries();
 
 void FormatAverageText();

@@ -18,7 +18,22 @@ BUILD_TARGETS="tarnwell tarnwell_help_file" build_windows >"$TARNWELL_BUILD/run-
     { cat "$TARNWELL_BUILD/run-build.log"; exit 1; }
 
 diary=${TARNWELL_DIARY:-${XDG_DATA_HOME:-$HOME/.local/share}/tarnwell}
-mkdir -p "$diary"
+# The diary is for its writer alone: the folder 0700, every file the program
+# makes 0600. A folder an older run.sh made keeps the mode your umask gave it
+# (0777 less the umask, 0755 for most); that mode, and only that one, is
+# tightened, unless TARNWELL_KEEP_FOLDER_MODE is set. Any other mode you gave
+# the folder stays.
+usual_mode=$(printf '%o' $((0777 & ~$(umask))))
+umask 077
+if [ -d "$diary" ]; then
+    if [ -z "${TARNWELL_KEEP_FOLDER_MODE:-}" ] && [ "$(stat -c '%a' "$diary")" = "$usual_mode" ] &&
+        [ "$usual_mode" != 700 ]; then
+        say "making $diary readable by you alone (chmod 700)"
+        chmod 700 "$diary"
+    fi
+else
+    mkdir -p "$diary"
+fi
 # The program and its help file live beside the diary: every file is opened by
 # its bare name in the folder the program runs in. A Tarnwell still running
 # from here must keep its file: an unchanged file is left alone, a changed one

@@ -42,6 +42,8 @@ std::int32_t ClampLength(std::int32_t length, std::int32_t limit)
     return std::clamp<std::int32_t>(length, 0, limit);
 }
 
+std::uint64_t openings = 0;  // of the diary files, and closings, in this process
+
 // Opens a diary file for appending, or, where the right to write it is missing
 // (a read-only file or disk), for reading only: its entries can still be read.
 // Anything else (a folder in its place) stays unopened.
@@ -73,6 +75,7 @@ TWMain::TWMain()
     indexFile = OpenDiaryFile(kIndexFileName, indexBuffer, indexReadOnly);
     if (!indexFile || indexReadOnly)
         ShowSystemMessage("Cannot open/create index file");
+    opening = ++openings;
     graphDirty = 1;
 }
 
@@ -94,6 +97,7 @@ void TWMain::CloseFiles()
         std::fclose(dataFile);
     }
     dataFile = nullptr;
+    opening = ++openings;
     holdsOpenLock = false;
     namesOnDisk = false;
 }
@@ -228,7 +232,8 @@ void TWMain::ForgetReadAhead()
     dataPosition = indexPosition = -1;
 }
 
-void TWMain::FindStoredEntry(std::int32_t offset, const IndexRecord& lengths, StoredEntry& entry)
+void TWMain::FindStoredEntry(std::int32_t offset, const IndexRecord& lengths, EntryHeader& header,
+                             const char*& text, std::size_t& textBytes)
 {
     const auto headerBytes =
         static_cast<std::size_t>(ClampLength(lengths.headerLength, kHeaderLength));
@@ -240,30 +245,31 @@ void TWMain::FindStoredEntry(std::int32_t offset, const IndexRecord& lengths, St
         dataBlock.Take(dataFile, dataPosition, offset, kHeaderLength + wanted, readFailed);
     NoteReadFailure(kDataFileName, failedBefore);
     if (stored.size >= kHeaderLength && headerBytes == kHeaderLength) {
-        std::memcpy(&entry.header, stored.bytes, kHeaderLength);  // the usual record, copied inline
+        std::memcpy(&header, stored.bytes, kHeaderLength);  // the usual record, copied inline
     } else {
-        entry.header = EntryHeader{};
+        header = EntryHeader{};
         if (stored.size > 0)
-            std::memcpy(&entry.header, stored.bytes, std::min(stored.size, headerBytes));
+            std::memcpy(&header, stored.bytes, std::min(stored.size, headerBytes));
     }
-    entry.textBytes = stored.size > kHeaderLength ? stored.size - kHeaderLength : 0;
-    entry.text = entry.textBytes > 0 ? stored.bytes + kHeaderLength : entryText;
+    textBytes = stored.size > kHeaderLength ? stored.size - kHeaderLength : 0;
+    text = textBytes > 0 ? stored.bytes + kHeaderLength : entryText;
 }
 
 void TWMain::LoadFrom(std::int32_t offset, const IndexRecord& lengths)
 {
-    FindStoredEntry(offset, lengths, loading);
-    currentHeader = loading.header;
+    const char* text;
+    std::size_t textBytes;
+    FindStoredEntry(offset, lengths, currentHeader, text, textBytes);
     TerminateDateTexts(currentHeader.date);
     // One pass from the read-ahead block into entryText.
-    if (loading.textBytes > 0) {
-        if (loading.header.scrambled == 1)
-            ScrambleCopy(entryText, loading.text, loading.textBytes);
+    if (textBytes > 0) {
+        if (currentHeader.scrambled == 1)
+            ScrambleCopy(entryText, text, textBytes);
         else
-            CopyBytes(entryText, loading.text, loading.textBytes);
+            CopyBytes(entryText, text, textBytes);
     }
-    entryText[loading.textBytes] = '\0';
-    loadedTextBytes = static_cast<std::int32_t>(loading.textBytes);
+    entryText[textBytes] = '\0';
+    loadedTextBytes = static_cast<std::int32_t>(textBytes);
     currentHeader.scrambled = 0;
 }
 
@@ -276,7 +282,7 @@ int TWMain::LoadEntry(std::int32_t offset)
     return 0;
 }
 
-void TWMain::ReadIndexRecordAt(std::int32_t position)
+IndexRecord TWMain::RecordAt(std::int32_t position)
 {
     ReadAheadBlock::Span stored{nullptr, 0};
     if (indexFile) {
@@ -285,13 +291,15 @@ void TWMain::ReadIndexRecordAt(std::int32_t position)
             indexBlock.Take(indexFile, indexPosition, position, kIndexRecordLength, readFailed);
         NoteReadFailure(kIndexFileName, failedBefore);
     }
-    if (stored.size == kIndexRecordLength) {
-        std::memcpy(&currentRecord, stored.bytes, sizeof currentRecord);
-    } else {
-        currentRecord = IndexRecord{};
-        currentRecord.offset = -1;  // a record cut short by the end of the file points nowhere
-    }
+    IndexRecord record{};
+    if (stored.size == kIndexRecordLength)
+        std::memcpy(&record, stored.bytes, sizeof record);
+    else
+        record.offset = -1;  // a record cut short by the end of the file points nowhere
+    return record;
 }
+
+void TWMain::ReadIndexRecordAt(std::int32_t position) { currentRecord = RecordAt(position); }
 
 int TWMain::First()
 {
@@ -357,6 +365,38 @@ int TWMain::Previous()
     return 0;
 }
 
+int TWMain::SkipTo(std::int32_t position)
+{
+    const std::int64_t from = cursorPos;
+    const std::int64_t stop =
+        std::min<std::int64_t>(position, std::int64_t{indexSize} - kIndexRecordLength);
+    if (from >= stop)
+        return 1;
+    const std::int64_t steps = (stop - from + kIndexRecordLength - 1) / kIndexRecordLength;
+    const auto target = static_cast<std::int32_t>(from + steps * kIndexRecordLength);
+    foundPending = false;
+    cursorPos = target;
+    ReadIndexRecordAt(target);
+    if (!dataFile)
+        return 0;  // no step could have loaded anything
+    // A step onto a record that points nowhere keeps the entry loaded before:
+    // the walk would have left the last entry on its way that loads.
+    IndexRecord record = currentRecord;
+    for (std::int32_t at = target;;) {
+        if (CanLoad(record.offset)) {
+            LoadFrom(record.offset, record);
+            break;
+        }
+        at -= kIndexRecordLength;
+        if (at <= from)
+            break;
+        record = RecordAt(at);
+    }
+    return 0;
+}
+
+int TWMain::Last() { return SkipTo(INT32_MAX); }
+
 int TWMain::FindStep(bool forward, StoredEntry& entry)
 {
     if (!MoveCursor(forward)) {
@@ -367,7 +407,7 @@ int TWMain::FindStep(bool forward, StoredEntry& entry)
         LoadFoundEntry();
         return 2;
     }
-    FindStoredEntry(currentRecord.offset, currentRecord, entry);
+    FindStoredEntry(currentRecord.offset, currentRecord, entry.header, entry.text, entry.textBytes);
     foundRecord = currentRecord;
     foundPending = true;
     return 0;

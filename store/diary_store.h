@@ -27,9 +27,19 @@ public:
     int Next();
     int Previous();
     int AtLast();
+    // The state that Next, called until the cursor stands on `position` (an
+    // offset in the index) or on the last record, would leave, reached with
+    // the reads of one step: the entry the walk would have loaded last is
+    // loaded. Answers 1, changing nothing, when the cursor stands there already.
+    int SkipTo(std::int32_t position);
+    // ">>": SkipTo the last record.
+    int Last();
     // Closes both diary files before the process ends, for a caller that must
     // leave them to another (the tool, a test); the store then reads as empty.
     void CloseFiles();
+    // Tells one opening of the diary files from every other in this process:
+    // a closed file's identity may be given to a new file.
+    std::uint64_t Opening() const { return opening; }
 
     // Settings file operations (settings/settings_file.cpp).
     void LoadSettings();
@@ -69,7 +79,11 @@ public:
 private:
     bool MoveCursor(bool forward);  // false at the diary's end, nothing moved
     void ReadIndexRecordAt(std::int32_t position);
-    void FindStoredEntry(std::int32_t offset, const IndexRecord& lengths, StoredEntry& entry);
+    IndexRecord RecordAt(std::int32_t position);
+    // Copies the entry's header into `header` (once: the walk's hottest copy)
+    // and points `text` at its stored text.
+    void FindStoredEntry(std::int32_t offset, const IndexRecord& lengths, EntryHeader& header,
+                         const char*& text, std::size_t& textBytes);
     void LoadFrom(std::int32_t offset, const IndexRecord& lengths);
     bool CanLoad(std::int32_t offset) const { return dataFile && offset >= 0; }
     void ForgetReadAhead();
@@ -81,6 +95,7 @@ private:
     // Keeps the file and errno of a read that has just set readFailed, if the first.
     void NoteReadFailure(const char* fileName, bool failedBefore);
 
+    std::uint64_t opening = 0;
     bool holdsOpenLock = false;  // the shared open lock on dataFile
     bool dataReadOnly = false;   // opened for reading only: no saves
     bool indexReadOnly = false;
@@ -105,7 +120,6 @@ private:
     // The entry FindStep reached last and did not load: a plain step would have.
     IndexRecord foundRecord{};
     bool foundPending = false;
-    StoredEntry loading{};  // the entry a load is taking, kept here to spare a copy a step
 };
 
 extern TWMain theDiary;  // defined beside the application object, which follows it

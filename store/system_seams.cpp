@@ -153,8 +153,9 @@ LockResult SystemLock(std::FILE* file, long long byte, LockMode mode)
 #endif
 }
 
-const DiskCalls kSystemDiskCalls = {SystemOpen,   SystemFlushToDisk, SystemCut,  SystemReplace,
-                                    SystemRemove, SystemAppend,      SystemLock, FlushFolderOf};
+const DiskCalls kSystemDiskCalls = {SystemOpen,    SystemFlushToDisk, SystemCut,
+                                    SystemReplace, SystemRemove,      SystemAppend,
+                                    SystemLock,    FlushFolderOf,     SystemIdentifyFile};
 DiskCalls currentDiskCalls = kSystemDiskCalls;
 
 }  // namespace
@@ -199,6 +200,7 @@ DiskCalls SetDiskCalls(const DiskCalls& calls)
     currentDiskCalls.lock = calls.lock ? calls.lock : kSystemDiskCalls.lock;
     currentDiskCalls.flushFolder =
         calls.flushFolder ? calls.flushFolder : kSystemDiskCalls.flushFolder;
+    currentDiskCalls.identify = calls.identify ? calls.identify : kSystemDiskCalls.identify;
     return previous;
 }
 
@@ -232,3 +234,8 @@ LockResult LockDiskFile(std::FILE* file, long long byte, LockMode mode)
 }
 
 bool FlushDiskFolder(const char* name) { return currentDiskCalls.flushFolder(name); }
+
+FileIdentity IdentifyFile(std::FILE* file)
+{
+    return file ? currentDiskCalls.identify(file) : FileIdentity{};
+}

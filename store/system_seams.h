@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdio>
+
+#include "store/file_identity.h"
 #include <ctime>
 
 using ClockFunction = std::time_t (*)();
@@ -43,6 +45,8 @@ struct DiskCalls {
     LockResult (*lock)(std::FILE* file, long long byte, LockMode mode);
     // Puts the names of the folder holding `name` on the disk (a new file's too).
     bool (*flushFolder)(const char* name);
+    // Which file the stream reads and its size, without moving the stream.
+    FileIdentity (*identify)(std::FILE* file);
 };
 
 // Installs `calls` (a null member keeps the system's own) and answers the calls

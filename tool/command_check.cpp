@@ -1,6 +1,10 @@
 // `check`: the report, one problem a line, then the summary.
 #include <cstdio>
 
+#include <algorithm>
+#include <string>
+
+#include "tool/conflict_copies.h"
 #include "tool/diary_check.h"
 #include "tool/tool_command.h"
 
@@ -13,6 +17,9 @@ int RunCheck()
         return FailWith(report.error);
     for (const std::string& problem : report.problems)
         std::printf("%s\n", problem.c_str());
+    const std::vector<std::string> copies = ConflictCopies();
+    for (const std::string& copy : copies)
+        std::printf("%s\n", ConflictCopyProblem(copy).c_str());
     std::printf("%s\n", report.Summary().c_str());
-    return report.ExitStatus();
+    return copies.empty() ? report.ExitStatus() : std::max(report.ExitStatus(), 1);
 }

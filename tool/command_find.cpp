@@ -9,6 +9,7 @@
 #include "store/diary_store.h"
 #include "tool/command_line_text.h"
 #include "tool/console_marks.h"
+#include "tool/console_output.h"
 #include "tool/entry_fields.h"
 #include "tool/entry_finder.h"
 #include "tool/find_listing.h"
@@ -107,6 +108,25 @@ bool Put(const std::string& text)
     return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
 }
 
+// A listed entry as standard output shows hits: a console highlights them as
+// they are written, everything else gets them marked in the text.
+bool PutListed(const std::vector<ListedPiece>& pieces, HitDisplay display)
+{
+    if (plain || display != HitDisplay::ConsoleColours)
+        return Put(Joined(pieces, plain                                    ? kNoMarks
+                                  : display == HitDisplay::EscapeSequences ? kReverseVideoMarks
+                                                                           : kBracketMarks));
+    bool written = true;
+    for (const ListedPiece& piece : pieces) {
+        if (piece.hit)
+            HighlightConsoleText(true);
+        written = Put(piece.text) && written;
+        if (piece.hit)
+            HighlightConsoleText(false);
+    }
+    return written;
+}
+
 }  // namespace
 
 void SetUpFind(CLI::App& command, CommandLine&)
@@ -142,9 +162,10 @@ void SetUpFind(CLI::App& command, CommandLine&)
                           ->type_name("[DATE]")
                           ->expected(0, 1);
     command.add_flag("--count", countOnly, "Print only the number of matching entries");
-    command.add_flag("--plain", plain,
-                     "Do not mark the hits (marked in reverse video on a terminal, between [[ and "
-                     "]] in a file or pipe)");
+    command.add_flag(
+        "--plain", plain,
+        "Do not mark the hits (marked in reverse video on a terminal, highlighted in a "
+        "Windows console, between [[ and ]] in a file or pipe)");
     command
         .add_option("--format", format,
                     "text (the default) or json: the export's fields and the hits' places")
@@ -167,7 +188,7 @@ int RunFind()
 
     TextQuery query(terms, exact ? MatchRule::Exact : MatchRule::Folded);
     const bool json = format == "json";
-    const HitMarks marks = plain ? kNoMarks : MarksForStandardOutput();
+    const HitDisplay display = HitDisplayForStandardOutput();
     std::int64_t matches = 0;
     bool written = !json || countOnly || Put("[");
     FindEntries(conditions, query, [&] {
@@ -177,9 +198,9 @@ int RunFind()
         const auto size = static_cast<std::size_t>(theDiary.loadedTextBytes);
         const std::vector<TextHit> hits = query.Hits(entryText, size);
         const EntryHeader& header = theDiary.currentHeader;
-        written = Put(json ? (matches == 1 ? "\n  " : ",\n  ") +
-                                 EntryAsJson(header, entryText, size, hits)
-                           : ListedEntry(header, entryText, size, hits, marks));
+        written = json ? Put((matches == 1 ? "\n  " : ",\n  ") +
+                             EntryAsJson(header, entryText, size, hits))
+                       : PutListed(ListedEntry(header, entryText, size, hits), display);
         return written;
     });
     if (countOnly)
@@ -191,7 +212,7 @@ int RunFind()
     if (!written || std::fflush(stdout) != 0)
         return FailWith("standard output: cannot write to it");
     if (matches == 0) {
-        std::fprintf(stderr, "no entry matches\n");
+        WriteError(stderr, "no entry matches");
         return 1;
     }
     return 0;

@@ -12,6 +12,12 @@ void SetUpImport(CLI::App& command, CommandLine& line);
 int RunImport();
 void SetUpFind(CLI::App& command, CommandLine& line);
 int RunFind();
+void SetUpBackup(CLI::App& command, CommandLine& line);
+int RunBackup();
+void SetUpVerify(CLI::App& command, CommandLine& line);
+int RunVerify();
+void SetUpRestore(CLI::App& command, CommandLine& line);
+int RunRestore();
 
 const std::vector<ToolCommand>& ToolCommands()
 {
@@ -35,6 +41,17 @@ const std::vector<ToolCommand>& ToolCommands()
          "Lists every entry, oldest first, that holds every word given (case and accents "
          "ignored unless --exact) and falls on the dates and moods asked for. Exit status 0: "
          "entries found, 1: none, 2: a bad argument or unreadable files."},
+        {"backup", SetUpBackup, RunBackup,
+         "Copies the diary, checked, into DEST/Tarnwell-YYYY-MM-DD-HHMMSS/ with a MANIFEST.txt, "
+         "or with --encrypt into one file DEST/Tarnwell-YYYY-MM-DD-HHMMSS.tar.age that any age "
+         "tool opens. Safe while Tarnwell runs; the diary is only read. Exit status 0: backed "
+         "up, 1: the diary has problems (see check), 2: it cannot be done."},
+        {"verify", SetUpVerify, RunVerify,
+         "Checks a backup: every file against its MANIFEST.txt, then the diary in it. Exit "
+         "status 0: whole, 1: damaged, 2: it cannot be opened (a wrong passphrase, say)."},
+        {"restore", SetUpRestore, RunRestore,
+         "Writes a backup's diary into a folder that holds none, once it has passed verify. "
+         "Never replaces a diary."},
     };
     return commands;
 }

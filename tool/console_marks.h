@@ -1,7 +1,8 @@
-// How `find` marks its hits on standard output: in reverse video on a
-// terminal or console that shows it, between [[ and ]] in a file or a pipe.
+// How `find` shows its hits on standard output: in reverse video on a
+// terminal, highlighted on a Windows console, between [[ and ]] in a file or
+// a pipe.
 #pragma once
 
-#include "tool/find_listing.h"
+enum class HitDisplay { Brackets, EscapeSequences, ConsoleColours };
 
-HitMarks MarksForStandardOutput();
+HitDisplay HitDisplayForStandardOutput();

@@ -5,6 +5,8 @@
 ConsoleOutput::ConsoleOutput() = default;
 ConsoleOutput::~ConsoleOutput() = default;
 void UseConsoleEncoding(ConsoleEncoding) {}
+bool StandardOutputIsConsole() { return false; }
+void HighlightConsoleText(bool) {}
 
 #else
 
@@ -106,6 +108,40 @@ public:
     // Waits until the pipe is empty and all of it shown, then changes the encoding.
     void SwitchTo(ConsoleEncoding encoding)
     {
+        WhenShown([&] { WriteToConsole(console_, decoder_.SwitchTo(encoding)); });
+    }
+
+    // What standard output writes from now on: black on yellow, or as the console had it.
+    void Highlight(bool on)
+    {
+        HANDLE console = OutputConsole();
+        if (!console)
+            return;
+        WhenShown([&] {
+            CONSOLE_SCREEN_BUFFER_INFO info{};
+            if (!highlighted_ && GetConsoleScreenBufferInfo(console, &info))
+                plainAttributes_ = info.wAttributes;
+            constexpr WORD kHighlight = BACKGROUND_RED | BACKGROUND_GREEN | BACKGROUND_INTENSITY;
+            SetConsoleTextAttribute(console, on ? kHighlight : plainAttributes_);
+            highlighted_ = on;
+        });
+    }
+
+    // The console standard output was, or null when it was no console.
+    HANDLE OutputConsole() const
+    {
+        for (const Saved& saved : saved_) {
+            if (saved.fd == 1)
+                return reinterpret_cast<HANDLE>(_get_osfhandle(saved.copy));
+        }
+        return nullptr;
+    }
+
+private:
+    // Runs `step` once everything written so far has reached the console.
+    template <class Step>
+    void WhenShown(Step step)
+    {
         std::fflush(stdout);
         std::fflush(stderr);
         for (;;) {
@@ -114,7 +150,7 @@ public:
                 DWORD waiting = 0;
                 if (!PeekNamedPipe(readEnd_, nullptr, 0, nullptr, &waiting, nullptr) ||
                     waiting == 0) {
-                    WriteToConsole(console_, decoder_.SwitchTo(encoding));
+                    step();
                     return;
                 }
             }
@@ -122,7 +158,6 @@ public:
         }
     }
 
-private:
     struct Saved {
         int fd;
         int copy;  // the console's own descriptor, given back at the end
@@ -155,6 +190,8 @@ private:
 
     HANDLE readEnd_ = nullptr;
     HANDLE console_ = nullptr;
+    WORD plainAttributes_ = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
+    bool highlighted_ = false;
     std::vector<Saved> saved_;
     std::mutex lock_;
     ConsoleTextDecoder decoder_;
@@ -179,6 +216,14 @@ void UseConsoleEncoding(ConsoleEncoding encoding)
 {
     if (active)
         active->SwitchTo(encoding);
+}
+
+bool StandardOutputIsConsole() { return active && active->OutputConsole(); }
+
+void HighlightConsoleText(bool on)
+{
+    if (active)
+        active->Highlight(on);
 }
 
 #endif

@@ -20,3 +20,10 @@ public:
 // What is written from now on is `encoding` (UTF-8 until told otherwise);
 // everything written before is shown as it was meant.
 void UseConsoleEncoding(ConsoleEncoding encoding);
+
+// Whether standard output is a Windows console, while a ConsoleOutput lives.
+bool StandardOutputIsConsole();
+// What standard output writes from now on is shown highlighted (black on
+// yellow) or as the console showed text before; on a console only. Colours
+// by the console's own attributes: not every console takes escape sequences.
+void HighlightConsoleText(bool on);

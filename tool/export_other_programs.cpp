@@ -226,8 +226,9 @@ std::string WriteMarkdownFolder(const std::string& folder)
     // Made whole beside the target, then put in its place in one step.
     std::random_device seed;
     const std::filesystem::path temporary = folder + ".tmp-" + std::to_string(seed());
-    for (const auto& [path, text] : days) {
-        const std::filesystem::path file = temporary / path;
+    for (const auto& day : days) {
+        const std::string& text = day.second;
+        const std::filesystem::path file = temporary / day.first;
         std::filesystem::create_directories(file.parent_path(), error);
         const std::string failure =
             error ? file.parent_path().string() + ": cannot make the folder"

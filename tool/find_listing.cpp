@@ -26,8 +26,8 @@ std::string PlainLines(const char* text, std::size_t size)
 
 }  // namespace
 
-std::string ListedEntry(const EntryHeader& header, const char* text, std::size_t size,
-                        const std::vector<TextHit>& hits, const HitMarks& marks)
+std::vector<ListedPiece> ListedEntry(const EntryHeader& header, const char* text, std::size_t size,
+                                     const std::vector<TextHit>& hits)
 {
     char heading[128];
     const Mood mood = header.mood;
@@ -37,19 +37,29 @@ std::string ListedEntry(const EntryHeader& header, const char* text, std::size_t
         mood == 0 ? "%s, %s %s, %s  %s  mood %d %s\n" : "%s, %s %s, %s  %s  mood %+d %s\n",
         header.date.weekday, header.date.month, header.date.day, header.date.year,
         TimeText(header).c_str(), mood, MoodWord(mood).c_str());
-    std::string listed = heading;
+    std::vector<ListedPiece> pieces;
+    std::string between = heading;
     std::size_t done = 0;
     for (const TextHit& hit : hits) {
-        listed += PlainLines(text + done, hit.start - done);
-        listed += marks.open;
-        listed += PlainLines(text + hit.start, hit.length);
-        listed += marks.close;
+        between += PlainLines(text + done, hit.start - done);
+        pieces.push_back({between, false});
+        pieces.push_back({PlainLines(text + hit.start, hit.length), true});
+        between.clear();
         done = hit.start + hit.length;
     }
-    listed += PlainLines(text + done, size - done);
-    if (size > 0 && listed.back() != '\n')
-        listed += '\n';
-    return listed + "\n";
+    between += PlainLines(text + done, size - done);
+    const bool endsLine =
+        size == 0 || (between.empty() ? pieces.back().text : between).back() == '\n';
+    pieces.push_back({between + (endsLine ? "\n" : "\n\n"), false});
+    return pieces;
+}
+
+std::string Joined(const std::vector<ListedPiece>& pieces, const HitMarks& marks)
+{
+    std::string joined;
+    for (const ListedPiece& piece : pieces)
+        joined += piece.hit ? marks.open + piece.text + marks.close : piece.text;
+    return joined;
 }
 
 std::string EntryAsJson(const EntryHeader& header, const char* text, std::size_t size,

@@ -10,7 +10,18 @@
 #include "store/diary_format.h"
 #include "tool/text_query.h"
 
-// What goes either side of a hit.
+// A piece of a listed entry in UTF-8: a hit, or what lies between hits.
+struct ListedPiece {
+    std::string text;
+    bool hit;
+};
+
+// "Fri, Jan 02, 1998  14:03:05  mood +1 Good", the text (line breaks as
+// single line feeds) and an empty line, in pieces.
+std::vector<ListedPiece> ListedEntry(const EntryHeader& header, const char* text, std::size_t size,
+                                     const std::vector<TextHit>& hits);
+
+// What goes either side of a hit in a listing written out as one text.
 struct HitMarks {
     const char* open;
     const char* close;
@@ -19,10 +30,7 @@ constexpr HitMarks kBracketMarks = {"[[", "]]"};
 constexpr HitMarks kNoMarks = {"", ""};
 constexpr HitMarks kReverseVideoMarks = {"\x1b[7m", "\x1b[27m"};
 
-// "Fri, Jan 02, 1998  14:03:05  mood +1 Good", the text (UTF-8, line breaks
-// as single line feeds) and an empty line.
-std::string ListedEntry(const EntryHeader& header, const char* text, std::size_t size,
-                        const std::vector<TextHit>& hits, const HitMarks& marks);
+std::string Joined(const std::vector<ListedPiece>& pieces, const HitMarks& marks);
 
 // {"date", "time", "mood", "text", "hits": [{"start", "length"}...]} on one line;
 // hits count characters of the text, which are its stored bytes.

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "store/stream_position.h"
 #include "store/system_seams.h"
 #include "tool/diary_scan.h"
 #include "tool/windows_1252.h"
@@ -296,8 +297,7 @@ std::string NewDiary::WriteSorted()
             std::fclose(index);
             return "too many entries for one diary (its files would pass 2 GB)";
         }
-        if (stagingAt != one.offset &&
-            std::fseek(staging, static_cast<long>(one.offset), SEEK_SET) != 0)
+        if (stagingAt != one.offset && !SeekStreamTo(staging, one.offset))
             written = false;
         written = written && std::fread(entry.data(), length, 1, staging) == 1;
         stagingAt = one.offset + static_cast<std::int64_t>(length);

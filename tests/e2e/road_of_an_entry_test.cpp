@@ -49,9 +49,12 @@ TEST(ProgramRoad, OneEntryFromF2ToTheGraphsNewRightmostBar)
     program.Key(VK_F4);
     HWND graph = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (graph = program.GraphWindow()) != nullptr; }));
-    gui_test::PixelGrid picture = gui_test::ReadClientPixels(graph);
-    ASSERT_GT(picture.width, 320);
-    EXPECT_EQ(kGreen, BarPixel(picture, 1, 30));
+    // The window shows before its maximized paint is on the screen.
+    gui_test::PixelGrid picture;
+    ASSERT_TRUE(WaitFor([&] {
+        picture = gui_test::ReadClientPixels(graph);
+        return picture.width > 320 && BarPixel(picture, 1, 30) == kGreen;
+    }));
     EXPECT_NE(kLightGrey, BarPixel(picture, 2, -15)) << "no second bar yet";
 
     // With the graph open, the next entry becomes its new rightmost bar.

@@ -28,8 +28,11 @@ trap finish EXIT
 git clone -q "$repository" "$scratch/clone"
 [ ! -e "$scratch/clone/build" ] || { echo "the clone already has a build folder"; exit 1; }
 
-unset TARNWELL_BUILD WINEPREFIX
+unset TARNWELL_BUILD WINEPREFIX TARNWELL_KEEP_FOLDER_MODE
 export TARNWELL_DIARY="$scratch/diary"
+# As an older run.sh left it: the mode the umask gives, which run.sh tightens.
+umask 022
+mkdir -m 755 "$TARNWELL_DIARY"
 export XDG_CACHE_HOME="$scratch/cache"
 started=$SECONDS
 "$scratch/clone/scripts/run.sh" >"$scratch/run.log" 2>&1 &
@@ -72,6 +75,13 @@ echo "a second run showed a second frame after $((SECONDS - started)) s; the fir
 # What the run left in the diary folder, and the fonts in the new prefix.
 for file in TARNWL.EXE TARNWL.HLP; do
     [ -f "$TARNWELL_DIARY/$file" ] || { echo "no $file in the diary folder"; exit 1; }
+done
+# For the diary's writer alone: the folder and the files the program made.
+[ "$(stat -c '%a' "$TARNWELL_DIARY")" = 700 ] ||
+    { echo "the diary folder is $(stat -c '%a' "$TARNWELL_DIARY"), not 700"; exit 1; }
+for file in TARNWLE.DAT TARNWLI.DAT; do
+    [ "$(stat -c '%a' "$TARNWELL_DIARY/$file")" = 600 ] ||
+        { echo "$file is $(stat -c '%a' "$TARNWELL_DIARY/$file"), not 600"; exit 1; }
 done
 for font in marlett.ttf tahoma.ttf tahomabd.ttf ms_sans_serif.ttf sserife.fon vgasys.fon; do
     [ -e "$XDG_CACHE_HOME/tarnwell/wineprefix/drive_c/windows/Fonts/$font" ] ||

@@ -10,10 +10,12 @@
 
 #include "store/diary_store.h"
 #include "tests/support/diary_fixture.h"
+#include "tests/support/statistics_walk.h"
 
 using testing_support::DiaryTest;
 using testing_support::ReadFileBytes;
 using testing_support::ReopenDiary;
+using testing_support::StoreState;
 using testing_support::WriteFileBytes;
 
 namespace {
@@ -148,8 +150,70 @@ TEST_P(DamagedFilesTest, WalkStaysInsideBuffersAndReachesBothEnds)
     EXPECT_STREQ(entryText, "after");
 }
 
+// From every place the cursor may stand, ">>" in one step ends as Next
+// called to the end does: answer, cursor, record, header, text, failure flag.
+void ExpectLastEndsAsTheWalk(int records)
+{
+    for (int start = 0; start < records; ++start) {
+        SCOPED_TRACE(start);
+        theDiary.First();
+        for (int i = 0; i < start; ++i)
+            theDiary.Next();
+        const StoreState before = StoreState::Now();
+        const int walked = theDiary.Next();
+        while (theDiary.Next() == 0) {
+        }
+        const StoreState afterWalk = StoreState::Now();
+        before.Restore();
+        EXPECT_EQ(theDiary.Last(), walked);
+        EXPECT_TRUE(StoreState::Now() == afterWalk);
+    }
+}
+
+TEST_P(DamagedFilesTest, LastEndsAsNextToTheEndDoes)
+{
+    ASSERT_EQ(AddEntry("one", 1), 0);
+    ASSERT_EQ(AddEntry("two", 2), 0);
+    ASSERT_EQ(AddEntry(kLongText, -1), 0);
+    std::string data = ReadFileBytes("TARNWLE.DAT");
+    std::string index = ReadFileBytes("TARNWLI.DAT");
+    GetParam().apply(data, index);
+    theDiary.~TWMain();
+    WriteFileBytes("TARNWLE.DAT", data);
+    WriteFileBytes("TARNWLI.DAT", index);
+    new (&theDiary) TWMain();
+    ExpectLastEndsAsTheWalk(static_cast<int>(index.size() / 28));
+}
+
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedFilesTest, ::testing::ValuesIn(kDamages),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+class LastInOneStepTest : public DiaryTest {};
+
+// Records at the end that point nowhere keep the entry loaded before them:
+// ">>" must find the last one a walk would have loaded, or none past the cursor.
+TEST_F(LastInOneStepTest, RecordsPointingNowhereAtTheEnd)
+{
+    ASSERT_EQ(AddEntry("one", 1), 0);
+    ASSERT_EQ(AddEntry("two", 2), 0);
+    std::string index = ReadFileBytes("TARNWLI.DAT");
+    for (const std::int32_t offset : {-1, 0x7FFFFFF0, -5, -1}) {
+        std::string record = index.substr(0, 28);
+        record.replace(24, 4, Int32(offset));
+        index += record;
+    }
+    theDiary.~TWMain();
+    WriteFileBytes("TARNWLI.DAT", index);
+    new (&theDiary) TWMain();
+    ExpectLastEndsAsTheWalk(6);
+
+    // Without a data file nothing loads on the way.
+    theDiary.~TWMain();
+    std::filesystem::remove("TARNWLE.DAT");
+    std::filesystem::create_directory("TARNWLE.DAT");
+    new (&theDiary) TWMain();
+    ExpectLastEndsAsTheWalk(6);
+}
 
 class StoreFailureTest : public DiaryTest {};
 

@@ -194,6 +194,17 @@ struct DiskCallbacks {
         return true;
     }
 
+    // A file is its inode, for as long as the disk lives.
+    static FileIdentity Identify(std::FILE* file)
+    {
+        FileIdentity identity;
+        if (const Stream* stream = StreamOf(file)) {
+            identity.number = reinterpret_cast<std::uintptr_t>(stream->inode.get());
+            identity.size = static_cast<std::int64_t>(stream->inode->visible.size());
+        }
+        return identity;
+    }
+
     // The folder's names as they stand now reach the disk: new ones, renamed and removed ones.
     static bool FlushFolder(const char*)
     {
@@ -266,7 +277,7 @@ SimulatedDisk::SimulatedDisk()
     previousCalls =
         SetDiskCalls({DiskCallbacks::Open, DiskCallbacks::FlushToDisk, DiskCallbacks::Cut,
                       DiskCallbacks::Replace, DiskCallbacks::Remove, DiskCallbacks::Append,
-                      DiskCallbacks::Lock, DiskCallbacks::FlushFolder});
+                      DiskCallbacks::Lock, DiskCallbacks::FlushFolder, DiskCallbacks::Identify});
 }
 
 SimulatedDisk::~SimulatedDisk()

@@ -3,11 +3,13 @@
 // Started in a console of its own, it sets the console to the OEM code page a
 // Windows console starts with (437), runs the program in it, waits for it and
 // writes the exit status, then every line of the screen buffer up to the
-// cursor as UTF-8, into the screen file.
+// cursor as UTF-8, into the screen file; last, for every line with characters
+// on a yellow ground (highlighted), "highlighted " and those characters.
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,6 +54,8 @@ int main(int argc, char** argv)
         return 5;
     std::fprintf(out, "exit %lu\n", status);
     std::wstring row(static_cast<std::size_t>(info.dwSize.X), L' ');
+    std::vector<WORD> colours(row.size());
+    std::vector<std::wstring> highlighted;
     for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
         DWORD read = 0;
         ReadConsoleOutputCharacterW(screen, &row[0], static_cast<DWORD>(row.size()), COORD{0, y},
@@ -59,7 +63,21 @@ int main(int argc, char** argv)
         std::wstring line = row.substr(0, read);
         line.erase(line.find_last_not_of(L' ') + 1);
         std::fprintf(out, "%s\n", Utf8(line.data(), static_cast<int>(line.size())).c_str());
+        DWORD coloured = 0;
+        ReadConsoleOutputAttribute(screen, colours.data(), static_cast<DWORD>(colours.size()),
+                                   COORD{0, y}, &coloured);
+        std::wstring marked;
+        constexpr WORD kYellowGround = BACKGROUND_RED | BACKGROUND_GREEN;
+        for (DWORD x = 0; x < coloured && x < read; ++x) {
+            if ((colours[x] & (kYellowGround | BACKGROUND_BLUE)) == kYellowGround)
+                marked += row[x];
+        }
+        if (!marked.empty())
+            highlighted.push_back(marked);
     }
+    for (const std::wstring& marked : highlighted)
+        std::fprintf(out, "highlighted %s\n",
+                     Utf8(marked.data(), static_cast<int>(marked.size())).c_str());
     std::fclose(out);
     return 0;
 }

@@ -72,4 +72,18 @@ TEST_F(ToolTest, AConsoleShowsTheTextOfEveryFormatAndOfMessages)
     std::filesystem::remove(screenFile);
 }
 
+// find highlights its hits on a console with the console's own colours: no
+// brackets, and no escape codes that a console may show as they are.
+TEST_F(ToolTest, AConsoleHighlightsFindsHitsInItsOwnColours)
+{
+    MakeDiary({kEntry});
+    const std::string screenFile = (folder / "screen.txt").string();
+    const std::string screen = InNewConsole({"--dir", folder.string(), "find", "CAFE"}, screenFile);
+    EXPECT_EQ(screen.rfind("exit 0\n", 0), 0u) << screen;
+    EXPECT_NE(screen.find(kShown), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("[7m"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("[27m"), std::string::npos) << screen;
+    std::filesystem::remove(screenFile);
+}
+
 }  // namespace

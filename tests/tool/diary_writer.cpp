@@ -1,6 +1,8 @@
 // Appends entries through the store, as one copy of the program saving in a
 // tight loop, and prints each serial whose append returned success:
-//   diary_writer write FOLDER TAG COUNT
+//   diary_writer write FOLDER TAG COUNT [PAUSE]
+// It stops early when a file named "stop" appears in FOLDER, and waits PAUSE
+// milliseconds after each save when given.
 // Writers start together: each makes TAG.ready in FOLDER, then waits for a
 // file named "go" there (a Wine process takes far longer to start).
 // or checks a diary such writers left (TAG=FILE: what writer TAG printed):
@@ -39,14 +41,19 @@ bool WaitForTheStart(const std::string& tag)
     return false;
 }
 
-int Write(const std::string& tag, int count)
+int Write(const std::string& tag, int count, int pause)
 {
     if (!WaitForTheStart(tag))
         return 3;
     for (int serial = 0; serial < count; ++serial) {
+        std::error_code error;
+        if (serial % 8 == 0 && std::filesystem::exists("stop", error))
+            break;
         const std::string text = WriterText(tag, serial);
         if (testing_support::DiaryTest::AddEntryForChild(text, WriterMood(serial)) == 0)
             std::printf("%d\n", serial);
+        if (pause > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause));
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
@@ -84,8 +91,8 @@ int main(int argc, char** argv)
     if (error)
         return 2;
     testing_support::ReopenDiary();
-    if (std::strcmp(argv[1], "write") == 0 && argc == 5)
-        return Write(argv[3], std::atoi(argv[4]));
+    if (std::strcmp(argv[1], "write") == 0 && (argc == 5 || argc == 6))
+        return Write(argv[3], std::atoi(argv[4]), argc == 6 ? std::atoi(argv[5]) : 0);
     if (std::strcmp(argv[1], "verify") == 0)
         return Verify(argc, argv);
     return 2;

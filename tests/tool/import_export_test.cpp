@@ -46,7 +46,8 @@ std::vector<Stored> ReadDiary(const std::filesystem::path& folder)
         std::memcpy(&record, index.data() + at, sizeof record);
         EntryHeader header;
         std::memcpy(&header, data.data() + record.offset, sizeof header);
-        EXPECT_EQ(header.scrambled, 1);
+        const std::int32_t scrambled = header.scrambled;  // a packed field binds no reference
+        EXPECT_EQ(scrambled, 1);
         EXPECT_EQ(std::memcmp(header.magic, "TW\x1A", 3), 0);
         EXPECT_EQ(std::memcmp(&header.date, &record.date, sizeof header.date), 0);
         std::string text = data.substr(static_cast<std::size_t>(record.offset) + 47,

@@ -36,3 +36,28 @@ TEST_F(ToolTest, RepairWriteIsRefusedWhileAStoreHasTheDiaryOpen)
 }
 
 }  // namespace
+
+namespace {
+
+// Two machines that changed a synced diary apart: the service keeps one copy
+// of a file under its name and the other beside it under a changed one.
+TEST_F(ToolTest, CheckFindsASyncedFoldersConflictCopies)
+{
+    MakeDiary({"one"});
+    WriteFileBytes("TARNWLE (Robin's conflicted copy 2026-12-24).DAT", Data());
+    WriteFileBytes("tarnwli.sync-conflict-20261224-101500-ABCDEFG.dat", Index());
+    WriteFileBytes("TARNWLE.BAK", Data());  // a repair's backup is no conflict copy
+    const ToolRun check = Tool({"check"});
+    EXPECT_EQ(check.status, 1) << check.out << check.err;
+    EXPECT_NE(check.out.find("TARNWLE (Robin's conflicted copy 2026-12-24).DAT: a second copy of "
+                             "TARNWLE.DAT beside it"),
+              std::string::npos)
+        << check.out;
+    EXPECT_NE(check.out.find("tarnwli.sync-conflict-20261224-101500-ABCDEFG.dat: a second copy of "
+                             "TARNWLI.DAT"),
+              std::string::npos)
+        << check.out;
+    EXPECT_EQ(check.out.find("TARNWLE.BAK"), std::string::npos) << check.out;
+}
+
+}  // namespace

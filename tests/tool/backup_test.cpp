@@ -1,0 +1,339 @@
+// backup, verify and restore run as the user runs them: plain and encrypted
+// round trips, what each damage to a backup makes verify say, the diary that
+// must not be replaced, a damaged source, DEST faults and --keep.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/tool/tool_fixture.h"
+
+namespace fs = std::filesystem;
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
+
+namespace {
+
+// Enough text for three chunks of an encrypted backup.
+std::vector<std::string> LargeTexts()
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < 40; ++i)
+        texts.push_back(std::string(4000, static_cast<char>('a' + i % 26)) + std::to_string(i));
+    return texts;
+}
+
+class BackupTest : public ToolTest {
+protected:
+    void SetUp() override
+    {
+        ToolTest::SetUp();
+        destination = folder / "dest";
+        fs::create_directory(destination);
+        WriteFileBytes(folder / "pass.txt", "a long passphrase\r\n");
+        WriteFileBytes(folder / "wrong.txt", "a long passphrase!\n");
+    }
+
+    // Every name in DEST.
+    std::vector<std::string> InDestination() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(destination))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    // Backs up and answers the one backup made.
+    fs::path Backup(std::vector<std::string> extra = {})
+    {
+        std::vector<std::string> arguments = {"backup", destination.string()};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        const ToolRun run = Tool(arguments);
+        EXPECT_EQ(0, run.status) << run.err;
+        const std::vector<std::string> names = InDestination();
+        EXPECT_EQ(1u, names.size());
+        return names.empty() ? fs::path() : destination / names[0];
+    }
+
+    fs::path EncryptedBackup()
+    {
+        return Backup({"--encrypt", "--passphrase-file", (folder / "pass.txt").string(),
+                       "--work-factor", "10"});
+    }
+
+    ToolRun Verify(const fs::path& backup, const char* passphraseFile = "pass.txt")
+    {
+        return Tool(
+            {"verify", backup.string(), "--passphrase-file", (folder / passphraseFile).string()});
+    }
+
+    ToolRun Restore(const fs::path& backup, const fs::path& into)
+    {
+        return Tool({"restore", backup.string(), "--into", into.string(), "--passphrase-file",
+                     (folder / "pass.txt").string()});
+    }
+
+    // The restored folder holds the diary as it was, byte for byte.
+    void ExpectRestoredAsMade(const fs::path& restored)
+    {
+        EXPECT_EQ(Data(), ReadFileBytes(restored / "TARNWLE.DAT"));
+        EXPECT_EQ(Index(), ReadFileBytes(restored / "TARNWLI.DAT"));
+        EXPECT_EQ(ReadFileBytes("TARNWL.CFG"), ReadFileBytes(restored / "TARNWL.CFG"));
+        EXPECT_FALSE(fs::exists(restored / "MANIFEST.txt"));
+        EXPECT_EQ(3, std::distance(fs::directory_iterator(restored), fs::directory_iterator()));
+    }
+
+    fs::path destination;
+};
+
+TEST_F(BackupTest, APlainBackupIsTheFilesAndAManifestAndRestoresByteForByte)
+{
+    MakeDiary({"first", "second entry\r\nwith two lines", ""});
+    WriteFileBytes("TARNWL.CFG", std::string(49, '\x1e'));
+    const fs::path backup = Backup();
+    const std::string name = backup.filename().string();
+    EXPECT_EQ(0u, name.rfind("Tarnwell-", 0)) << name;
+    EXPECT_EQ(26u, name.size()) << "Tarnwell-YYYY-MM-DD-HHMMSS";
+    EXPECT_EQ(Data(), ReadFileBytes(backup / "TARNWLE.DAT"));
+    const std::string manifest = ReadFileBytes(backup / "MANIFEST.txt");
+    EXPECT_NE(std::string::npos, manifest.find("entries 3\n")) << manifest;
+    EXPECT_NE(std::string::npos, manifest.find("file TARNWLI.DAT size 84 sha256 ")) << manifest;
+    EXPECT_NE(std::string::npos, manifest.find("file TARNWL.CFG size 49 sha256 ")) << manifest;
+
+    const ToolRun verified = Verify(backup);
+    EXPECT_EQ(0, verified.status) << verified.err;
+    EXPECT_NE(std::string::npos, verified.out.find("whole: 3 entries")) << verified.out;
+    const ToolRun restored = Restore(backup, folder / "restored");
+    EXPECT_EQ(0, restored.status) << restored.err;
+    ExpectRestoredAsMade(folder / "restored");
+}
+
+TEST_F(BackupTest, AnEncryptedBackupIsOneFileThatRestoresByteForByte)
+{
+    MakeDiary(LargeTexts());
+    WriteFileBytes("TARNWL.CFG", std::string(49, '\x1e'));
+    const fs::path backup = EncryptedBackup();
+    EXPECT_EQ(".age", backup.extension().string());
+    EXPECT_EQ(0u, ReadFileBytes(backup).rfind("age-encryption.org/v1\n-> scrypt ", 0));
+    // Nothing readable of the diary in it.
+    EXPECT_EQ(std::string::npos, ReadFileBytes(backup).find("TARNWLE.DAT"));
+
+    const ToolRun verified = Verify(backup);
+    EXPECT_EQ(0, verified.status) << verified.err;
+    EXPECT_NE(std::string::npos, verified.out.find("whole: 40 entries")) << verified.out;
+    const ToolRun wrong = Verify(backup, "wrong.txt");
+    EXPECT_EQ(2, wrong.status);
+    EXPECT_NE(std::string::npos, wrong.err.find("wrong passphrase")) << wrong.err;
+
+    const ToolRun restored = Restore(backup, folder / "restored");
+    EXPECT_EQ(0, restored.status) << restored.err;
+    ExpectRestoredAsMade(folder / "restored");
+}
+
+struct BackupDamage {
+    const char* name;
+    bool encrypted;
+    void (*apply)(const fs::path& backup);
+    int status;
+    const char* says;
+};
+
+void PrintTo(const BackupDamage& damage, std::ostream* out) { *out << damage.name; }
+
+void FlipByteAt(const fs::path& file, std::int64_t at)
+{
+    std::string bytes = ReadFileBytes(file);
+    const std::size_t place =
+        static_cast<std::size_t>(at < 0 ? static_cast<std::int64_t>(bytes.size()) + at : at);
+    bytes[place] = static_cast<char>(bytes[place] ^ 0x20);
+    WriteFileBytes(file, bytes);
+}
+
+const BackupDamage kBackupDamages[] = {
+    {"EntryTextChanged", false, [](const fs::path& b) { FlipByteAt(b / "TARNWLE.DAT", 100); }, 1,
+     "TARNWLE.DAT: its SHA-256 differs"},
+    {"IndexCut", false,
+     [](const fs::path& b) {
+         const std::string index = ReadFileBytes(b / "TARNWLI.DAT");
+         WriteFileBytes(b / "TARNWLI.DAT", index.substr(0, index.size() - 28));
+     },
+     1, "TARNWLI.DAT: 1,092 bytes, MANIFEST.txt says 1,120"},
+    {"DataFileGone", false, [](const fs::path& b) { fs::remove(b / "TARNWLE.DAT"); }, 1,
+     "TARNWLE.DAT: missing"},
+    {"ManifestGone", false, [](const fs::path& b) { fs::remove(b / "MANIFEST.txt"); }, 2,
+     "not a backup"},
+    {"ManifestChanged", false, [](const fs::path& b) { FlipByteAt(b / "MANIFEST.txt", 20); }, 1,
+     "MANIFEST.txt: damaged"},
+    // A flipped case is another MAC; a flipped digit is none at all: either way, damage.
+    // A letter's case flipped is another MAC, a digit's is no base64 at all: damage either way.
+    {"HeaderMacFlipped", true, [](const fs::path& b) { FlipByteAt(b, 120); }, 1,
+     "damaged: the age header's MAC"},
+    {"MiddleChunkFlipped", true, [](const fs::path& b) { FlipByteAt(b, 70000); }, 1,
+     "chunk 2 (from byte 65718) fails its authentication"},
+    {"LastChunkFlipped", true, [](const fs::path& b) { FlipByteAt(b, -100); }, 1,
+     "chunk 3 (from byte 131270) fails its authentication"},
+    {"CutShort", true, [](const fs::path& b) { fs::resize_file(b, fs::file_size(b) - 5000); }, 1,
+     "chunk 3"},
+    {"CutAtAChunkEnd", true, [](const fs::path& b) { fs::resize_file(b, 166 + 2 * 65552); }, 1,
+     "cut short after chunk 2"},
+};
+
+class BackupDamageTest : public BackupTest, public ::testing::WithParamInterface<BackupDamage> {};
+
+TEST_P(BackupDamageTest, VerifySaysWhatAndRestoreRefuses)
+{
+    MakeDiary(LargeTexts());
+    const fs::path backup = GetParam().encrypted ? EncryptedBackup() : Backup();
+    GetParam().apply(backup);
+    const ToolRun verified = Verify(backup);
+    EXPECT_EQ(GetParam().status, verified.status) << verified.out << verified.err;
+    EXPECT_NE(std::string::npos, verified.err.find(GetParam().says)) << verified.err;
+    EXPECT_FALSE(ShowsACrash(verified));
+
+    const ToolRun restored = Restore(backup, folder / "restored");
+    EXPECT_EQ(GetParam().status, restored.status) << restored.err;
+    // Nothing of the diary restored, and no leftovers.
+    EXPECT_TRUE(fs::is_empty(folder / "restored"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backups, BackupDamageTest, ::testing::ValuesIn(kBackupDamages),
+                         [](const ::testing::TestParamInfo<BackupDamage>& param) {
+                             return std::string(param.param.name);
+                         });
+
+TEST_F(BackupTest, RestoreNeverReplacesADiary)
+{
+    MakeDiary({"kept"});
+    const fs::path backup = Backup();
+    for (const char* file : {"TARNWLE.DAT", "TARNWLI.DAT", "TARNWL.CFG"}) {
+        SCOPED_TRACE(file);
+        const fs::path into = folder / (std::string("into-") + file);
+        fs::create_directory(into);
+        WriteFileBytes(into / file, "someone's own");
+        const ToolRun restored = Restore(backup, into);
+        EXPECT_EQ(2, restored.status);
+        EXPECT_NE(std::string::npos, restored.err.find("already holds a diary")) << restored.err;
+        EXPECT_EQ("someone's own", ReadFileBytes(into / file));
+        EXPECT_EQ(1, std::distance(fs::directory_iterator(into), fs::directory_iterator()));
+    }
+}
+
+TEST_F(BackupTest, ADamagedDiaryIsNotBackedUpUnlessAskedAndThenSaysSo)
+{
+    MakeDiary({"one", "two", "three"});
+    const std::string index = Index();
+    WriteFileBytes("TARNWLI.DAT", index.substr(0, 28));  // two entries fall out of the index
+    const ToolRun refused = Tool({"backup", destination.string()});
+    EXPECT_EQ(1, refused.status);
+    EXPECT_NE(std::string::npos, refused.err.find("run \"check\"")) << refused.err;
+    EXPECT_NE(std::string::npos, refused.err.find("--anyway")) << refused.err;
+    EXPECT_TRUE(InDestination().empty());
+
+    const fs::path backup = Backup({"--anyway"});
+    EXPECT_EQ(Data(), ReadFileBytes(backup / "TARNWLE.DAT"));
+    // Whole: exactly as damaged as when it was taken, and restorable for a repair.
+    const ToolRun verified = Verify(backup);
+    EXPECT_EQ(0, verified.status) << verified.err;
+    EXPECT_NE(std::string::npos, verified.out.find("as it is with 1 problem")) << verified.out;
+    EXPECT_EQ(0, Restore(backup, folder / "restored").status);
+    EXPECT_EQ(Data(), ReadFileBytes(folder / "restored" / "TARNWLE.DAT"));
+}
+
+TEST_F(BackupTest, ADestinationThatCannotTakeItIsReportedAndNothingIsLeft)
+{
+    MakeDiary({"one"});
+    WriteFileBytes(folder / "a-file", "x");
+    const struct {
+        fs::path destination;
+        const char* says;
+    } cases[] = {
+        {folder / "missing", "no such folder"},
+        {folder / "a-file", "not a folder"},
+    };
+    for (const auto& c : cases) {
+        for (bool encrypt : {false, true}) {
+            std::vector<std::string> arguments = {"backup", c.destination.string()};
+            if (encrypt)
+                arguments.insert(arguments.end(), {"--encrypt", "--passphrase-file",
+                                                   (folder / "pass.txt").string()});
+            const ToolRun run = Tool(arguments);
+            EXPECT_EQ(2, run.status) << c.says;
+            EXPECT_NE(std::string::npos, run.err.find(c.says)) << run.err;
+        }
+    }
+    EXPECT_FALSE(fs::exists(folder / "missing"));
+}
+
+// A small disk the test command mounts (a tmpfs of a few dozen KiB); skipped without it.
+TEST_F(BackupTest, AFullDiskLeavesNothingUnderAFinalNameAndNoTemporaryFile)
+{
+    const char* smallDisk = std::getenv("TARNWELL_SMALL_DISK");
+    if (!smallDisk || !*smallDisk)
+        GTEST_SKIP() << "no small disk (TARNWELL_SMALL_DISK) to fill";
+#ifdef _WIN32
+    const fs::path disk = std::string("Z:") + smallDisk;
+#else
+    const fs::path disk = smallDisk;
+#endif
+    MakeDiary(LargeTexts());  // 160 KiB: more than the disk holds
+    destination = disk / "backups";
+    fs::create_directory(destination);
+    for (bool encrypt : {false, true}) {
+        std::vector<std::string> arguments = {"backup", destination.string()};
+        if (encrypt)
+            arguments.insert(arguments.end(),
+                             {"--encrypt", "--passphrase-file", (folder / "pass.txt").string(),
+                              "--work-factor", "10"});
+        const ToolRun run = Tool(arguments);
+        EXPECT_EQ(2, run.status) << run.out;
+        EXPECT_NE(std::string::npos, run.err.find("cannot write")) << run.err;
+        EXPECT_TRUE(InDestination().empty());
+    }
+    fs::remove_all(destination);
+}
+
+TEST_F(BackupTest, KeepRemovesOnlyTheOldestOfItsOwnBackups)
+{
+    MakeDiary({"one"});
+    for (const char* old : {"Tarnwell-2020-01-01-000000", "Tarnwell-2021-01-01-000000"})
+        fs::create_directory(destination / old);
+    WriteFileBytes(destination / "Tarnwell-2022-01-01-000000.tar.age", "old");
+    fs::create_directory(destination / "Tarnwell-notes");
+    WriteFileBytes(destination / "Tarnwell-2019-01-01-000000.txt", "not ours");
+    // An old backup with a file of the user's in it keeps that file, and so stays.
+    fs::create_directory(destination / "Tarnwell-2018-01-01-000000");
+    WriteFileBytes(destination / "Tarnwell-2018-01-01-000000" / "mine.txt", "mine");
+
+    const ToolRun run = Tool({"backup", destination.string(), "--keep", "2"});
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("Removed the older backup")) << run.out;
+    std::vector<std::string> names = InDestination();
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(5u, names.size());
+    EXPECT_EQ("Tarnwell-2018-01-01-000000", names[0]);
+    EXPECT_EQ("Tarnwell-2019-01-01-000000.txt", names[1]);
+    EXPECT_EQ("Tarnwell-2022-01-01-000000.tar.age", names[2]);
+    EXPECT_EQ("Tarnwell-notes", names[4]);
+    EXPECT_EQ("mine", ReadFileBytes(destination / names[0] / "mine.txt"));
+}
+
+TEST_F(BackupTest, APassphraseMustBeGivenAndNotEmpty)
+{
+    MakeDiary({"one"});
+    WriteFileBytes(folder / "empty.txt", "\n");
+    const ToolRun empty = Tool({"backup", destination.string(), "--encrypt", "--passphrase-file",
+                                (folder / "empty.txt").string()});
+    EXPECT_EQ(2, empty.status);
+    EXPECT_NE(std::string::npos, empty.err.find("an empty passphrase is refused")) << empty.err;
+    const ToolRun missing = Tool({"backup", destination.string(), "--encrypt", "--passphrase-file",
+                                  (folder / "none.txt").string()});
+    EXPECT_EQ(2, missing.status);
+    EXPECT_NE(std::string::npos, missing.err.find("none.txt: cannot open")) << missing.err;
+    const ToolRun plain = Tool({"backup", destination.string(), "--passphrase-file", "pass.txt"});
+    EXPECT_EQ(2, plain.status) << "a passphrase without --encrypt";
+    EXPECT_TRUE(InDestination().empty());
+}
+
+}  // namespace

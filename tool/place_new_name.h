@@ -1,0 +1,14 @@
+// Renames that never replace: a backup or a restored diary file goes in under
+// a name nothing holds yet, or not at all.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// Renames the file or folder `from` to `to` in one step, failing when `to`
+// exists; then flushes the folder's entries to the disk. Answers an empty
+// text or why not.
+std::string PlaceUnderNewName(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Flushes a folder's entries (new names, renames) to the disk; nothing to do on Windows.
+bool FlushFolder(const std::filesystem::path& folder);

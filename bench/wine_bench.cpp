@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "bench/graph_steps.h"
 #include "bench/workloads.h"
 #include "store/diary_store.h"
 #include "store/system_seams.h"
@@ -177,6 +178,8 @@ int main(int argc, char** argv)
                 std::printf(" %d entries %ld KB;", size, kilobytes);
             std::printf("\n");
             MeasureStartUp(bench::DiaryFolder(), entries);
+            bench::MeasureGraphSteps(ExecutableFolder() + "\\TARNWL.EXE", bench::DiaryFolder(),
+                                     entries);
         }
     }
     bench::RemoveDiary();

@@ -6,7 +6,8 @@
 // that many bytes of data file and of index file, one byte giving the settings
 // file's length and its bytes; every later byte is an operation, some followed
 // by their own bytes. The files live on the simulated disk (whose flush to the
-// disk costs nothing), so the target leaves no file anywhere.
+// disk costs nothing), so the target leaves no file anywhere. At the end a
+// repair of whatever the files then hold is checked against the program's walk.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -14,18 +15,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <climits>
+#include <filesystem>
 #include <new>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "fuzz/diary_model.h"
 #include "graph/mood_statistics.h"
 #include "settings/settings_file.h"
 #include "store/diary_store.h"
 #include "store/entry_search.h"
+#include "store/shown_entries.h"
 #include "store/system_seams.h"
 #include "store/text_export.h"
 #include "tests/support/simulated_disk.h"
 #include "tests/support/statistics_walk.h"
+#include "tool/index_repair.h"
 
 using testing_support::DiskCall;
 
@@ -201,7 +208,7 @@ void ReplaceFiles(DiaryModel& model, Input& input)
 void ExportAndCheck(DiaryModel& model)
 {
     FUZZ_CHECK(ExportDiaryToText() == ExportResult::Written);
-    FUZZ_CHECK(!disk.Exists(std::string(kExportFileName) + kTemporarySuffix));
+    FUZZ_CHECK(disk.Temporaries().empty());
     if (model.First() == 0) {
         model.position = model.records - 1;
         model.CheckLoaded();
@@ -297,6 +304,74 @@ void SettleFault(Fault& fault, DiaryModel& model)
     StepAndCheck(model, &TWMain::First, &DiaryModel::First);
 }
 
+bool FlushOnly(std::FILE* file) { return std::fflush(file) == 0; }
+
+void PutRealFile(const char* name, const std::string& bytes)
+{
+    std::FILE* file = std::fopen(name, "wb");
+    FUZZ_CHECK(file && (bytes.empty() || std::fwrite(bytes.data(), bytes.size(), 1, file) == 1));
+    std::fclose(file);
+}
+
+std::string RealFileBytes(const char* name)
+{
+    std::string bytes;
+    if (std::FILE* file = std::fopen(name, "rb")) {
+        char block[4096];
+        for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
+            bytes.append(block, got);
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+// repair --write on what the diary files hold at the end: afterwards the
+// program shows every entry it showed before, byte for byte and in order, the
+// data file is as it was, and a second repair finds nothing to do. The tool
+// reads the disk itself, so this runs on real files in a folder of its own,
+// removed again, with only the flush to the disk left out.
+void RepairAndCheck()
+{
+    const std::string data = disk.Contents(kDataName);
+    const std::string index = disk.Contents(kIndexName);
+    theDiary.~TWMain();
+    DiskCalls flushOnly{};
+    flushOnly.flushToDisk = FlushOnly;
+    const DiskCalls simulated = SetDiskCalls(flushOnly);
+    const std::filesystem::path home = std::filesystem::current_path();
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("tarnwell-fuzz-repair-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    PutRealFile(kDataName, data);
+    PutRealFile(kIndexName, index);
+
+    new (&theDiary) TWMain();
+    const auto dataSize = static_cast<std::int64_t>(data.size());
+    const std::vector<ShownEntry> before = WalkShownEntries(dataSize);
+    theDiary.CloseFiles();
+    static std::FILE* const nowhere = std::fopen("/dev/null", "w");
+    FUZZ_CHECK(RepairIndex({true, true}, nowhere, nowhere) == 0);
+    char* said = nullptr;
+    std::size_t saidLength = 0;
+    std::FILE* out = open_memstream(&said, &saidLength);
+    FUZZ_CHECK(RepairIndex({false, false}, out, nowhere) == 0);
+    std::fclose(out);
+    FUZZ_CHECK(std::strstr(said, "TARNWLI.DAT is sound") != nullptr);
+    std::free(said);
+    FUZZ_CHECK(RealFileBytes(kDataName) == data);
+    theDiary.~TWMain();
+    new (&theDiary) TWMain();
+    std::string missing;
+    FUZZ_CHECK(KeepsInOrder(before, WalkShownEntries(dataSize), missing));
+    theDiary.~TWMain();
+
+    std::filesystem::current_path(home);
+    std::filesystem::remove_all(folder);
+    SetDiskCalls(simulated);
+    new (&theDiary) TWMain();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -320,7 +395,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     theDiary.~TWMain();
     disk.ResetCounts();
     fuzzChecksOn = true;
-    RemoveDiskFile((std::string(kExportFileName) + kTemporarySuffix).c_str());
     disk.Put(kSettingsFileName, settings);
     disk.Put(kDataName, model.data);
     disk.Put(kIndexName, model.index);
@@ -396,5 +470,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         for (int i = 0; i < 100000 && theDiary.Previous() == 0; ++i) {
         }
     }
+    RepairAndCheck();
     return 0;
 }

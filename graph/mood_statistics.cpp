@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "store/diary_store.h"
-#include "store/file_identity.h"
+#include "store/system_seams.h"
 
 std::int32_t entryCount;
 float averageMood;
@@ -19,9 +19,11 @@ namespace {
 // still hold, and a recomputation goes on from them over the new entries only.
 struct CountedEntries {
     bool known = false;
-    std::uint64_t opening = 0;  // of the store's files
-    FileIdentity data;          // both as found before that walk
-    FileIdentity index;
+    // The store's opening of its files: while open, a file stays the one
+    // opened whatever is renamed over its name; a file opened anew may be
+    // another, even one the system gives the old one's number.
+    std::uint64_t opening = 0;
+    long long dataSize = -1;  // as found before that walk
     std::int32_t count = 0;
     float sum = 0.0f;  // added to in diary order, as a full walk adds
     IndexRecord lastRecord{};
@@ -40,18 +42,15 @@ void AppendDate(std::size_t at, const char* format)
 }
 
 // The counted entries may be gone on with when both files are the ones counted,
-// open since (a closed file's identity may pass to a new one), neither shorter,
-// and the first entry loads from the files alone: a first record that points
-// nowhere leaves in the header whatever was loaded before.
-bool MayGoOn(const FileIdentity& data, const FileIdentity& index)
+// neither shorter, and the first entry loads from the files alone: a first
+// record that points nowhere leaves in the header whatever was loaded before.
+bool MayGoOn(long long dataSize)
 {
     if (!counted.known || counted.opening != theDiary.Opening() || !theDiary.dataFile ||
         theDiary.currentRecord.offset < 0)
         return false;
-    if (!data.SameFileAs(counted.data) || !index.SameFileAs(counted.index))
-        return false;
-    if (data.size < counted.data.size ||
-        (data.size != counted.data.size && counted.headersEnd > counted.data.size))
+    if (dataSize < counted.dataSize ||
+        (dataSize != counted.dataSize && counted.headersEnd > counted.dataSize))
         return false;
     return std::int64_t{indexSize} >= std::int64_t{counted.count} * kIndexRecordLength;
 }
@@ -65,8 +64,7 @@ void NoteHeaderEnd(std::int64_t& headersEnd)
 
 void Recompute(std::int32_t& barCount, std::int32_t barMoods[kMaxBars + 1])
 {
-    const FileIdentity data = IdentifyFile(theDiary.dataFile);
-    const FileIdentity index = IdentifyFile(theDiary.indexFile);
+    const long long dataSize = DiskFileSize(theDiary.dataFile);
     theDiary.First();
     AppendDate(0, "From %s %s %s %s to ");
 
@@ -74,7 +72,7 @@ void Recompute(std::int32_t& barCount, std::int32_t barMoods[kMaxBars + 1])
     std::int32_t count = 1;
     std::int64_t headersEnd = 0;
     NoteHeaderEnd(headersEnd);
-    if (MayGoOn(data, index)) {
+    if (MayGoOn(dataSize)) {
         // Where a walk would stand after the last counted entry, in one step.
         theDiary.SkipTo((counted.count - 1) * kIndexRecordLength);
         if (std::memcmp(&theDiary.currentRecord, &counted.lastRecord, sizeof counted.lastRecord) ==
@@ -101,10 +99,9 @@ void Recompute(std::int32_t& barCount, std::int32_t barMoods[kMaxBars + 1])
     entryCount = count;
     averageMood = sum / static_cast<float>(count);
 
-    counted.known = !theDiary.readFailed && data.Known() && index.Known();
+    counted.known = !theDiary.readFailed && dataSize >= 0;
     counted.opening = theDiary.Opening();
-    counted.data = data;
-    counted.index = index;
+    counted.dataSize = dataSize;
     counted.count = count;
     counted.sum = sum;
     counted.lastRecord = theDiary.currentRecord;

@@ -94,6 +94,9 @@ say "benchmarks (figures, not pass or fail)"
 (cd "$TARNWELL_BUILD/windows" && "$WINE" wine_bench.exe) || status=1
 (cd "$TARNWELL_BUILD/native" && bench/tool_bench --benchmark_color=false) || status=1
 (cd "$TARNWELL_BUILD/windows" && "$WINE" tool_bench.exe) || status=1
+# backup, plain and encrypted, next to a flushed copy of the two files.
+(cd "$TARNWELL_BUILD/native" && bench/backup_bench --benchmark_color=false) || status=1
+(cd "$TARNWELL_BUILD/windows" && "$WINE" backup_bench.exe) || status=1
 (cd "$TARNWELL_BUILD/native" && bench/import_bench --benchmark_color=false) || status=1
 (cd "$TARNWELL_BUILD/windows" && "$WINE" import_bench.exe) || status=1
 # What one save costs with its flushes to the disk, natively and under Wine.

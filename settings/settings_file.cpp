@@ -72,8 +72,8 @@ int TWMain::SaveSettings()
 {
     // The new record goes into a file of its own and replaces the old one only
     // when whole: a save that fails part-way must not leave the gate open.
-    const std::string temporary = std::string(kSettingsFileName) + kTemporarySuffix;
-    std::FILE* file = OpenDiskFile(temporary.c_str(), "w+b");
+    std::string temporary;
+    std::FILE* file = CreateBesideDiskFile(kSettingsFileName, temporary);
     if (!file) {
         ShowSystemMessage("Cannot create configuration file");
         return 1;

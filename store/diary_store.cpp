@@ -9,6 +9,7 @@
 #include "store/byte_copy.h"
 #include "store/diary_lock.h"
 #include "store/entry_lines.h"
+#include "store/record_reach.h"
 #include "store/system_seams.h"
 #include "store/stream_position.h"
 
@@ -235,9 +236,8 @@ void TWMain::ForgetReadAhead()
 void TWMain::FindStoredEntry(std::int32_t offset, const IndexRecord& lengths, EntryHeader& header,
                              const char*& text, std::size_t& textBytes)
 {
-    const auto headerBytes =
-        static_cast<std::size_t>(ClampLength(lengths.headerLength, kHeaderLength));
-    const auto wanted = static_cast<std::size_t>(ClampLength(lengths.textLength, kMaxReadText));
+    const auto headerBytes = static_cast<std::size_t>(HeaderBytesRead(lengths));
+    const auto wanted = static_cast<std::size_t>(TextBytesAsked(lengths));
     // The text always starts right after a full-sized header, whatever the
     // record says the header holds; a short file gives what it has.
     const bool failedBefore = readFailed;

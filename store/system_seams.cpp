@@ -1,17 +1,24 @@
 #include "store/system_seams.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <random>
+#include <chrono>
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -153,9 +160,50 @@ LockResult SystemLock(std::FILE* file, long long byte, LockMode mode)
 #endif
 }
 
-const DiskCalls kSystemDiskCalls = {SystemOpen,    SystemFlushToDisk, SystemCut,
-                                    SystemReplace, SystemRemove,      SystemAppend,
-                                    SystemLock,    FlushFolderOf,     SystemIdentifyFile};
+long long SystemFileSize(std::FILE* file)
+{
+#ifdef _WIN32
+    LARGE_INTEGER size{};
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    return handle != INVALID_HANDLE_VALUE && GetFileSizeEx(handle, &size) ? size.QuadPart : -1;
+#else
+    struct stat status {};
+    return fstat(fileno(file), &status) == 0 ? status.st_size : -1;
+#endif
+}
+
+std::FILE* SystemCreateNew(const char* name)
+{
+#ifdef _WIN32
+    const HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = GetLastError() == ERROR_FILE_EXISTS ? EEXIST : EACCES;
+        return nullptr;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(descriptor, "w+b");
+    if (!file)
+        _close(descriptor);
+    return file;
+#else
+    const int descriptor = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        return nullptr;
+    std::FILE* file = fdopen(descriptor, "w+b");
+    if (!file)
+        ::close(descriptor);
+    return file;
+#endif
+}
+
+const DiskCalls kSystemDiskCalls = {SystemOpen,     SystemFlushToDisk, SystemCut,  SystemReplace,
+                                    SystemRemove,   SystemAppend,      SystemLock, FlushFolderOf,
+                                    SystemFileSize, SystemCreateNew};
 DiskCalls currentDiskCalls = kSystemDiskCalls;
 
 }  // namespace
@@ -200,7 +248,8 @@ DiskCalls SetDiskCalls(const DiskCalls& calls)
     currentDiskCalls.lock = calls.lock ? calls.lock : kSystemDiskCalls.lock;
     currentDiskCalls.flushFolder =
         calls.flushFolder ? calls.flushFolder : kSystemDiskCalls.flushFolder;
-    currentDiskCalls.identify = calls.identify ? calls.identify : kSystemDiskCalls.identify;
+    currentDiskCalls.size = calls.size ? calls.size : kSystemDiskCalls.size;
+    currentDiskCalls.createNew = calls.createNew ? calls.createNew : kSystemDiskCalls.createNew;
     return previous;
 }
 
@@ -235,7 +284,22 @@ LockResult LockDiskFile(std::FILE* file, long long byte, LockMode mode)
 
 bool FlushDiskFolder(const char* name) { return currentDiskCalls.flushFolder(name); }
 
-FileIdentity IdentifyFile(std::FILE* file)
+long long DiskFileSize(std::FILE* file) { return file ? currentDiskCalls.size(file) : -1; }
+
+std::FILE* CreateBesideDiskFile(const std::string& target, std::string& name)
 {
-    return file ? currentDiskCalls.identify(file) : FileIdentity{};
+    static std::mt19937_64 names(
+        std::random_device{}() ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    constexpr int kTries = 32;  // a taken name is tried again under another
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        char unique[17];
+        std::snprintf(unique, sizeof unique, "%016" PRIx64, names());
+        name = target + "." + unique + kTemporarySuffix;
+        if (std::FILE* file = currentDiskCalls.createNew(name.c_str()))
+            return file;
+        if (errno != EEXIST)
+            return nullptr;
+    }
+    return nullptr;
 }

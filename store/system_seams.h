@@ -5,9 +5,8 @@
 
 #include <cstddef>
 #include <cstdio>
-
-#include "store/file_identity.h"
 #include <ctime>
+#include <string>
 
 using ClockFunction = std::time_t (*)();
 using SystemMessageFunction = void (*)(const char* text);
@@ -45,8 +44,11 @@ struct DiskCalls {
     LockResult (*lock)(std::FILE* file, long long byte, LockMode mode);
     // Puts the names of the folder holding `name` on the disk (a new file's too).
     bool (*flushFolder)(const char* name);
-    // Which file the stream reads and its size, without moving the stream.
-    FileIdentity (*identify)(std::FILE* file);
+    // The size of the file the stream reads, without moving the stream; -1 when unknown.
+    long long (*size)(std::FILE* file);
+    // Creates `name` for writing and reading ("w+b"), only if no file or link
+    // has that name: never an existing file, never through a link.
+    std::FILE* (*createNew)(const char* name);
 };
 
 // Installs `calls` (a null member keeps the system's own) and answers the calls
@@ -55,6 +57,13 @@ DiskCalls SetDiskCalls(const DiskCalls& calls);
 
 // Appended to a file's name for the new copy written beside it before it replaces the old.
 constexpr const char* kTemporarySuffix = ".tmp";
+
+// A new file beside `target`, in the same folder, named `target`.<random>.tmp
+// and created exclusively (O_CREAT|O_EXCL|O_NOFOLLOW natively, CREATE_NEW on
+// Windows): a link or a file planted under a name it might take is never
+// written through, and a copy left by a crash is never in the way. Sets
+// `name`; answers the stream ("w+b"), or nullptr with errno set.
+std::FILE* CreateBesideDiskFile(const std::string& target, std::string& name);
 
 std::FILE* OpenDiskFile(const char* name, const char* mode);
 // fflush, then the system's flush to the disk (_commit on Windows, fsync elsewhere).
@@ -68,6 +77,9 @@ bool RemoveDiskFile(const char* name);
 // Makes the name of a file created since the folder was last flushed survive a
 // power cut (fsync of the folder natively; Windows keeps names itself).
 bool FlushDiskFolder(const char* name);
+// The size of the file on the disk (what the stream holds unwritten left out),
+// without moving the stream; -1 for a null stream or when the system cannot tell.
+long long DiskFileSize(std::FILE* file);
 // One write of `size` bytes at the end of a file opened for appending: another
 // process's save never lands inside it (both hold the save lock).
 bool AppendToDiskFile(std::FILE* file, const void* bytes, std::size_t size);

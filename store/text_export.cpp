@@ -130,8 +130,8 @@ ExportResult ExportDiaryToText(const char* fileName)
 {
     // Written beside the old export and put in its place only when whole: a
     // failed export leaves the previous one as it was.
-    const std::string temporary = std::string(fileName) + kTemporarySuffix;
-    std::FILE* file = OpenDiskFile(temporary.c_str(), "w+b");
+    std::string temporary;
+    std::FILE* file = CreateBesideDiskFile(fileName, temporary);
     if (!file)
         return ExportResult::CannotCreate;
     // Large blocks: the export writes as many bytes as the whole data file holds.

@@ -1,4 +1,4 @@
-// `check`: the report, one problem a line, then the summary.
+// `check`: the report, one problem a line, then the notes and the summary.
 #include <cstdio>
 
 #include <algorithm>
@@ -20,6 +20,8 @@ int RunCheck()
     const std::vector<std::string> copies = ConflictCopies();
     for (const std::string& copy : copies)
         std::printf("%s\n", ConflictCopyProblem(copy).c_str());
+    for (const std::string& note : report.notes)
+        std::printf("%s\n", note.c_str());
     std::printf("%s\n", report.Summary().c_str());
     return copies.empty() ? report.ExitStatus() : std::max(report.ExitStatus(), 1);
 }

@@ -9,11 +9,17 @@
 struct CheckReport {
     std::string error;         // the files cannot be read; nothing else is valid then
     std::int64_t entries = 0;  // whole entries found in the data file
+    // One line a problem, at most the first 100 of each kind, then how many
+    // more of each kind there are.
     std::vector<std::string> problems;
+    std::int64_t problemCount = 0;
+    // What is not as the program writes it but loses nothing and needs no
+    // repair (bytes a save cut short left after the last entry).
+    std::vector<std::string> notes;
 
     // "1,234 entries, no problems" or "1,234 entries, 3 problems".
     std::string Summary() const;
-    int ExitStatus() const { return !error.empty() ? 2 : problems.empty() ? 0 : 1; }
+    int ExitStatus() const { return !error.empty() ? 2 : problemCount == 0 ? 0 : 1; }
 };
 
 // Checks the diary of the current folder.

@@ -242,7 +242,9 @@ DataScan ScanDataFile(std::FILE* file, const std::vector<std::int32_t>& knownSta
                 defect = whole ? HeaderDefect(header, position, scan.fileSize)
                                : "an entry header cut short by the end of the file";
             const std::int64_t next = NextPlausibleHeader(reader, position + 1, scan.fileSize);
-            scan.strays.push_back({position, next, defect});
+            scan.lastStray = {position, next, defect};
+            if (++scan.strayCount <= kListedOfAKind)
+                scan.strays.push_back(scan.lastStray);
             position = next;
             continue;
         }
@@ -253,7 +255,8 @@ DataScan ScanDataFile(std::FILE* file, const std::vector<std::int32_t>& knownSta
         for (; known != knownStarts.end() && *known < next; ++known) {
             EntryHeader inner{};
             if (ReadHeaderAt(reader, *known, inner) && IsPlausible(inner, *known, scan.fileSize)) {
-                scan.overlaps.push_back({position, *known});
+                if (++scan.overlapCount <= kListedOfAKind)
+                    scan.overlaps.push_back({position, *known});
                 next = *known;
                 break;
             }
@@ -262,4 +265,12 @@ DataScan ScanDataFile(std::FILE* file, const std::vector<std::int32_t>& knownSta
     }
     scan.readFailed = reader.failed;
     return scan;
+}
+
+const FoundEntry* DataScan::EntryAt(std::int64_t offset) const
+{
+    const auto found = std::lower_bound(
+        entries.begin(), entries.end(), offset,
+        [](const FoundEntry& entry, std::int64_t at) { return entry.offset < at; });
+    return found != entries.end() && found->offset == offset ? &*found : nullptr;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "store/diary_format.h"
+#include "tool/problem_list.h"
 
 constexpr const char* kDataFile = "TARNWLE.DAT";
 constexpr const char* kIndexFile = "TARNWLI.DAT";
@@ -48,12 +49,23 @@ struct Overlap {
     std::int64_t next;
 };
 
+// Strays and overlaps are kept only as far as they are listed (a damaged file
+// may hold millions), and counted in full.
 struct DataScan {
     std::int64_t fileSize = 0;
     std::vector<FoundEntry> entries;  // in file order
-    std::vector<StrayBytes> strays;
-    std::vector<Overlap> overlaps;
+    std::vector<StrayBytes> strays;   // the first kListedOfAKind
+    std::int64_t strayCount = 0;
+    StrayBytes lastStray{0, 0, {}};  // valid when strayCount > 0
+    std::vector<Overlap> overlaps;   // the first kListedOfAKind
+    std::int64_t overlapCount = 0;
     bool readFailed = false;
+
+    // Bytes after the last whole entry that form no entry, as a save cut short
+    // leaves them; the store never reads them.
+    bool EndsInStrayBytes() const { return strayCount > 0 && lastStray.end == fileSize; }
+    // The entry starting at `offset`, or nullptr.
+    const FoundEntry* EntryAt(std::int64_t offset) const;
 };
 
 // Walks the data file from its first byte, entry after entry, and past bytes

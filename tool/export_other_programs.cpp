@@ -232,7 +232,8 @@ std::string WriteMarkdownFolder(const std::string& folder)
         std::filesystem::create_directories(file.parent_path(), error);
         const std::string failure =
             error ? file.parent_path().string() + ": cannot make the folder"
-                  : WriteReplacing(file.string(), [&](std::FILE* out) { return Put(out, text); });
+                  : WriteReplacing(file.string(),
+                                   [&dayText = text](std::FILE* out) { return Put(out, dayText); });
         if (!failure.empty()) {
             std::filesystem::remove_all(temporary, error);
             return failure;

@@ -34,8 +34,8 @@ std::string ReplaceFailed(const std::string& target)
 // (and a test's simulated one) the same way.
 std::string WriteReplacing(const std::string& target, const std::function<bool(std::FILE*)>& write)
 {
-    const std::string temporary = target + kTemporarySuffix;
-    std::FILE* file = OpenDiskFile(temporary.c_str(), "wb");
+    std::string temporary;
+    std::FILE* file = CreateBesideDiskFile(target, temporary);
     if (!file)
         return Failed(target, "create it", errno);
     bool written = write(file);

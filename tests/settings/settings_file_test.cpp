@@ -136,7 +136,7 @@ TEST_F(SettingsTest, UncreatableFileIsReportedAndMemoryKept)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Cannot create configuration file");
     EXPECT_STREQ(theSettings.userName, "Anna");
-    EXPECT_FALSE(std::filesystem::exists("TARNWL.CFG.tmp"));
+    EXPECT_TRUE(testing_support::TemporaryFilesHere().empty());
 }
 
 }  // namespace

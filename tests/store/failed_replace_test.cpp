@@ -47,12 +47,12 @@ TEST_F(FailedReplaceTest, SettingsKeepTheOldFileWhenTheFlushOrReplaceFails)
         EXPECT_EQ(messages[0], failFlush ? "Cannot write configuration file"
                                          : "Cannot create configuration file");
         EXPECT_EQ(ReadFileBytes("TARNWL.CFG"), std::string(49, 'k'));
-        EXPECT_FALSE(std::filesystem::exists("TARNWL.CFG.tmp"));
+        EXPECT_TRUE(testing_support::TemporaryFilesHere().empty());
     }
     SetDiskCalls({});
     ASSERT_EQ(theDiary.SaveSettings(), 0);
     EXPECT_EQ(ReadFileBytes("TARNWL.CFG").substr(0, 5), std::string("Anna\0", 5));
-    EXPECT_FALSE(std::filesystem::exists("TARNWL.CFG.tmp"));
+    EXPECT_TRUE(testing_support::TemporaryFilesHere().empty());
 }
 
 TEST_F(FailedReplaceTest, ExportKeepsTheOldFileWhenTheFlushOrReplaceFails)
@@ -67,12 +67,12 @@ TEST_F(FailedReplaceTest, ExportKeepsTheOldFileWhenTheFlushOrReplaceFails)
         EXPECT_EQ(ExportDiaryToText(),
                   failFlush ? ExportResult::WriteFailed : ExportResult::CannotCreate);
         EXPECT_EQ(ReadFileBytes("TARNWL.TXT"), "the export before");
-        EXPECT_FALSE(std::filesystem::exists("TARNWL.TXT.tmp"));
+        EXPECT_TRUE(testing_support::TemporaryFilesHere().empty());
     }
     SetDiskCalls({});
     ASSERT_EQ(ExportDiaryToText(), ExportResult::Written);
     EXPECT_EQ(std::filesystem::file_size("TARNWL.TXT"), 103u);
-    EXPECT_FALSE(std::filesystem::exists("TARNWL.TXT.tmp"));
+    EXPECT_TRUE(testing_support::TemporaryFilesHere().empty());
 }
 
 }  // namespace

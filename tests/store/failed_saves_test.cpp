@@ -84,7 +84,7 @@ TEST_F(FailedSavesTest, SettingsSaveLeavesTheOldFileAtEveryFailure)
         [&](DiskCall kind, bool succeeds) {
             messages.clear();
             const int result = theDiary.SaveSettings();
-            EXPECT_FALSE(current->Exists("TARNWL.CFG.tmp"));
+            EXPECT_TRUE(current->Temporaries().empty());
             if (succeeds) {
                 EXPECT_EQ(result, 0);
                 EXPECT_EQ(current->Contents("TARNWL.CFG").substr(0, 5), std::string("Anna\0", 5));
@@ -125,7 +125,7 @@ TEST_F(FailedSavesTest, ExportLeavesTheOldFileAtEveryFailure)
         },
         [&](DiskCall kind, bool succeeds) {
             const ExportResult result = ExportDiaryToText();
-            EXPECT_FALSE(current->Exists("TARNWL.TXT.tmp"));
+            EXPECT_TRUE(current->Temporaries().empty());
             if (succeeds) {
                 EXPECT_EQ(result, ExportResult::Written);
                 EXPECT_GT(current->Contents("TARNWL.TXT").size(), 40u * 3000u);
@@ -158,7 +158,7 @@ TEST_F(FailedSavesTest, ExportWithAFailedReadIsIncompleteAndLeavesTheOldFile)
         disk.FailAt(DiskCall::Read, nth);
         EXPECT_EQ(ExportDiaryToText(), ExportResult::WriteFailed);
         EXPECT_EQ(disk.Contents("TARNWL.TXT"), kOldExport);
-        EXPECT_FALSE(disk.Exists("TARNWL.TXT.tmp"));
+        EXPECT_TRUE(disk.Temporaries().empty());
     }
     // Once the reads succeed again, so does the export.
     ReopenDiary();

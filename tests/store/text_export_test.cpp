@@ -54,7 +54,7 @@ TEST_F(TextExportTest, UncreatableFileWritesNothing)
     std::filesystem::create_directory("TARNWL.TXT");
     EXPECT_EQ(ExportDiaryToText(), ExportResult::CannotCreate);
     EXPECT_TRUE(std::filesystem::is_directory("TARNWL.TXT"));
-    EXPECT_FALSE(std::filesystem::exists("TARNWL.TXT.tmp"));
+    EXPECT_TRUE(testing_support::TemporaryFilesHere().empty());
 }
 
 }  // namespace

@@ -78,6 +78,17 @@ void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::vector<std::string> TemporaryFilesHere()
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() == kTemporarySuffix)
+            found.push_back(name);
+    }
+    return found;
+}
+
 void ReopenDiary()
 {
     theDiary.~TWMain();

@@ -22,6 +22,9 @@ void SetTimeZone(const char* zone);
 std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
 
+// The files in the current folder named as the new copies written beside a file are.
+std::vector<std::string> TemporaryFilesHere();
+
 // Closes and reopens both diary files in the current folder, as a new run would.
 void ReopenDiary();
 

@@ -194,15 +194,10 @@ struct DiskCallbacks {
         return true;
     }
 
-    // A file is its inode, for as long as the disk lives.
-    static FileIdentity Identify(std::FILE* file)
+    static long long Size(std::FILE* file)
     {
-        FileIdentity identity;
-        if (const Stream* stream = StreamOf(file)) {
-            identity.number = reinterpret_cast<std::uintptr_t>(stream->inode.get());
-            identity.size = static_cast<std::int64_t>(stream->inode->visible.size());
-        }
-        return identity;
+        const Stream* stream = StreamOf(file);
+        return stream ? static_cast<long long>(stream->inode->visible.size()) : -1;
     }
 
     // The folder's names as they stand now reach the disk: new ones, renamed and removed ones.
@@ -255,6 +250,16 @@ struct DiskCallbacks {
                Write(stream, static_cast<const char*>(bytes), size) == static_cast<ssize_t>(size);
     }
 
+    // Exclusive: a name the disk holds already is never opened.
+    static std::FILE* CreateNew(const char* name)
+    {
+        if (activeDisk->names.count(name) == 1) {
+            errno = EEXIST;
+            return nullptr;
+        }
+        return Open(name, "w+b");
+    }
+
     // One process: a lock is always there to take, unless a test fails the call.
     static LockResult Lock(std::FILE* file, long long, LockMode)
     {
@@ -274,10 +279,10 @@ struct DiskCallbacks {
 SimulatedDisk::SimulatedDisk()
 {
     activeDisk = this;
-    previousCalls =
-        SetDiskCalls({DiskCallbacks::Open, DiskCallbacks::FlushToDisk, DiskCallbacks::Cut,
-                      DiskCallbacks::Replace, DiskCallbacks::Remove, DiskCallbacks::Append,
-                      DiskCallbacks::Lock, DiskCallbacks::FlushFolder, DiskCallbacks::Identify});
+    previousCalls = SetDiskCalls(
+        {DiskCallbacks::Open, DiskCallbacks::FlushToDisk, DiskCallbacks::Cut,
+         DiskCallbacks::Replace, DiskCallbacks::Remove, DiskCallbacks::Append, DiskCallbacks::Lock,
+         DiskCallbacks::FlushFolder, DiskCallbacks::Size, DiskCallbacks::CreateNew});
 }
 
 SimulatedDisk::~SimulatedDisk()
@@ -300,6 +305,17 @@ std::string SimulatedDisk::Contents(const std::string& name) const
 {
     const auto found = names.find(name);
     return found == names.end() ? std::string() : found->second->visible;
+}
+
+std::vector<std::string> SimulatedDisk::Temporaries() const
+{
+    std::vector<std::string> found;
+    const std::string suffix = kTemporarySuffix;
+    for (const auto& [name, inode] : names)
+        if (name.size() >= suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            found.push_back(name);
+    return found;
 }
 
 void SimulatedDisk::FailAt(DiskCall kind, int nth) { failures[kind] = Count(kind) + nth; }

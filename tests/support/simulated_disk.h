@@ -43,6 +43,8 @@ public:
     void Put(const std::string& name, const std::string& bytes);
     bool Exists(const std::string& name) const;
     std::string Contents(const std::string& name) const;  // as a reader sees it now
+    // Names that end as the new copies written beside a file do (kTemporarySuffix).
+    std::vector<std::string> Temporaries() const;
 
     // The `nth` call of `kind` from now on fails (a write stores half its bytes first).
     void FailAt(DiskCall kind, int nth);

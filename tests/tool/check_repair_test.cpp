@@ -43,86 +43,125 @@ void ShiftOffsets(std::string& index, std::size_t fromRecord, std::int32_t by)
     }
 }
 
+// Sets the 32-bit field at `field` of entry `entry`'s header in the data file.
+void SetHeaderField(std::string& data, std::size_t entry, std::size_t field, std::int32_t value)
+{
+    data.replace(static_cast<std::size_t>(OffsetOf(entry)) + field, 4, Int32(value));
+}
+
+void SetRecordField(std::string& index, std::size_t record, std::size_t field, std::int32_t value)
+{
+    index.replace(record * 28 + field, 4, Int32(value));
+}
+
+// Offsets inside an entry's header and an index record.
+constexpr std::size_t kHeaderLengthField = 39;
+constexpr std::size_t kTextLengthField = 43;
+constexpr std::size_t kRecordOffsetField = 24;
+
 struct Damage {
     const char* name;
     void (*apply)(std::string& data, std::string& index, bool& indexLost);
     int checkStatus;
     const char* checkSays;
-    std::vector<std::size_t> kept;  // the entries a repair brings back, in order
-    bool textsChange = false;       // a damaged length changes what an entry shows
+    std::size_t broughtBack;  // entries the walk shows after the repair that it did not before
 };
 
 void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
 
-const std::vector<std::size_t> kAll = {0, 1, 2, 3, 4};
-
 const Damage kDamages[] = {
-    {"Sound", [](std::string&, std::string&, bool&) {}, 0, "5 entries, no problems", kAll},
+    {"Sound", [](std::string&, std::string&, bool&) {}, 0, "5 entries, no problems", 0},
     {"IndexLost", [](std::string&, std::string&, bool& lost) { lost = true; }, 1,
-     "TARNWLI.DAT: missing", kAll},
+     "TARNWLI.DAT: missing", 5},
     {"IndexEmptied", [](std::string&, std::string& index, bool&) { index.clear(); }, 1,
-     "5 entries from byte 0 to byte 227 are not in the index", kAll},
+     "5 entries from byte 0 to byte 227 are not in the index", 5},
     {"IndexCut", [](std::string&, std::string& index, bool&) { index.resize(28 * 2 + 13); }, 1,
-     "TARNWLI.DAT: not a multiple of 28 bytes (cut record at byte 56)", kAll},
+     "TARNWLI.DAT: not a multiple of 28 bytes (cut record at byte 56)", 3},
     {"TornLastRecord", [](std::string&, std::string& index, bool&) { index.resize(28 * 5 - 3); }, 1,
-     "cut record at byte 112", kAll},
+     "cut record at byte 112", 1},
+    {"LastRecordLost", [](std::string&, std::string& index, bool&) { index.resize(28 * 4); }, 1,
+     "TARNWLE.DAT: the entry at byte 227 is not in the index", 1},
+    {"LastRecordStartsWithZeros",
+     [](std::string&, std::string& index, bool&) { index.replace(4 * 28, 16, 16, '\0'); }, 1,
+     "TARNWLI.DAT: record 5 at byte 112 at the end begins with a zero byte", 1},
     {"DataFileCut",
      [](std::string& data, std::string&, bool&) {
          data.resize(static_cast<std::size_t>(OffsetOf(4)) + 47 + 10);
      },
-     1,
-     "its text runs past the end of the file (4,069 bytes missing)",
-     {0, 1, 2, 3}},
+     1, "its text runs past the end of the file (4,069 bytes missing)", 0},
+    {"BytesAfterTheLastEntry",
+     [](std::string& data, std::string&, bool&) { data += "TW\x1a" + std::string(20, '\0'); }, 0,
+     "TARNWLE.DAT: bytes 4,353 to 4,375 (23 bytes) after the last whole entry form no entry", 0},
     {"GarbageBetweenEntries",
      [](std::string& data, std::string& index, bool&) {
          data.insert(static_cast<std::size_t>(OffsetOf(2)), "TW\x1a" + std::string(47, 'g'));
          ShiftOffsets(index, 2, 50);
      },
-     1, "bytes 127 to 176 (50 bytes) belong to no entry", kAll},
+     1, "bytes 127 to 176 (50 bytes) belong to no entry", 0},
     {"GarbageAndNoIndex",
      [](std::string& data, std::string&, bool& lost) {
          data.insert(static_cast<std::size_t>(OffsetOf(1)), std::string(13, '\x1a') + "TW");
          data += "TW\x1a and more after the last entry";
          lost = true;
      },
-     1, "belong to no entry", kAll},
+     1, "belong to no entry", 5},
     {"HugeLengthsInTheIndex",
      [](std::string&, std::string& index, bool&) {
-         index.replace(28 + 20, 4, Int32(1 << 30));
-         index.replace(3 * 28 + 16, 4, Int32(100000));
+         SetRecordField(index, 1, 20, 1 << 30);
+         SetRecordField(index, 3, 16, 100000);
      },
-     1, "record 2 at byte 28: text length 1,073,741,824 out of range (0 to 4,095)", kAll},
-    {"HugeTextLengthInAHeader",
+     1, "record 2 at byte 28: text length 1,073,741,824 out of range (0 to 4,095)", 0},
+    {"MagicGone", [](std::string& data, std::string&, bool&) { data[OffsetOf(2)] = '\0'; }, 1,
+     "record 3 at byte 56: no whole entry at byte 127 of the data file (no entry header); the "
+     "program still shows it, and repair keeps it",
+     0},
+    {"HeaderLengthInAHeader",
+     [](std::string& data, std::string&, bool&) { SetHeaderField(data, 1, kHeaderLengthField, 9); },
+     1, "(the header at byte 52: header length 9 (should be 47))", 0},
+    {"TextLengthTooLargeInAHeader",
      [](std::string& data, std::string&, bool&) {
-         data.replace(static_cast<std::size_t>(OffsetOf(1)) + 43, 4, Int32(1 << 30));
+         SetHeaderField(data, 3, kTextLengthField, 99999);
      },
-     1,
-     "text length 1,073,741,824 out of range (0 to 4,095)",
-     {0, 2, 3, 4}},
+     1, "record 4 at byte 84: no whole entry at byte 174", 0},
+    {"TextLengthHugeInAHeader",
+     [](std::string& data, std::string&, bool&) {
+         SetHeaderField(data, 1, kTextLengthField, 1 << 30);
+     },
+     1, "text length 1,073,741,824 out of range (0 to 4,095)", 0},
+    {"TextLengthTooSmallInAHeader",
+     [](std::string& data, std::string&, bool&) { SetHeaderField(data, 1, kTextLengthField, 3); },
+     1, "bytes 102 to 126 (25 bytes) belong to no entry", 0},
+    {"TextLengthNegativeInAHeader",
+     [](std::string& data, std::string&, bool&) { SetHeaderField(data, 4, kTextLengthField, -5); },
+     1, "text length -5 out of range", 0},
+    {"DateTextsInAHeader",
+     [](std::string& data, std::string&, bool&) { data[OffsetOf(1) + 3 + 4 + 1] = 'x'; }, 1,
+     "are not a date", 0},
+    {"RecordIntoAnotherEntrysText",
+     [](std::string&, std::string& index, bool&) {
+         SetRecordField(index, 3, kRecordOffsetField, OffsetOf(4) + 47 + 100);
+     },
+     1, "record 4 at byte 84: no whole entry at byte 374", 1},
+    {"TwoRecordsAtOneOffset",
+     [](std::string&, std::string& index, bool&) {
+         SetRecordField(index, 2, kRecordOffsetField, OffsetOf(1));
+     },
+     1, "record 3 at byte 56: points at the same entry as record 2", 1},
     {"OffsetOffByOne", [](std::string&, std::string& index, bool&) { ShiftOffsets(index, 2, 1); },
-     1, "record 3 at byte 56: no whole entry at byte 128 of the data file (no entry header)", kAll},
+     1, "record 3 at byte 56: no whole entry at byte 128 of the data file (no entry header)", 3},
     {"HeaderClaimsTheNextEntry",
      [](std::string& data, std::string&, bool&) { data.replace(43, 4, Int32(5 + 47 + 28)); }, 1,
-     "the text of the entry at byte 0 runs into the entry at byte 52", kAll, true},
+     "the text of the entry at byte 0 runs into the entry at byte 52", 0},
     {"SettingsFileOfTheWrongSize",
      [](std::string&, std::string&, bool&) { WriteFileBytes("TARNWL.CFG", std::string(30, 'a')); },
-     1, "TARNWL.CFG: 30 bytes, should be 49", kAll},
+     1, "TARNWL.CFG: 30 bytes, should be 49", 0},
 };
 
 class DamageTest : public ToolTest, public ::testing::WithParamInterface<Damage> {};
 
-bool HasIndexProblem(const std::string& report)
-{
-    std::istringstream lines(report);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.rfind("TARNWLI.DAT", 0) == 0)
-            return true;
-    }
-    return false;
-}
-
-TEST_P(DamageTest, CheckReportsItAndRepairBringsBackEveryWholeEntry)
+// The walk of the program after repair --write shows every entry it showed
+// before, byte for byte and in order, and the entries brought back besides.
+TEST_P(DamageTest, CheckReportsItAndRepairKeepsEveryEntryTheProgramShows)
 {
     const Damage& damage = GetParam();
     MakeDiary(kTexts);
@@ -134,6 +173,9 @@ TEST_P(DamageTest, CheckReportsItAndRepairBringsBackEveryWholeEntry)
     WriteFileBytes("TARNWLI.DAT", index);
     if (indexLost)
         std::filesystem::remove("TARNWLI.DAT");
+    const std::vector<ShownEntry> before = WalkShownEntries();
+    if (indexLost)
+        std::filesystem::remove("TARNWLI.DAT");  // the walk's store made an empty one
 
     const ToolRun check = Tool({"check"});
     EXPECT_FALSE(ShowsACrash(check)) << check.err;
@@ -152,19 +194,21 @@ TEST_P(DamageTest, CheckReportsItAndRepairBringsBackEveryWholeEntry)
     const ToolRun repair = Tool({"repair", "--write"});
     EXPECT_EQ(repair.status, 0) << repair.out << repair.err;
     EXPECT_EQ(Data(), data) << "the data file is never changed";
-    const ToolRun after = Tool({"check"});
-    EXPECT_FALSE(HasIndexProblem(after.out)) << after.out;
-
-    const std::vector<WalkedEntry> walked = Walk();
-    ASSERT_EQ(walked.size(), damage.kept.size()) << repair.out;
-    for (std::size_t i = 0; i < walked.size(); ++i) {
-        const WalkedEntry& expected = made[damage.kept[i]];
-        EXPECT_EQ(walked[i].date, expected.date) << "entry " << i;
-        EXPECT_EQ(walked[i].mood, expected.mood) << "entry " << i;
-        if (!damage.textsChange) {
-            EXPECT_EQ(walked[i].text, expected.text) << "entry " << i;
-        }
+    const std::vector<ShownEntry> after = WalkShownEntries();
+    std::string missing;
+    EXPECT_TRUE(KeepsInOrder(before, after, missing)) << "lost " << missing << "\n" << repair.out;
+    EXPECT_EQ(after.size(), before.size() + damage.broughtBack) << repair.out;
+    if (damage.broughtBack > 0 || before.size() != kTexts.size()) {
+        EXPECT_NE(
+            repair.out.find("The new TARNWLI.DAT: " + std::to_string(after.size()) + " records"),
+            std::string::npos)
+            << repair.out;
     }
+    const ToolRun again = Tool({"repair"});
+    EXPECT_NE(again.out.find("TARNWLI.DAT is sound"), std::string::npos)
+        << "a repaired index needs no second repair:\n"
+        << again.out;
+
     if (std::filesystem::exists("TARNWLE.BAK")) {
         EXPECT_EQ(ReadFileBytes("TARNWLE.BAK"), data);
         EXPECT_EQ(std::filesystem::exists("TARNWLI.BAK"), !indexLost);
@@ -179,11 +223,45 @@ INSTANTIATE_TEST_SUITE_P(HandMade, DamageTest, ::testing::ValuesIn(kDamages),
                              return std::string(param.param.name);
                          });
 
-TEST_F(ToolTest, RepairKeepsAnEarlierBackupUnlessForced)
+// A diary of six: entry 3's header lost its magic, entry 5's claims 99,999
+// bytes of text; the index is whole, so the program shows all six, and the
+// index needs no repair.
+TEST_F(ToolTest, RepairKeepsEntriesWhoseHeadersAreDamaged)
+{
+    MakeDiary({"one", "two", "three", "four", "five", "six"});
+    std::string data = Data();
+    data[47 + 3 + 47 + 3] = '\0';
+    data.replace(4 * 47 + 3 + 3 + 5 + 4 + kTextLengthField, 4, Int32(99999));
+    WriteFileBytes("TARNWLE.DAT", data);
+    const std::vector<ShownEntry> before = WalkShownEntries();
+    ASSERT_EQ(before.size(), 6u);
+
+    const ToolRun check = Tool({"check"});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find("record 3 at byte 56: no whole entry at byte 100 of the data file (no "
+                             "entry header)"),
+              std::string::npos)
+        << check.out;
+    EXPECT_NE(check.out.find("(the header at byte 203: text length 99,999 out of range"),
+              std::string::npos)
+        << check.out;
+    const ToolRun repair = Tool({"repair", "--write"});
+    EXPECT_EQ(repair.status, 0) << repair.err;
+    EXPECT_NE(repair.out.find("TARNWLI.DAT is sound: 6 entries, nothing to repair"),
+              std::string::npos)
+        << repair.out;
+    EXPECT_EQ(WalkShownEntries(), before);
+}
+
+// The two backups always belong to the same run: --force writes both, and
+// the index's goes when there is no index to back up.
+TEST_F(ToolTest, RepairKeepsEarlierBackupsUnlessForcedAndThenWritesThemTogether)
 {
     MakeDiary({"one", "two"});
+    const std::string index = Index();
     std::filesystem::remove("TARNWLI.DAT");
     WriteFileBytes("TARNWLE.BAK", "an older backup");
+    WriteFileBytes("TARNWLI.BAK", "an older index backup");
     const ToolRun refused = Tool({"repair", "--write"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("TARNWLE.BAK: a backup from an earlier repair is in the way"),
@@ -195,12 +273,23 @@ TEST_F(ToolTest, RepairKeepsAnEarlierBackupUnlessForced)
     const ToolRun forced = Tool({"repair", "--write", "--force"});
     EXPECT_EQ(forced.status, 0) << forced.err;
     EXPECT_EQ(ReadFileBytes("TARNWLE.BAK"), Data());
+    EXPECT_FALSE(std::filesystem::exists("TARNWLI.BAK"));
+    EXPECT_NE(forced.out.find("Removed the TARNWLI.BAK of an earlier repair"), std::string::npos)
+        << forced.out;
     EXPECT_EQ(Walk().size(), 2u);
     const ToolRun again = Tool({"repair", "--write"});
     EXPECT_EQ(again.status, 0);
     EXPECT_NE(again.out.find("TARNWLI.DAT is sound: 2 entries, nothing to repair"),
               std::string::npos)
         << again.out;
+
+    const std::string torn = index.substr(0, 28 + 5);
+    WriteFileBytes("TARNWLI.DAT", torn);
+    const ToolRun both = Tool({"repair", "--write", "--force"});
+    EXPECT_EQ(both.status, 0) << both.err;
+    EXPECT_EQ(ReadFileBytes("TARNWLE.BAK"), Data());
+    EXPECT_EQ(ReadFileBytes("TARNWLI.BAK"), torn);
+    EXPECT_EQ(Index(), index);
 }
 
 TEST_F(ToolTest, AFolderWithoutADiaryCannotBeReadAndGetsNoFiles)

@@ -1,17 +1,13 @@
-// The fuzz corpus as diaries: check never crashes, and repair --write keeps
-// every whole entry the old index reached, in order, without touching the data.
+// The fuzz corpus as diaries: check never crashes, and after repair --write the
+// program shows every entry it showed before, in order, the data file untouched.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/tool/tool_fixture.h"
-#include "tool/diary_scan.h"
 
 using testing_support::ReadFileBytes;
 using testing_support::WriteFileBytes;
@@ -45,35 +41,9 @@ void WriteDiaryFrom(const std::string& input)
     WriteFileBytes("TARNWL.CFG", rest.substr(dataLength + indexLength));
 }
 
-std::vector<std::int32_t> Offsets(const std::string& index)
-{
-    std::vector<std::int32_t> offsets;
-    for (std::size_t k = 0; k + 28 <= index.size(); k += 28) {
-        std::int32_t offset;
-        std::memcpy(&offset, &index[k + 24], 4);
-        offsets.push_back(offset);
-    }
-    return offsets;
-}
-
-// Offsets of the whole entries the index reaches.
-std::set<std::int32_t> Reached(const std::string& data, const std::string& index)
-{
-    std::set<std::int32_t> reached;
-    for (const std::int32_t offset : Offsets(index)) {
-        if (offset < 0 || static_cast<std::size_t>(offset) + 47 > data.size())
-            continue;
-        EntryHeader header;
-        std::memcpy(&header, &data[static_cast<std::size_t>(offset)], sizeof header);
-        if (HeaderDefect(header, offset, static_cast<std::int64_t>(data.size())).empty())
-            reached.insert(offset);
-    }
-    return reached;
-}
-
 class CorpusTest : public ToolTest {};
 
-TEST_F(CorpusTest, CheckNeverCrashesAndRepairKeepsEveryReachableEntry)
+TEST_F(CorpusTest, CheckNeverCrashesAndRepairKeepsEveryEntryTheProgramShows)
 {
     theDiary.CloseFiles();
     std::vector<std::filesystem::path> inputs;
@@ -88,7 +58,7 @@ TEST_F(CorpusTest, CheckNeverCrashesAndRepairKeepsEveryReachableEntry)
             std::filesystem::remove(name);
         WriteDiaryFrom(ReadFileBytes(input));
         const std::string data = Data();
-        const std::set<std::int32_t> before = Reached(data, Index());
+        const std::vector<ShownEntry> before = WalkShownEntries();
 
         const ToolRun check = Tool({"check"});
         EXPECT_FALSE(ShowsACrash(check)) << "status " << check.status << ": " << check.err;
@@ -96,16 +66,12 @@ TEST_F(CorpusTest, CheckNeverCrashesAndRepairKeepsEveryReachableEntry)
         const ToolRun repair = Tool({"repair", "--write"});
         EXPECT_FALSE(ShowsACrash(repair)) << "status " << repair.status << ": " << repair.err;
         EXPECT_EQ(repair.status, 0) << repair.err;
-        const ToolRun after = Tool({"check"});
-        EXPECT_FALSE(ShowsACrash(after)) << "status " << after.status << ": " << after.err;
-        EXPECT_EQ(after.out.find("TARNWLI.DAT"), std::string::npos) << after.out;
+        const ToolRun again = Tool({"repair"});
+        EXPECT_NE(again.out.find("TARNWLI.DAT is sound"), std::string::npos) << again.out;
 
         EXPECT_EQ(Data(), data);
-        const std::vector<std::int32_t> offsets = Offsets(Index());
-        EXPECT_TRUE(std::is_sorted(offsets.begin(), offsets.end()));
-        for (const std::int32_t offset : before)
-            EXPECT_TRUE(std::binary_search(offsets.begin(), offsets.end(), offset))
-                << "lost the entry at " << offset;
+        std::string missing;
+        EXPECT_TRUE(KeepsInOrder(before, WalkShownEntries(), missing)) << "lost " << missing;
     }
 }
 

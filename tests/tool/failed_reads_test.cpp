@@ -60,7 +60,7 @@ TEST_F(FailedReadsTest, EveryExportFailsAndWritesNoFile)
             OpenFailingRead(read.nth);
             EXPECT_EQ(ExportDiary(format, "export.out"), read.says);
             EXPECT_FALSE(disk.Exists("export.out"));
-            EXPECT_FALSE(disk.Exists("export.out.tmp"));
+            EXPECT_TRUE(disk.Temporaries().empty());
         }
     }
     OpenFailingRead(0);

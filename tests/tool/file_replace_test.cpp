@@ -35,8 +35,8 @@ TEST(ToolFileReplace, WritesAndCopiesThroughTheDiskCalls)
 
     EXPECT_EQ("", CopyFileReplacing("moods.svg", "moods.bak"));
     EXPECT_EQ(kNewFile, disk.Contents("moods.bak"));
-    EXPECT_FALSE(disk.Exists("moods.svg.tmp"));
-    EXPECT_FALSE(disk.Exists("moods.bak.tmp"));
+    EXPECT_TRUE(disk.Temporaries().empty());
+    EXPECT_TRUE(disk.Temporaries().empty());
 }
 
 TEST(ToolFileReplace, AFailedCallLeavesTheOldFileAndSaysSo)
@@ -56,7 +56,7 @@ TEST(ToolFileReplace, AFailedCallLeavesTheOldFileAndSaysSo)
         disk.FailAt(failure.kind, 1);
         EXPECT_NE("", WriteReplacing("moods.svg", WriteNewFile));
         EXPECT_EQ(kOldFile, disk.Contents("moods.svg"));
-        EXPECT_FALSE(disk.Exists("moods.svg.tmp"));
+        EXPECT_TRUE(disk.Temporaries().empty());
     }
 }
 

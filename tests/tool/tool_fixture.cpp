@@ -1,5 +1,8 @@
 #include "tests/tool/tool_fixture.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "store/diary_store.h"
 
 using testing_support::ReopenDiary;
@@ -37,8 +40,20 @@ std::vector<WalkedEntry> ToolTest::Walk()
     return walked;
 }
 
-ToolRun ToolTest::Tool(std::vector<std::string> arguments)
+ToolRun ToolTest::Tool(std::vector<std::string> arguments, int timeoutSeconds)
 {
     arguments.insert(arguments.begin(), {"--dir", folder.string()});
-    return RunTool(arguments);
+    return RunTool(arguments, timeoutSeconds);
+}
+
+std::vector<ShownEntry> WalkShownEntries()
+{
+    std::error_code error;
+    const auto dataSize = std::filesystem::file_size("TARNWLE.DAT", error);
+    ReopenDiary();
+    std::vector<ShownEntry> shown;
+    if (!error)
+        shown = WalkShownEntries(static_cast<std::int64_t>(dataSize));
+    theDiary.CloseFiles();
+    return shown;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "store/shown_entries.h"
 #include "tests/support/diary_fixture.h"
 #include "tests/tool/tool_runner.h"
 
@@ -18,6 +19,9 @@ struct WalkedEntry {
     }
 };
 
+// Every entry the program shows in the current folder, walked as it reads them.
+std::vector<ShownEntry> WalkShownEntries();
+
 class ToolTest : public testing_support::DiaryTest {
 protected:
     // Adds the texts as entries a day apart, moods -2 to +2 in turn; then closes the store.
@@ -25,7 +29,7 @@ protected:
     // Every entry the program shows, walked with First and Next.
     std::vector<WalkedEntry> Walk();
     // Runs the tool on this test's folder.
-    ToolRun Tool(std::vector<std::string> arguments);
+    ToolRun Tool(std::vector<std::string> arguments, int timeoutSeconds = 0);
 
     std::string Data() const { return testing_support::ReadFileBytes("TARNWLE.DAT"); }
     std::string Index() const { return testing_support::ReadFileBytes("TARNWLI.DAT"); }

@@ -1,14 +1,23 @@
 #include "tests/tool/tool_runner.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
 
 #ifdef _WIN32
 #include <windows.h>
+// After windows.h: version 2 names the kernel32 call, no psapi library needed.
+#define PSAPI_VERSION 2
+#include <psapi.h>
 #else
+#include <chrono>
+#include <thread>
+
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 extern char** environ;
@@ -70,37 +79,62 @@ Started StartOnce(const std::filesystem::path& program, const std::vector<std::s
     return started;
 }
 
-int WaitFor(Started& started)
+// The most memory the process holds now or held before, as far as the system says.
+std::uint64_t PeakMemoryOf(HANDLE process)
+{
+    PROCESS_MEMORY_COUNTERS memory{};
+    if (!GetProcessMemoryInfo(process, &memory, sizeof memory))
+        return 0;
+    return std::max({memory.PeakWorkingSetSize, memory.PeakPagefileUsage, memory.WorkingSetSize,
+                     memory.PagefileUsage});
+}
+
+// Waits for the process, ending it once `timeoutSeconds` (when not 0) have
+// passed. Its memory is looked at while it runs too: Wine forgets it at the end.
+int WaitFor(Started& started, int timeoutSeconds, ToolRun& run)
 {
     int status = -1;
-    if (started.process) {
-        WaitForSingleObject(started.process, INFINITE);
-        DWORD code = 0;
-        if (GetExitCodeProcess(started.process, &code))
-            status = static_cast<int>(code);
-        CloseHandle(started.process);
-        started.process = nullptr;
+    if (!started.process)
+        return status;
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutSeconds) * 1000;
+    for (;;) {
+        const DWORD waited = WaitForSingleObject(started.process, 10);
+        run.peakMemory = std::max(run.peakMemory, PeakMemoryOf(started.process));
+        if (waited != WAIT_TIMEOUT)
+            break;
+        if (timeoutSeconds > 0 && GetTickCount64() > deadline) {
+            run.timedOut = true;
+            TerminateProcess(started.process, 1);
+            WaitForSingleObject(started.process, INFINITE);
+            break;
+        }
     }
+    DWORD code = 0;
+    if (!run.timedOut && GetExitCodeProcess(started.process, &code))
+        status = static_cast<int>(code);
+    CloseHandle(started.process);
+    started.process = nullptr;
     return status;
 }
 
 int SpawnOnce(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-              const std::string& outName, const std::string& errName)
+              const std::string& outName, const std::string& errName, int timeoutSeconds,
+              ToolRun& run)
 {
     Started started = StartOnce(program, arguments, outName, errName);
-    return WaitFor(started);
+    return WaitFor(started, timeoutSeconds, run);
 }
 
 // Under a loaded Wine a process now and then fails to start at all; that says
 // nothing about the tool, so such a start is tried again. A crash of the tool
 // itself is never retried.
 int Spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-          const std::string& outName, const std::string& errName)
+          const std::string& outName, const std::string& errName, int timeoutSeconds, ToolRun& run)
 {
     int status = -1;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        status = SpawnOnce(program, arguments, outName, errName);
-        if (status != -1 && static_cast<DWORD>(status) != kProcessInitFailed)
+        status = SpawnOnce(program, arguments, outName, errName, timeoutSeconds, run);
+        if (run.timedOut || (status != -1 && static_cast<DWORD>(status) != kProcessInitFailed))
             break;
     }
     return status;
@@ -132,22 +166,39 @@ Started StartOnce(const std::filesystem::path& program, const std::vector<std::s
     return started;
 }
 
-int WaitFor(Started& started)
+// Waits for the child, ending it once `timeoutSeconds` (when not 0) have passed.
+int WaitFor(Started& started, int timeoutSeconds, ToolRun& run)
 {
-    int status = -1;
-    int waited = 0;
-    if (started.process > 0 && waitpid(started.process, &waited, 0) == started.process &&
-        WIFEXITED(waited))
-        status = WEXITSTATUS(waited);
+    const pid_t child = started.process;
     started.process = -1;
-    return status;
+    if (child <= 0)
+        return -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    int waited = 0;
+    rusage usage{};
+    for (;;) {
+        const pid_t done = wait4(child, &waited, timeoutSeconds > 0 ? WNOHANG : 0, &usage);
+        if (done == child)
+            break;
+        if (done < 0)
+            return -1;
+        if (std::chrono::steady_clock::now() > deadline) {
+            run.timedOut = true;
+            kill(child, SIGKILL);
+            wait4(child, &waited, 0, &usage);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    run.peakMemory = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+    return WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
 }
 
 int Spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-          const std::string& outName, const std::string& errName)
+          const std::string& outName, const std::string& errName, int timeoutSeconds, ToolRun& run)
 {
     Started started = StartOnce(program, arguments, outName, errName);
-    return WaitFor(started);
+    return WaitFor(started, timeoutSeconds, run);
 }
 #endif
 
@@ -192,7 +243,7 @@ RunningProgram::~RunningProgram()
 ToolRun RunningProgram::Wait()
 {
     ToolRun run;
-    run.status = WaitFor(running->started);
+    run.status = WaitFor(running->started, 0, run);
     run.out = ReadAll(running->outName);
     run.err = ReadAll(running->errName);
     std::error_code ignored;
@@ -202,7 +253,7 @@ ToolRun RunningProgram::Wait()
     return run;
 }
 
-ToolRun RunTool(const std::vector<std::string>& arguments)
+ToolRun RunTool(const std::vector<std::string>& arguments, int timeoutSeconds)
 {
     std::random_device seed;
     const auto stem =
@@ -211,7 +262,7 @@ ToolRun RunTool(const std::vector<std::string>& arguments)
     const std::string outName = stem.string() + ".out";
     const std::string errName = stem.string() + ".err";
     ToolRun run;
-    run.status = Spawn(ToolPath(), arguments, outName, errName);
+    run.status = Spawn(ToolPath(), arguments, outName, errName, timeoutSeconds, run);
     run.out = ReadAll(outName);
     run.err = ReadAll(errName);
     std::error_code ignored;

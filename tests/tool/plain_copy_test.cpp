@@ -1,0 +1,87 @@
+// The tool leaves no copy of the diary behind, in its folder or elsewhere: an
+// export to a pipe closed after its first bytes writes no file, and a link
+// planted under a name a repair's new index might take is not written through.
+// POSIX only (a pipe the reader closes, a planted link).
+#ifndef _WIN32
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/tool/tool_fixture.h"
+
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
+
+namespace {
+
+std::vector<std::string> NamesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(ToolTest, AnExportToAPipeClosedEarlyLeavesNoPlainCopy)
+{
+    std::vector<std::string> texts(200, std::string(3000, 's'));
+    MakeDiary(texts);
+    const std::filesystem::path scratch = folder.string() + "-tmp";
+    std::filesystem::create_directories(scratch);
+    const std::vector<std::string> before = NamesIn(folder);
+
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const std::string tool = ToolPath().string();
+    const std::string dir = folder.string();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(pipeEnds[1], 1);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        signal(SIGPIPE, SIG_DFL);  // as a shell starts it
+        setenv("TMPDIR", scratch.c_str(), 1);
+        execl(tool.c_str(), tool.c_str(), "--dir", dir.c_str(), "export", "--format", "text",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    char first[100];
+    EXPECT_EQ(read(pipeEnds[0], first, sizeof first), static_cast<ssize_t>(sizeof first));
+    close(pipeEnds[0]);  // as `head -c 100` does
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) || WEXITSTATUS(status) != 0);
+
+    EXPECT_EQ(NamesIn(folder), before);
+    EXPECT_TRUE(std::filesystem::is_empty(scratch));
+    std::filesystem::remove_all(scratch);
+}
+
+TEST_F(ToolTest, RepairNeverWritesThroughAPlantedLink)
+{
+    MakeDiary({"one", "two"});
+    WriteFileBytes("TARNWLI.DAT", Index().substr(0, 28));
+    const std::filesystem::path victim = folder.string() + "-victim";
+    WriteFileBytes(victim, "not the index");
+    std::filesystem::create_symlink(victim, "TARNWLI.DAT.tmp");
+    const ToolRun repair = Tool({"repair", "--write"});
+    EXPECT_EQ(repair.status, 0) << repair.err;
+    EXPECT_EQ(ReadFileBytes(victim), "not the index");
+    EXPECT_EQ(Walk(), made);
+    std::filesystem::remove(victim);
+}
+
+}  // namespace
+
+#endif

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "store/byte_operations.h"
 #include "store/byte_scan.h"
 #include "store/diary_store.h"
 
@@ -60,10 +61,12 @@ int SearchEntries(const char* wanted, SearchDirection direction)
     const Needle needle(wanted);
     TWMain::StoredEntry entry{};
     for (;;) {
-        const int step = theDiary.FindStep(forward, entry);
-        if (step == 1)
+        const TWMain::FindOutcome step = theDiary.FindStep(forward, entry);
+        if (step == TWMain::FindOutcome::DiaryEnd)
             return 1;
-        if (step == 0 ? needle.FoundIn(entry) : needle.FoundInLoadedText()) {
+        const bool found =
+            step == TWMain::FindOutcome::Found ? needle.FoundIn(entry) : needle.FoundInLoadedText();
+        if (found) {
             theDiary.LoadFoundEntry();
             return 0;
         }

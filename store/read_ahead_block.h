@@ -12,7 +12,7 @@
 // Seeks `file` to `position` unless `remembered` (where our own reads left the
 // stream, -1 when unknown) says it stands there already: a seek drops the
 // stream's buffer. Updates `remembered`; false when the seek failed.
-bool SeekStream(std::FILE* file, std::int64_t position, std::int64_t& remembered);
+bool SeekUnlessThere(std::FILE* file, std::int64_t position, std::int64_t& remembered);
 
 // Reads land only at multiples of the block's capacity, whole blocks at a
 // time: a stream whose buffer is that size then hands them straight to the

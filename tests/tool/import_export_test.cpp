@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "store/byte_operations.h"
 #include "store/diary_format.h"
 #include "tests/tool/tool_fixture.h"
 #include "tool/zip_archive.h"

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr const char* kStagingSuffix = ".import";
 const std::string kContinued = "(continued) ";
 
 std::string InFolder(const std::string& folder, const char* name)
@@ -121,11 +120,21 @@ NewDiary::~NewDiary()
 
 void NewDiary::RemoveFiles()
 {
-    for (const char* name : {kDataFile, kIndexFile}) {
+    for (const std::string& name : newFiles) {
         std::error_code ignored;
-        std::filesystem::remove(InFolder(folder, name) + kStagingSuffix, ignored);
-        std::filesystem::remove(InFolder(folder, name) + kTemporarySuffix, ignored);
+        std::filesystem::remove(name, ignored);
     }
+    newFiles.clear();
+}
+
+std::FILE* NewDiary::CreateBeside(const char* diaryFile)
+{
+    std::string name;
+    errno = 0;
+    std::FILE* file = CreateBesideDiskFile(InFolder(folder, diaryFile), name);
+    if (file)
+        newFiles.push_back(name);
+    return file;
 }
 
 std::string NewDiary::Open()
@@ -138,11 +147,9 @@ std::string NewDiary::Open()
         if (std::filesystem::exists(InFolder(folder, name), error))
             return InFolder(folder, name) + ": already there; import into a folder without a diary";
     }
-    const std::string name = InFolder(folder, kDataFile) + kStagingSuffix;
-    errno = 0;
-    staging = OpenDiskFile(name.c_str(), "w+b");
+    staging = CreateBeside(kDataFile);
     if (!staging)
-        return Failed(name, "create it");
+        return Failed(folder, "write the new diary there");
     return {};
 }
 
@@ -154,7 +161,7 @@ void NewDiary::Stage(const EntryHeader& header, const char* text, std::size_t le
     const bool written = std::fwrite(&header, kHeaderLength, 1, staging) == 1 &&
                          (length == 0 || std::fwrite(text, length, 1, staging) == 1);
     if (!written) {
-        failure = Failed(InFolder(folder, kDataFile) + kStagingSuffix, "write it");
+        failure = Failed(folder, "write the new diary there");
         return;
     }
     const std::uint64_t order = newestFirst ? (std::uint64_t{1} << 62) - taken : taken;
@@ -273,18 +280,17 @@ std::string NewDiary::WriteSorted()
     std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
         return a.stamp != b.stamp ? a.stamp < b.stamp : a.order < b.order;
     });
-    const std::string dataName = InFolder(folder, kDataFile) + kTemporarySuffix;
-    const std::string indexName = InFolder(folder, kIndexFile) + kTemporarySuffix;
-    errno = 0;
-    std::FILE* data = OpenDiskFile(dataName.c_str(), "wb");
+    std::FILE* data = CreateBeside(kDataFile);
     if (!data)
-        return Failed(dataName, "create it");
-    std::FILE* index = OpenDiskFile(indexName.c_str(), "wb");
+        return Failed(folder, "write the new diary there");
+    const std::string dataName = newFiles.back();
+    std::FILE* index = CreateBeside(kIndexFile);
     if (!index) {
-        const std::string why = Failed(indexName, "create it");
+        const std::string why = Failed(folder, "write the new diary there");
         std::fclose(data);
         return why;
     }
+    const std::string indexName = newFiles.back();
     std::vector<char> entry(static_cast<std::size_t>(kHeaderLength + kMaxReadText));
     std::int64_t offset = 0;
     std::int64_t stagingAt = -1;

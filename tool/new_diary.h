@@ -56,6 +56,7 @@ private:
     void StageText(const LocalStamp& stamp, Mood mood, const std::string& text);
     std::string WriteSorted();
     void RemoveFiles();
+    std::FILE* CreateBeside(const char* diaryFile);
 
     std::string folder;
     bool madeFolder = false;  // removed again when nothing is written into it
@@ -64,6 +65,9 @@ private:
     bool newestFirst = false;
     std::string failure;  // the first reason the import cannot go on
     std::FILE* staging = nullptr;
+    // Every new file this import made beside the diary's names, removed unless
+    // it took one of those names.
+    std::vector<std::string> newFiles;
     std::int64_t stagedBytes = 0;
     std::vector<Placed> placed;
     std::uint64_t taken = 0;

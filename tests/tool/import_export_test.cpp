@@ -79,9 +79,9 @@ protected:
     }
     bool NothingWritten() const
     {
-        return !std::filesystem::exists("new/TARNWLE.DAT") &&
-               !std::filesystem::exists("new/TARNWLI.DAT") &&
-               !std::filesystem::exists("new/TARNWLE.DAT.import");
+        // No diary, and no file of the import's own left behind either.
+        std::error_code ignored;
+        return !std::filesystem::exists("new") || std::filesystem::is_empty("new", ignored);
     }
 };
 

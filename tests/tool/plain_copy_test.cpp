@@ -82,6 +82,23 @@ TEST_F(ToolTest, RepairNeverWritesThroughAPlantedLink)
     std::filesystem::remove(victim);
 }
 
+TEST_F(ToolTest, ImportNeverWritesThroughAPlantedLink)
+{
+    WriteFileBytes("journal.txt", "[2020-01-02 10:00] A title\nThe body.\n");
+    std::filesystem::create_directory("new");
+    const std::filesystem::path victim = folder.string() + "-victim";
+    WriteFileBytes(victim, "not a diary");
+    for (const char* name :
+         {"new/TARNWLE.DAT.tmp", "new/TARNWLI.DAT.tmp", "new/TARNWLE.DAT.import"})
+        std::filesystem::create_symlink(victim, name);
+    const ToolRun import = Tool({"import", "--format", "jrnl", "journal.txt", "--into", "new"});
+    EXPECT_EQ(import.status, 0) << import.err;
+    EXPECT_EQ(ReadFileBytes(victim), "not a diary");
+    EXPECT_TRUE(std::filesystem::is_regular_file("new/TARNWLE.DAT"));
+    EXPECT_TRUE(std::filesystem::is_regular_file("new/TARNWLI.DAT"));
+    std::filesystem::remove(victim);
+}
+
 }  // namespace
 
 #endif

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <new>
 #include <vector>
 
+#include "store/byte_operations.h"
 #include "store/diary_store.h"
 #include "store/system_seams.h"
 
@@ -28,11 +28,11 @@ void OpenAppendDiary()
 {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / "tarnwell-bench-append";
-    theDiary.~TWMain();
+    theDiary.CloseFiles();
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
-    new (&theDiary) TWMain();
+    theDiary.Reopen();
 }
 
 double AppendMs(bool toDisk)

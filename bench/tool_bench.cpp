@@ -32,7 +32,7 @@ namespace {
 constexpr int kEntries = 100000;
 constexpr int kRounds = 15;
 
-// Words of one to ten letters, now and then a capital or a letter of the code page
+// Plain words of one to ten letters, now and then a capital or a letter of the code page
 // beyond ASCII, as a diary written in French or German holds them.
 void WriteText(std::mt19937& random, char* text, int length)
 {
@@ -51,37 +51,32 @@ void WriteText(std::mt19937& random, char* text, int length)
         } else if (chance(random) < 3) {
             c = static_cast<char>(c - 'a' + 'A');
         }
-        text[j] = static_cast<char>(c ^ scrambleKey);
+        text[j] = c;
     }
 }
 
 // Texts of 100 to 1,000 bytes, a day apart; written directly, not through the store.
 void WriteDiary()
 {
-    std::FILE* data = std::fopen("TARNWLE.DAT", "wb");
-    std::FILE* index = std::fopen("TARNWLI.DAT", "wb");
+    std::FILE* data = std::fopen(kDataFile, "wb");
+    std::FILE* index = std::fopen(kIndexFile, "wb");
     std::mt19937 random(12);
     std::uniform_int_distribution<int> length(100, 1000);
     std::int32_t offset = 0;
+    std::string entry;
+    std::string record;
     char text[1000];
     for (int i = 0; i < kEntries; ++i) {
-        EntryHeader header{};
-        std::memcpy(header.magic, "TW\x1a", 3);
-        std::memcpy(header.date.weekday, "Fri", 4);
-        std::memcpy(header.date.month, "Jan", 4);
-        std::snprintf(header.date.day, sizeof header.date.day, "%02d", 1 + i % 28);
-        std::snprintf(header.date.year, sizeof header.date.year, "%04d", 1998 + i / 365 % 100);
-        header.scrambled = 1;
-        header.hour = i % 24;
-        header.mood = i % 5 - 2;
-        header.headerLength = kHeaderLength;
-        header.textLength = length(random);
-        WriteText(random, text, header.textLength);
-        std::fwrite(&header, sizeof header, 1, data);
-        std::fwrite(text, 1, static_cast<std::size_t>(header.textLength), data);
-        const IndexRecord record{header.date, kHeaderLength, header.textLength, offset};
-        std::fwrite(&record, sizeof record, 1, index);
-        offset += kHeaderLength + header.textLength;
+        const EntryDate date = MakeEntryDate(5, 1, 1 + i % 28, 1998 + i / 365 % 100);
+        const std::int32_t textLength = length(random);
+        WriteText(random, text, textLength);
+        entry.clear();
+        record.clear();
+        AppendRawEntry(entry, record, MakeEntryHeader(date, i % 24, 0, 0, i % 5 - 2, textLength),
+                       text, offset);
+        std::fwrite(entry.data(), 1, entry.size(), data);
+        std::fwrite(record.data(), 1, record.size(), index);
+        offset += static_cast<std::int32_t>(entry.size());
     }
     std::fclose(index);
     std::fclose(data);
@@ -94,7 +89,7 @@ std::size_t RawRead()
     static std::unique_ptr<char[]> storage(new char[kBlock + 4096]);
     char* block = storage.get() + (4096 - reinterpret_cast<std::uintptr_t>(storage.get()) % 4096);
     std::size_t total = 0;
-    for (const char* name : {"TARNWLE.DAT", "TARNWLI.DAT"}) {
+    for (const char* name : {kDataFile, kIndexFile}) {
         std::FILE* file = std::fopen(name, "rb");
         std::setvbuf(file, nullptr, _IONBF, 0);
         std::size_t got;
@@ -185,12 +180,11 @@ void OpenBenchFolder()
     const auto folder = std::filesystem::temp_directory_path() / "tarnwell-tool-bench-words";
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
-    if (!std::filesystem::exists("TARNWLI.DAT") ||
-        std::filesystem::file_size("TARNWLI.DAT") != std::uintmax_t{kEntries} * kIndexRecordLength)
+    if (!std::filesystem::exists(kIndexFile) ||
+        std::filesystem::file_size(kIndexFile) != std::uintmax_t{kEntries} * kIndexRecordLength)
         WriteDiary();
     // The store opened its files where the benchmark started; the searches want these.
-    theDiary.~TWMain();
-    new (&theDiary) TWMain();
+    theDiary.Reopen();
 }
 
 void Report(const Ratios& ratios)

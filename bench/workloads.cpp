@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <new>
 #include <system_error>
 
 #ifdef _WIN32
@@ -16,6 +15,7 @@
 #endif
 
 #include "graph/mood_statistics.h"
+#include "store/byte_operations.h"
 #include "store/diary_store.h"
 #include "store/entry_search.h"
 #include "store/stream_buffer.h"
@@ -51,7 +51,7 @@ private:
 // the million-entry diary take minutes: the bytes are laid out here instead.
 class DiaryWriter {
 public:
-    DiaryWriter() : data(std::fopen("TARNWLE.DAT", "wb")), index(std::fopen("TARNWLI.DAT", "wb"))
+    DiaryWriter() : data(std::fopen(kDataFile, "wb")), index(std::fopen(kIndexFile, "wb"))
     {
         dataBuffer = GiveStreamBuffer(data);
         indexBuffer = GiveStreamBuffer(index);
@@ -68,39 +68,22 @@ public:
 
     void Append(int number, RandomBits& random)
     {
-        static const char* const kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-        static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-        EntryHeader header{};
-        header.magic[0] = 'T';
-        header.magic[1] = 'W';
-        header.magic[2] = 0x1A;
         const int day = number / 24;  // an entry an hour
-        std::snprintf(header.date.weekday, sizeof header.date.weekday, "%s", kWeekdays[day % 7]);
-        std::snprintf(header.date.month, sizeof header.date.month, "%s", kMonths[day / 28 % 12]);
-        std::snprintf(header.date.day, sizeof header.date.day, "%02d", day % 28 + 1);
-        std::snprintf(header.date.year, sizeof header.date.year, "%04d", 1998 + day / 336 % 8000);
-        header.scrambled = 1;
-        header.hour = number % 24;
-        header.minute = number % 60;
-        header.second = number * 7 % 60;
-        header.mood = static_cast<Mood>(random.Below(5)) - 2;
-        header.headerLength = kHeaderLength;
-        header.textLength = 100 + static_cast<std::int32_t>(random.Below(901));
+        const EntryDate date =
+            MakeEntryDate(day % 7, day / 28 % 12 + 1, day % 28 + 1, 1998 + day / 336 % 8000);
+        const Mood mood = static_cast<Mood>(random.Below(5)) - 2;
+        const std::int32_t length = 100 + static_cast<std::int32_t>(random.Below(901));
         char text[1000];
-        for (int i = 0; i < header.textLength; ++i)
+        for (int i = 0; i < length; ++i)
             text[i] = static_cast<char>('a' + random.Below(26));
-        ScrambleBytes(text, static_cast<std::size_t>(header.textLength));
-
-        IndexRecord record{};
-        record.date = header.date;
-        record.headerLength = header.headerLength;
-        record.textLength = header.textLength;
-        record.offset = static_cast<std::int32_t>(dataSize);
-        std::fwrite(&header, sizeof header, 1, data);
-        std::fwrite(text, static_cast<std::size_t>(header.textLength), 1, data);
-        std::fwrite(&record, sizeof record, 1, index);
-        dataSize += sizeof header + static_cast<std::size_t>(header.textLength);
+        const EntryHeader header =
+            MakeEntryHeader(date, number % 24, number % 60, number * 7 % 60, mood, length);
+        dataBytes.clear();
+        indexBytes.clear();
+        AppendRawEntry(dataBytes, indexBytes, header, text, static_cast<std::int32_t>(dataSize));
+        std::fwrite(dataBytes.data(), dataBytes.size(), 1, data);
+        std::fwrite(indexBytes.data(), indexBytes.size(), 1, index);
+        dataSize += dataBytes.size();
     }
 
 private:
@@ -109,6 +92,8 @@ private:
     AlignedBlock dataBuffer;
     AlignedBlock indexBuffer;
     std::size_t dataSize = 0;
+    std::string dataBytes;
+    std::string indexBytes;
 };
 
 // The floors read the diary through streams opened once, as the store keeps
@@ -182,10 +167,9 @@ void MakeDiary(int entries)
         for (int i = 0; i < entries; ++i)
             writer.Append(i, random);
     }
-    theDiary.~TWMain();
-    new (&theDiary) TWMain();
-    dataCopy.Open("TARNWLE.DAT");
-    indexCopy.Open("TARNWLI.DAT");
+    theDiary.Reopen();
+    dataCopy.Open(kDataFile);
+    indexCopy.Open(kIndexFile);
 }
 
 void RemoveDiary()
@@ -194,12 +178,12 @@ void RemoveDiary()
         return;
     dataCopy.Close();
     indexCopy.Close();
-    theDiary.~TWMain();
+    theDiary.CloseFiles();
     fs::current_path(folderBefore);
     std::error_code ignored;
     fs::remove_all(currentFolder, ignored);
     currentFolder.clear();
-    new (&theDiary) TWMain();  // on the folder before, where the benchmark started
+    theDiary.Reopen();  // on the folder before, where the benchmark started
 }
 
 std::string DiaryFolder() { return currentFolder.string(); }
@@ -287,7 +271,7 @@ void Export() { ExportDiaryToText(); }
 void RemoveOutputs()
 {
     std::error_code ignored;
-    fs::remove("TARNWL.TXT", ignored);
+    fs::remove(kExportFileName, ignored);
     fs::remove("COPY.BIN", ignored);
 }
 

@@ -10,6 +10,7 @@
 #include "dialogs/dialog_help.h"
 #include "dialogs/entry_dialog_font.h"
 #include "res/resource.h"
+#include "store/byte_operations.h"
 #include "store/diary_format.h"
 #include "store/diary_store.h"
 

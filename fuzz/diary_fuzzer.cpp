@@ -16,7 +16,6 @@
 #include <cstring>
 #include <climits>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "fuzz/diary_model.h"
 #include "graph/mood_statistics.h"
 #include "settings/settings_file.h"
+#include "store/byte_operations.h"
 #include "store/diary_store.h"
 #include "store/entry_search.h"
 #include "store/shown_entries.h"
@@ -46,9 +46,6 @@ void Quiet(const char*) {}
 
 std::time_t clockNow = 0;
 std::time_t FuzzClock() { return clockNow; }
-
-constexpr const char* kDataName = "TARNWLE.DAT";
-constexpr const char* kIndexName = "TARNWLI.DAT";
 
 // The input, read from the front; past its end every byte is zero.
 struct Input {
@@ -72,12 +69,6 @@ struct Input {
         return text;
     }
 };
-
-void Reopen()
-{
-    theDiary.~TWMain();
-    new (&theDiary) TWMain();
-}
 
 void StepAndCheck(DiaryModel& model, int (TWMain::*step)(), int (DiaryModel::*modelStep)())
 {
@@ -118,7 +109,7 @@ void AppendAndCheck(DiaryModel& model, Input& input)
     model.Append(text, mood, clockNow);
     // The append moves no cursor; only the next First sees the new record.
     FUZZ_CHECK(cursorPos == cursorBefore && indexSize == sizeBefore);
-    model.CheckFiles(disk.Contents(kDataName), disk.Contents(kIndexName));
+    model.CheckFiles(disk.Contents(kDataFile), disk.Contents(kIndexFile));
 }
 
 // The search answers as a plain scan with Next or Previous and strstr does.
@@ -186,7 +177,7 @@ void AppendRawBytes(DiaryModel& model, Input& input)
 {
     const bool toIndex = input.Byte() & 1;
     const std::string bytes = input.Text(input.Byte() % 64);
-    if (std::FILE* out = OpenDiskFile(toIndex ? kIndexName : kDataName, "ab")) {
+    if (std::FILE* out = OpenDiskFile(toIndex ? kIndexFile : kDataFile, "ab")) {
         if (AppendToDiskFile(out, bytes.data(), bytes.size()))
             (toIndex ? model.index : model.data) += bytes;
         std::fclose(out);
@@ -239,10 +230,10 @@ void SaveSettingsAndCheck(Input& input)
 // Both files as they stand in the model, put on the disk; the store reopened on them.
 void PutFiles(const DiaryModel& model)
 {
-    theDiary.~TWMain();
-    disk.Put(kDataName, model.data);
-    disk.Put(kIndexName, model.index);
-    new (&theDiary) TWMain();
+    theDiary.CloseFiles();
+    disk.Put(kDataFile, model.data);
+    disk.Put(kIndexFile, model.index);
+    theDiary.Reopen();
 }
 
 // Both files twice over, the copy's records pointing into the copy: entries then
@@ -298,8 +289,8 @@ void SettleFault(Fault& fault, DiaryModel& model)
     fault.armed = false;
     disk.ResetCounts();
     fuzzChecksOn = true;
-    model.data = disk.Contents(kDataName);
-    model.index = disk.Contents(kIndexName);
+    model.data = disk.Contents(kDataFile);
+    model.index = disk.Contents(kIndexFile);
     PutFiles(model);
     StepAndCheck(model, &TWMain::First, &DiaryModel::First);
 }
@@ -332,9 +323,9 @@ std::string RealFileBytes(const char* name)
 // removed again, with only the flush to the disk left out.
 void RepairAndCheck()
 {
-    const std::string data = disk.Contents(kDataName);
-    const std::string index = disk.Contents(kIndexName);
-    theDiary.~TWMain();
+    const std::string data = disk.Contents(kDataFile);
+    const std::string index = disk.Contents(kIndexFile);
+    theDiary.CloseFiles();
     DiskCalls flushOnly{};
     flushOnly.flushToDisk = FlushOnly;
     const DiskCalls simulated = SetDiskCalls(flushOnly);
@@ -343,10 +334,10 @@ void RepairAndCheck()
                                          ("tarnwell-fuzz-repair-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
-    PutRealFile(kDataName, data);
-    PutRealFile(kIndexName, index);
+    PutRealFile(kDataFile, data);
+    PutRealFile(kIndexFile, index);
 
-    new (&theDiary) TWMain();
+    theDiary.Reopen();
     const auto dataSize = static_cast<std::int64_t>(data.size());
     const std::vector<ShownEntry> before = WalkShownEntries(dataSize);
     theDiary.CloseFiles();
@@ -359,17 +350,16 @@ void RepairAndCheck()
     std::fclose(out);
     FUZZ_CHECK(std::strstr(said, "TARNWLI.DAT is sound") != nullptr);
     std::free(said);
-    FUZZ_CHECK(RealFileBytes(kDataName) == data);
-    theDiary.~TWMain();
-    new (&theDiary) TWMain();
+    FUZZ_CHECK(RealFileBytes(kDataFile) == data);
+    theDiary.Reopen();
     std::string missing;
     FUZZ_CHECK(KeepsInOrder(before, WalkShownEntries(dataSize), missing));
-    theDiary.~TWMain();
+    theDiary.CloseFiles();
 
     std::filesystem::current_path(home);
     std::filesystem::remove_all(folder);
     SetDiskCalls(simulated);
-    new (&theDiary) TWMain();
+    theDiary.Reopen();
 }
 
 }  // namespace
@@ -392,13 +382,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     model.index = input.Text(indexLength);
     const std::string settings = input.Text(input.Byte());
 
-    theDiary.~TWMain();
+    theDiary.CloseFiles();
     disk.ResetCounts();
     fuzzChecksOn = true;
     disk.Put(kSettingsFileName, settings);
-    disk.Put(kDataName, model.data);
-    disk.Put(kIndexName, model.index);
-    new (&theDiary) TWMain();
+    disk.Put(kDataFile, model.data);
+    disk.Put(kIndexFile, model.index);
+    theDiary.Reopen();
     theDiary.LoadSettings();
     FUZZ_CHECK(std::strlen(theSettings.userName) < sizeof theSettings.userName);
     FUZZ_CHECK(std::strlen(theSettings.password) < sizeof theSettings.password);
@@ -440,7 +430,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             ExportAndCheck(model);
             break;
         case 9:
-            Reopen();
+            theDiary.Reopen();
             break;
         case 10:
             SaveSettingsAndCheck(input);

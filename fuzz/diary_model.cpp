@@ -18,12 +18,6 @@ std::size_t EndOfWholeRecords(const std::string& index)
     return end;
 }
 
-template <typename T>
-void PutValue(std::string& bytes, T value)
-{
-    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
 // A date field as the file holds it: the text, then zeros to the field's end.
 void PutField(std::string& bytes, const char* text, std::size_t size)
 {
@@ -81,28 +75,14 @@ void DiaryModel::Append(const std::string& text, Mood mood, std::time_t when)
     PutField(date, day, 3);
     PutField(date, year, 5);
 
-    const auto offset = static_cast<std::int32_t>(data.size());
-    const auto length = static_cast<std::int32_t>(text.size());
-    std::string header("TW\x1A", 3);
-    header += date;
-    PutValue<std::int32_t>(header, 1);
-    PutValue<std::int32_t>(header, local.tm_hour);
-    PutValue<std::int32_t>(header, local.tm_min);
-    PutValue<std::int32_t>(header, local.tm_sec);
-    PutValue<std::int32_t>(header, mood);
-    PutValue<std::int32_t>(header, kHeaderLength);
-    PutValue<std::int32_t>(header, length);
-    std::string scrambled = text;
-    for (char& byte : scrambled)
-        byte = static_cast<char>(byte ^ scrambleKey);
-    data += header + scrambled;
+    EntryDate fields{};
+    std::memcpy(&fields, date.data(), sizeof fields);
 
     // A torn tail is cut away before the new record.
     index.resize(EndOfWholeRecords(index));
-    index += date;
-    PutValue<std::int32_t>(index, kHeaderLength);
-    PutValue<std::int32_t>(index, length);
-    PutValue<std::int32_t>(index, offset);
+    const EntryHeader header = MakeEntryHeader(fields, local.tm_hour, local.tm_min, local.tm_sec,
+                                               mood, static_cast<std::int32_t>(text.size()));
+    AppendRawEntry(data, index, header, text.data());
 }
 
 void DiaryModel::CheckLoaded() const

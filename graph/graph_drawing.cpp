@@ -7,6 +7,7 @@
 
 #include "settings/settings_file.h"
 #include "store/diary_store.h"
+#include "store/mood.h"
 
 namespace {
 
@@ -25,25 +26,10 @@ constexpr std::int64_t kOffscreenMargin = 30000;
 // The colour of a mood's bar, the same as its face; false for moods without one.
 bool MoodColour(Mood mood, COLORREF& colour)
 {
-    switch (mood) {
-    case -2:
-        colour = RGB(92, 92, 92);
-        return true;
-    case -1:
-        colour = RGB(147, 147, 140);
-        return true;
-    case 0:
-        colour = RGB(255, 255, 255);
-        return true;
-    case 1:
-        colour = RGB(255, 255, 0);
-        return true;
-    case 2:
-        colour = RGB(0, 255, 0);
-        return true;
-    default:
-        return false;
-    }
+    const MoodFace* face = FindMoodFace(mood);
+    if (face)
+        colour = RGB(face->red, face->green, face->blue);
+    return face != nullptr;
 }
 
 // The row h/2 - 30 * mood, where the bar of that mood ends and the mood line meets it.

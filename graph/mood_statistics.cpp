@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "store/diary_store.h"
+#include "store/mood.h"
 #include "store/system_seams.h"
 
 std::int32_t entryCount;
@@ -89,11 +90,13 @@ void Recompute(std::int32_t& barCount, std::int32_t barMoods[kMaxBars + 1])
     // the entry the walk ends on is loaded, as Next would have left it.
     entriesWalked = 0;
     TWMain::StoredEntry entry{};
-    for (int step; (step = theDiary.FindStep(true, entry)) != 1;) {
+    for (TWMain::FindOutcome step;
+         (step = theDiary.FindStep(true, entry)) != TWMain::FindOutcome::DiaryEnd;) {
         ++count;
         ++entriesWalked;
         // A record that points nowhere keeps the entry loaded before it.
-        sum += static_cast<float>(step == 0 ? entry.header.mood : theDiary.currentHeader.mood);
+        sum += static_cast<float>(step == TWMain::FindOutcome::Found ? entry.header.mood
+                                                                     : theDiary.currentHeader.mood);
         NoteHeaderEnd(headersEnd);
     }
     entryCount = count;
@@ -138,16 +141,6 @@ void ForgetCountedEntries() { counted.known = false; }
 
 void FormatAverageText()
 {
-    const char* format;
-    if (averageMood <= -1.0f)
-        format = "Average mood is %1.4f (Depressed).";
-    else if (averageMood < 0.0f)
-        format = "Average mood is %1.4f (Bad).";
-    else if (averageMood == 0.0f)
-        format = "Average mood is %1.4f (Neutral).";
-    else if (averageMood <= 1.0f)
-        format = "Average mood is %1.4f (Good).";
-    else
-        format = "Average mood is %1.4f (Happy).";
-    std::snprintf(averageText, sizeof averageText, format, static_cast<double>(averageMood));
+    std::snprintf(averageText, sizeof averageText, "Average mood is %1.4f (%s).",
+                  static_cast<double>(averageMood), AverageMoodWord(averageMood));
 }

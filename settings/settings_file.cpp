@@ -2,11 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "store/diary_format.h"
 #include "store/diary_store.h"
 #include "store/system_seams.h"
+#include "store/write_beside.h"
 
 Settings theSettings;
 std::int32_t accessGranted = 0;
@@ -72,28 +72,17 @@ int TWMain::SaveSettings()
 {
     // The new record goes into a file of its own and replaces the old one only
     // when whole: a save that fails part-way must not leave the gate open.
-    std::string temporary;
-    std::FILE* file = CreateBesideDiskFile(kSettingsFileName, temporary);
-    if (!file) {
-        ShowSystemMessage("Cannot create configuration file");
-        return 1;
-    }
     Settings copy = theSettings;
     ScramblePassword(copy.password);
-    bool written = std::fwrite(&copy, sizeof copy, 1, file) == 1;
-    // Flushed before the close: some runtimes' fclose does not report a failed flush.
-    written = FlushToDisk(file) && written;
-    written = std::fclose(file) == 0 && written;
-    if (!written) {
-        RemoveDiskFile(temporary.c_str());
-        ShowSystemMessage("Cannot write configuration file");
-        return 1;
-    }
-    // The old name cannot be taken over (a folder, a read-only file).
-    if (!ReplaceDiskFile(temporary.c_str(), kSettingsFileName)) {
-        RemoveDiskFile(temporary.c_str());
-        ShowSystemMessage("Cannot create configuration file");
-        return 1;
-    }
-    return 0;
+    const ReplaceOutcome outcome = WriteBesideAndReplace(kSettingsFileName, [&](std::FILE* file) {
+        return std::fwrite(&copy, sizeof copy, 1, file) == 1;
+    });
+    if (outcome.Succeeded())
+        return 0;
+    // A file that cannot be made or cannot take the old name's place (a folder, a
+    // read-only file) cannot be created; one that fails part-way cannot be written.
+    ShowSystemMessage(outcome.failure == ReplaceFailure::CannotWrite
+                          ? "Cannot write configuration file"
+                          : "Cannot create configuration file");
+    return 1;
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "store/diary_format.h"  // kSettingsFileName
+
 #pragma pack(push, 1)
 struct Settings {
     char userName[30];            // plain, zero-terminated, at most 29 characters
@@ -17,8 +19,6 @@ extern Settings theSettings;
 // The access gate's outcome; they always hold opposite values between operations.
 extern std::int32_t accessGranted;  // starts 0; 1: open for the rest of the run
 extern std::int32_t accessDenied;   // starts 1
-
-constexpr const char* kSettingsFileName = "TARNWL.CFG";
 
 // True when a password typed by the user would survive the file: a character
 // equal to the scramble key would be stored as the password's end.

@@ -1,13 +1,13 @@
-// Byte layouts of the two diary files and the one-byte scramble.
+// The diary's files: their names, the byte layouts of the two diary files, the
+// texts of their dates, what makes a header plausible, and the one-byte
+// scramble's key (store/byte_operations.h applies it).
 #pragma once
 
 #include <cstddef>
 #include <cstring>
 #include <cstdint>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include <optional>
+#include <string>
 
 #ifndef TARNWELL_SCRAMBLE_KEY
 #define TARNWELL_SCRAMBLE_KEY 0x1E
@@ -20,6 +20,20 @@ constexpr unsigned char scrambleKey = TARNWELL_SCRAMBLE_KEY;
 static_assert(scrambleKey != 0, "a zero key would store texts unscrambled");
 
 using Mood = std::int32_t;
+
+// Every file is opened by its bare name in the diary's folder.
+constexpr const char* kDataFile = "TARNWLE.DAT";
+constexpr const char* kIndexFile = "TARNWLI.DAT";
+constexpr const char* kSettingsFileName = "TARNWL.CFG";
+constexpr const char* kExportFileName = "TARNWL.TXT";
+
+// The three bytes every entry header starts with.
+constexpr char kEntryMagic[3] = {'T', 'W', 0x1A};
+
+// Date texts as the program writes them, each in a field of four bytes.
+inline constexpr const char* kWeekdayTexts[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+inline constexpr const char* kMonthTexts[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 #pragma pack(push, 1)
 
@@ -66,54 +80,92 @@ constexpr std::int32_t kMaxWrittenText = 4079;
 // Longest text a reader holds: the capacity of entryText less its zero.
 constexpr std::int32_t kMaxReadText = 4095;
 
-// Scrambling and unscrambling are the same operation. Sixteen bytes at a
-// time: every entry read passes through here.
-inline void ScrambleBytes(char* bytes, std::size_t count)
+inline bool HasEntryMagic(const char* bytes)
 {
-    std::size_t i = 0;
-#ifdef __SSE2__
-    const __m128i wideKey = _mm_set1_epi8(static_cast<char>(scrambleKey));
-    for (; i + 16 <= count; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i), _mm_xor_si128(block, wideKey));
-    }
-#endif
-    for (; i < count; ++i)
-        bytes[i] = static_cast<char>(bytes[i] ^ scrambleKey);
+    return bytes[0] == kEntryMagic[0] && bytes[1] == kEntryMagic[1] && bytes[2] == kEntryMagic[2];
 }
 
-// Copies `count` bytes into a block that does not overlap the source, XORing
-// each with `mask`: the scramble with the key, a plain copy with zero.
-inline void MaskedCopy(char* to, const char* from, std::size_t count, unsigned char mask)
+// Whether every date text ends in its zero, as the program writes them.
+inline bool DateTextsHaveTheirZeros(const EntryDate& date)
 {
-#ifdef __SSE2__
-    if (count >= 16) {
-        const __m128i wideMask = _mm_set1_epi8(static_cast<char>(mask));
-        const auto put = [&](std::size_t at) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_xor_si128(block, wideMask));
-        };
-        std::size_t i = 0;
-        for (; i + 64 <= count; i += 64) {
-            put(i);
-            put(i + 16);
-            put(i + 32);
-            put(i + 48);
-        }
-        for (; i + 16 <= count; i += 16)
-            put(i);
-        // The last sixteen again, overlapping: the source is untouched, so bytes done twice come
-        // out the same.
-        put(count - 16);
-        return;
-    }
-#endif
-    for (std::size_t i = 0; i < count; ++i)
-        to[i] = static_cast<char>(from[i] ^ mask);
+    return date.weekday[3] == '\0' && date.month[3] == '\0' && date.day[2] == '\0' &&
+           date.year[4] == '\0';
 }
 
-// The scramble while copying into a block that does not overlap the source.
-inline void ScrambleCopy(char* to, const char* from, std::size_t count)
+namespace diary_format_detail {
+
+// Compared as one 32-bit word each: every header a scan meets passes here.
+inline bool IsOneOf(const char* text, const char* const* names, int count)
 {
-    MaskedCopy(to, from, count, scrambleKey);
+    std::uint32_t word;
+    std::memcpy(&word, text, 4);
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t name;
+        std::memcpy(&name, names[i], 4);
+        if (word == name)
+            return true;
+    }
+    return false;
 }
+
+inline bool IsDigits(const char* text, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    return true;
+}
+
+}  // namespace diary_format_detail
+
+// A weekday and a month of the tables, a day of 01 to 31 and a year of four digits.
+inline bool IsEntryDate(const EntryDate& date)
+{
+    using namespace diary_format_detail;
+    if (!IsOneOf(date.weekday, kWeekdayTexts, 7) || !IsOneOf(date.month, kMonthTexts, 12))
+        return false;
+    if (!IsDigits(date.day, 2) || !IsDigits(date.year, 4))
+        return false;
+    const int day = (date.day[0] - '0') * 10 + (date.day[1] - '0');
+    return day >= 1 && day <= 31;
+}
+
+inline bool IsEntryTime(const EntryHeader& header)
+{
+    return header.hour >= 0 && header.hour <= 23 && header.minute >= 0 && header.minute <= 59 &&
+           header.second >= 0 && header.second <= 60;
+}
+
+// Whether `header`, at `offset` of a data file of `fileSize` bytes, starts a whole
+// entry as the program writes them: the mark, the header length, a text length
+// a reader holds, a real date and time, and a text inside the file.
+inline bool IsPlausibleHeader(const EntryHeader& header, std::int64_t offset, std::int64_t fileSize)
+{
+    return HasEntryMagic(header.magic) && header.headerLength == kHeaderLength &&
+           header.textLength >= 0 && header.textLength <= kMaxReadText &&
+           DateTextsHaveTheirZeros(header.date) && IsEntryDate(header.date) &&
+           IsEntryTime(header) && offset + kHeaderLength + header.textLength <= fileSize;
+}
+
+// Month 1 to 12 of a month text, 0 when it is none; weekday 0 (Sun) to 6, -1 when none.
+int MonthNumber(const char* month);
+int WeekdayNumber(const char* weekday);
+// "Fri Jan 02 1998", or the texts as far as they go when damaged.
+std::string DateText(const EntryDate& date);
+
+// The date texts of weekday 0 (Sun) to 6, month 1 to 12, a day and a year, as
+// the program writes them; values outside are clamped the same way.
+EntryDate MakeEntryDate(int weekday, int month, int day, int year);
+
+// The header the program writes before a scrambled text of `textLength` bytes.
+EntryHeader MakeEntryHeader(const EntryDate& date, int hour, int minute, int second, Mood mood,
+                            std::int32_t textLength);
+
+// Lays out an entry directly, for diaries made faster than appends through the
+// store make them: `header` then the `header.textLength` bytes of `text` (plain;
+// scrambled on the way when header.scrambled is 1) go onto `data`, and an index
+// record pointing at where the header landed (or at `offset`, when given)
+// onto `index`.
+void AppendRawEntry(std::string& data, std::string& index, const EntryHeader& header,
+                    const char* text, std::optional<std::int32_t> offset = std::nullopt);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "store/byte_copy.h"
+#include "store/byte_operations.h"
 #include "store/diary_lock.h"
 #include "store/entry_lines.h"
 #include "store/record_reach.h"
@@ -15,22 +15,9 @@
 
 namespace {
 
-constexpr const char* kDataFileName = "TARNWLE.DAT";
-constexpr const char* kIndexFileName = "TARNWLI.DAT";
-
-const char* const kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-template <std::size_t N>
-void PutField(char (&field)[N], const char* text)
-{
-    std::snprintf(field, N, "%s", text);
-}
-
 // A damaged file may hold date texts without their zero; end each field in
 // memory so every reader can use them as strings.
-void TerminateDateTexts(EntryDate& date)
+void EndDateTextsInMemory(EntryDate& date)
 {
     date.weekday[sizeof date.weekday - 1] = '\0';
     date.month[sizeof date.month - 1] = '\0';
@@ -63,17 +50,21 @@ std::FILE* OpenDiaryFile(const char* name, AlignedBlock& buffer, bool& readOnly)
 
 }  // namespace
 
-TWMain::TWMain()
+TWMain::TWMain() { OpenFiles(); }
+
+TWMain::TWMain(LeaveFilesClosed) {}
+
+void TWMain::OpenFiles()
 {
     // A diary opened for reading only still says so at start, as one that
     // cannot be opened does; its saves fail.
-    dataFile = OpenDiaryFile(kDataFileName, dataBuffer, dataReadOnly);
+    dataFile = OpenDiaryFile(kDataFile, dataBuffer, dataReadOnly);
     if (!dataFile || dataReadOnly)
         ShowSystemMessage("Cannot open/create data file");
     // Without it (a replacing command kept the diary past the wait) the store
     // still works; only a repair may then replace the index beneath it.
     holdsOpenLock = HoldDiaryOpen(dataFile);
-    indexFile = OpenDiaryFile(kIndexFileName, indexBuffer, indexReadOnly);
+    indexFile = OpenDiaryFile(kIndexFile, indexBuffer, indexReadOnly);
     if (!indexFile || indexReadOnly)
         ShowSystemMessage("Cannot open/create index file");
     opening = ++openings;
@@ -85,6 +76,26 @@ TWMain::~TWMain()
     ReleaseDialogFont(dialogFont);
     dialogFont = nullptr;
     CloseFiles();
+}
+
+void TWMain::Reopen()
+{
+    ReleaseDialogFont(dialogFont);
+    dialogFont = nullptr;
+    CloseFiles();
+    currentRecord = {};
+    currentHeader = {};
+    loadedTextBytes = 0;
+    readFailed = false;
+    readFailedFile = nullptr;
+    readFailedError = 0;
+    dataPosition = -1;
+    indexPosition = -1;
+    indexBlock.Forget();
+    dataBlock.Forget();
+    foundRecord = {};
+    foundPending = false;
+    OpenFiles();
 }
 
 void TWMain::CloseFiles()
@@ -111,12 +122,9 @@ void TWMain::StampNow()
     if (const std::tm* converted = std::localtime(&now))
         local = *converted;
 
-    EntryDate& date = currentHeader.date;
-    PutField(date.weekday, kWeekdays[std::clamp(local.tm_wday, 0, 6)]);
-    PutField(date.month, kMonths[std::clamp(local.tm_mon, 0, 11)]);
-    std::snprintf(date.day, sizeof date.day, "%02d", std::clamp(local.tm_mday, 0, 99));
-    std::snprintf(date.year, sizeof date.year, "%04d", std::clamp(local.tm_year + 1900, 0, 9999));
-    WriteDateLine(dateLine, sizeof dateLine, date);
+    currentHeader.date =
+        MakeEntryDate(local.tm_wday, local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
+    WriteDateLine(dateLine, sizeof dateLine, currentHeader.date);
 
     currentHeader.hour = local.tm_hour;
     currentHeader.minute = local.tm_min;
@@ -126,9 +134,7 @@ void TWMain::StampNow()
 
 int TWMain::AppendEntry()
 {
-    currentHeader.magic[0] = 'T';
-    currentHeader.magic[1] = 'W';
-    currentHeader.magic[2] = 0x1A;
+    std::memcpy(currentHeader.magic, kEntryMagic, sizeof currentHeader.magic);
     StampNow();
     currentHeader.scrambled = 1;
     currentHeader.headerLength = kHeaderLength;
@@ -197,7 +203,7 @@ int TWMain::AppendIndex(std::int32_t offset)
     written = FlushToDisk(indexFile) && written;
     // The names of diary files this run created reach the disk with their folder.
     if (written && !namesOnDisk)
-        written = namesOnDisk = FlushDiskFolder(kIndexFileName);
+        written = namesOnDisk = FlushDiskFolder(kIndexFile);
     return written ? 0 : 1;
 }
 
@@ -243,7 +249,7 @@ void TWMain::FindStoredEntry(std::int32_t offset, const IndexRecord& lengths, En
     const bool failedBefore = readFailed;
     const ReadAheadBlock::Span stored =
         dataBlock.Take(dataFile, dataPosition, offset, kHeaderLength + wanted, readFailed);
-    NoteReadFailure(kDataFileName, failedBefore);
+    NoteReadFailure(kDataFile, failedBefore);
     if (stored.size >= kHeaderLength && headerBytes == kHeaderLength) {
         std::memcpy(&header, stored.bytes, kHeaderLength);  // the usual record, copied inline
     } else {
@@ -260,7 +266,7 @@ void TWMain::LoadFrom(std::int32_t offset, const IndexRecord& lengths)
     const char* text;
     std::size_t textBytes;
     FindStoredEntry(offset, lengths, currentHeader, text, textBytes);
-    TerminateDateTexts(currentHeader.date);
+    EndDateTextsInMemory(currentHeader.date);
     // One pass from the read-ahead block into entryText.
     if (textBytes > 0) {
         if (currentHeader.scrambled == 1)
@@ -289,7 +295,7 @@ IndexRecord TWMain::RecordAt(std::int32_t position)
         const bool failedBefore = readFailed;
         stored =
             indexBlock.Take(indexFile, indexPosition, position, kIndexRecordLength, readFailed);
-        NoteReadFailure(kIndexFileName, failedBefore);
+        NoteReadFailure(kIndexFile, failedBefore);
     }
     IndexRecord record{};
     if (stored.size == kIndexRecordLength)
@@ -313,14 +319,14 @@ int TWMain::First()
     std::int64_t size = StreamSize(indexFile);
     if (size < 0) {
         readFailed = true;
-        NoteReadFailure(kIndexFileName, false);
+        NoteReadFailure(kIndexFile, false);
     }
     // Whole records only: a record torn by a kill, a full disk or a power cut is
     // no entry, and stepping onto it would show the one before twice.
     size = std::clamp<std::int64_t>(size, 0, INT32_MAX - INT32_MAX % kIndexRecordLength);
     const bool failedBefore = readFailed;
     indexSize = static_cast<std::int32_t>(EndOfWholeRecords(size, readFailed));
-    NoteReadFailure(kIndexFileName, failedBefore);
+    NoteReadFailure(kIndexFile, failedBefore);
     if (indexSize <= 0)
         return 1;
 
@@ -397,20 +403,22 @@ int TWMain::SkipTo(std::int32_t position)
 
 int TWMain::Last() { return SkipTo(INT32_MAX); }
 
-int TWMain::FindStep(bool forward, StoredEntry& entry)
+TWMain::FindOutcome TWMain::FindStep(bool forward, StoredEntry& entry)
 {
     if (!MoveCursor(forward)) {
         LoadFoundEntry();
-        return 1;
+        return FindOutcome::DiaryEnd;
     }
     if (!CanLoad(currentRecord.offset)) {
         LoadFoundEntry();
-        return 2;
+        return FindOutcome::NoEntryThere;
     }
     FindStoredEntry(currentRecord.offset, currentRecord, entry.header, entry.text, entry.textBytes);
+    entry.heldEnd = dataBlock.HeldEndFrom(entry.text);
+    entry.heldFilling = entry.heldEnd ? dataBlock.Filling() : 0;
     foundRecord = currentRecord;
     foundPending = true;
-    return 0;
+    return FindOutcome::Found;
 }
 
 void TWMain::LoadFoundEntry()

@@ -12,7 +12,12 @@
 
 class TWMain {
 public:
+    // Opens (and so creates) both diary files in the current folder.
     TWMain();
+    // Opens nothing: for a process that opens a diary only where one already
+    // is, with Reopen.
+    struct LeaveFilesClosed {};
+    explicit TWMain(LeaveFilesClosed);
     ~TWMain();
     TWMain(const TWMain&) = delete;
     TWMain& operator=(const TWMain&) = delete;
@@ -37,6 +42,10 @@ public:
     // Closes both diary files before the process ends, for a caller that must
     // leave them to another (the tool, a test); the store then reads as empty.
     void CloseFiles();
+    // Closes both files and opens them again, with everything else as a newly
+    // constructed store has it: for files changed behind the store's back.
+    // (A member added to the class is put back there too.)
+    void Reopen();
     // Tells one opening of the diary files from every other in this process:
     // a closed file's identity may be given to a new file.
     std::uint64_t Opening() const { return opening; }
@@ -67,16 +76,23 @@ public:
         EntryHeader header;
         const char* text;
         std::size_t textBytes;
+        // Where the file's bytes held in memory from `text` on end (past the
+        // text, into the entries after it), and which filling of the
+        // read-ahead block holds them; both 0 when only the text is at hand.
+        const char* heldEnd;
+        std::uint64_t heldFilling;
     };
     // For the search: one step like Next (forward) or Previous (backward) that
     // only finds the entry it reaches, without loading it into the buffers.
-    // Answers 1 at the diary's end and 2 on a record that points at no entry,
-    // in both cases with the buffers as plain steps would have left them;
-    // otherwise 0 with `entry` set. LoadFoundEntry then loads it.
-    int FindStep(bool forward, StoredEntry& entry);
+    // At the diary's end and on a record that points at no entry, the buffers
+    // are as plain steps would have left them; on Found `entry` is set.
+    // LoadFoundEntry then loads it.
+    enum class FindOutcome { Found, DiaryEnd, NoEntryThere };
+    FindOutcome FindStep(bool forward, StoredEntry& entry);
     void LoadFoundEntry();
 
 private:
+    void OpenFiles();
     bool MoveCursor(bool forward);  // false at the diary's end, nothing moved
     void ReadIndexRecordAt(std::int32_t position);
     IndexRecord RecordAt(std::int32_t position);

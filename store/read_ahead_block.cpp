@@ -6,7 +6,7 @@
 
 #include "store/stream_position.h"
 
-bool SeekStream(std::FILE* file, std::int64_t position, std::int64_t& remembered)
+bool SeekUnlessThere(std::FILE* file, std::int64_t position, std::int64_t& remembered)
 {
     if (position == remembered)
         return true;
@@ -26,6 +26,7 @@ void ReadAheadBlock::Forget()
 {
     start = end = 0;
     filled = false;
+    ++filling;
 }
 
 ReadAheadBlock::Span ReadAheadBlock::TakeReading(std::FILE* file, std::int64_t& streamPosition,
@@ -86,7 +87,7 @@ void ReadAheadBlock::Fill(std::FILE* file, std::int64_t& streamPosition, std::in
 {
     Forget();
     start = end = blockStart;
-    if (!SeekStream(file, blockStart, streamPosition)) {
+    if (!SeekUnlessThere(file, blockStart, streamPosition)) {
         failed = true;
         return;
     }

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "store/byte_copy.h"
+#include "store/byte_operations.h"
 #include "store/diary_store.h"
 #include "store/entry_lines.h"
 #include "store/stream_buffer.h"
-#include "store/system_seams.h"
+#include "store/write_beside.h"
 
 namespace {
 
@@ -129,29 +129,18 @@ bool WriteDiaryText(std::FILE* out)
 ExportResult ExportDiaryToText(const char* fileName)
 {
     // Written beside the old export and put in its place only when whole: a
-    // failed export leaves the previous one as it was.
-    std::string temporary;
-    std::FILE* file = CreateBesideDiskFile(fileName, temporary);
-    if (!file)
-        return ExportResult::CannotCreate;
-    // Large blocks: the export writes as many bytes as the whole data file holds.
-    // The buffer outlives the stream: it goes at the end of this function.
-    const AlignedBlock buffer = GiveStreamBuffer(file);
-
-    bool written = WriteDiaryText(file);
-    // Flushed before the close: some runtimes' fclose does not report a failed
-    // flush, and the last block of a full disk fails exactly there.
-    written = FlushToDisk(file) && written;
-    written = std::fclose(file) == 0 && written;
-    if (!written) {
-        RemoveDiskFile(temporary.c_str());
+    // failed export leaves the previous one as it was. Large blocks: the export
+    // writes as many bytes as the whole data file holds.
+    const ReplaceOutcome outcome =
+        WriteBesideAndReplace(fileName, WriteDiaryText, StreamBuffering::Large);
+    switch (outcome.failure) {
+    case ReplaceFailure::None:
+        return ExportResult::Written;
+    case ReplaceFailure::CannotWrite:
         return ExportResult::WriteFailed;
-    }
-    // The old name cannot be taken over (a folder, a read-only file): as if it
-    // could not be created.
-    if (!ReplaceDiskFile(temporary.c_str(), fileName)) {
-        RemoveDiskFile(temporary.c_str());
+    default:
+        // The old name cannot be taken over (a folder, a read-only file): as if it
+        // could not be created.
         return ExportResult::CannotCreate;
     }
-    return ExportResult::Written;
 }

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-constexpr const char* kExportFileName = "TARNWL.TXT";
+#include "store/diary_format.h"  // kExportFileName
 
 enum class ExportResult {
     Written,       // every byte reached the file and it closed cleanly

@@ -38,7 +38,7 @@ bool ReadCount(const std::string& text, std::uint64_t& value)
 
 const std::vector<std::string>& BackupDiaryFiles()
 {
-    static const std::vector<std::string> files = {kIndexFile, kDataFile, kSettingsFile};
+    static const std::vector<std::string> files = {kIndexFile, kDataFile, kSettingsFileName};
     return files;
 }
 

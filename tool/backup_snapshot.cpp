@@ -34,7 +34,7 @@ bool IsOneSaveInProgress(std::FILE* data, std::int64_t start, std::int64_t dataS
     EntryHeader header{};
     if (!SeekStreamTo(data, start) || std::fread(&header, 1, sizeof header, data) != sizeof header)
         return false;
-    return std::memcmp(header.magic, "TW\x1a", 3) == 0 && header.headerLength == kHeaderLength &&
+    return HasEntryMagic(header.magic) && header.headerLength == kHeaderLength &&
            header.textLength >= 0 && header.textLength <= kMaxReadText &&
            start + kHeaderLength + header.textLength >= dataSize;
 }
@@ -117,18 +117,18 @@ std::string TakeSnapshot(const std::filesystem::path& folder, bool asItIs, bool 
         return failure;
     files.push_back(file);
 
-    FileHandle settings(OpenDiskFile(kSettingsFile, "rb"));
+    FileHandle settings(OpenDiskFile(kSettingsFileName, "rb"));
     if (settings) {
         const std::int64_t size = StreamSize(settings.get());
         if (size < 0 || !SeekStreamTo(settings.get(), 0))
-            return std::string(kSettingsFile) + ": cannot read it";
+            return std::string(kSettingsFileName) + ": cannot read it";
         if (std::string failure =
-                CopyHashed(settings.get(), size, folder / kSettingsFile, flushToDisk, file);
+                CopyHashed(settings.get(), size, folder / kSettingsFileName, flushToDisk, file);
             !failure.empty())
             return failure;
         files.push_back(file);
     } else if (errno != ENOENT) {
-        return CannotOpen(kSettingsFile);
+        return CannotOpen(kSettingsFileName);
     }
     return {};
 }

@@ -80,16 +80,8 @@ std::string StampText(const LocalStamp& stamp)
 
 EntryDate EntryDateOf(const LocalStamp& stamp)
 {
-    static const char* const kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    EntryDate date{};
-    std::snprintf(date.weekday, sizeof date.weekday, "%s",
-                  kWeekdays[WeekdayOf(stamp.year, stamp.month, stamp.day)]);
-    std::snprintf(date.month, sizeof date.month, "%s", kMonths[stamp.month - 1]);
-    std::snprintf(date.day, sizeof date.day, "%02d", stamp.day);
-    std::snprintf(date.year, sizeof date.year, "%04d", stamp.year);
-    return date;
+    return MakeEntryDate(WeekdayOf(stamp.year, stamp.month, stamp.day), stamp.month, stamp.day,
+                         stamp.year);
 }
 
 std::optional<LocalStamp> StampOfHeader(const EntryHeader& header)

@@ -145,7 +145,7 @@ void RecordChecker::Check(std::int64_t k, const IndexRecord& record)
             return where() + "text length " + WithThousands(record.textLength) +
                    " out of range (0 to 4,095)";
         });
-    if (!DateTextsTerminated(record.date))
+    if (!DateTextsHaveTheirZeros(record.date))
         problems.Add(kBadDates,
                      [&] { return where() + "date texts without their terminating zeros"; });
 
@@ -266,10 +266,10 @@ std::string CheckIndexFile(const LoadedDiary& diary, ProblemList& problems)
 void CheckSettingsFile(ProblemList& problems)
 {
     std::error_code error;
-    const auto size = std::filesystem::file_size(kSettingsFile, error);
+    const auto size = std::filesystem::file_size(kSettingsFileName, error);
     if (!error && size != 49)
         problems.Add("settings files of the wrong size", [&] {
-            return std::string(kSettingsFile) + ": " +
+            return std::string(kSettingsFileName) + ": " +
                    CountOf(static_cast<std::int64_t>(size), "byte", "bytes") + ", should be 49";
         });
 }

@@ -2,63 +2,26 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
+#include <new>
 
 #include "tool/number_text.h"
+#include "store/stream_buffer.h"
 #include "store/stream_position.h"
 
 namespace {
-
-const char* const kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-// Compared as one 32-bit word each: every header of the data file passes here.
-bool IsOneOf(const char* text, const char* const* names, int count)
-{
-    std::uint32_t word;
-    std::memcpy(&word, text, 4);
-    for (int i = 0; i < count; ++i) {
-        std::uint32_t name;
-        std::memcpy(&name, names[i], 4);
-        if (word == name)
-            return true;
-    }
-    return false;
-}
-
-bool IsDigits(const char* text, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-    }
-    return true;
-}
-
-bool IsDate(const EntryDate& date)
-{
-    if (!IsOneOf(date.weekday, kWeekdays, 7) || !IsOneOf(date.month, kMonths, 12))
-        return false;
-    if (!IsDigits(date.day, 2) || !IsDigits(date.year, 4))
-        return false;
-    const int day = (date.day[0] - '0') * 10 + (date.day[1] - '0');
-    return day >= 1 && day <= 31;
-}
-
-bool HasMagic(const char* bytes) { return bytes[0] == 'T' && bytes[1] == 'W' && bytes[2] == 0x1A; }
 
 // Reads the data file forwards in large page-aligned blocks and keeps the
 // bytes asked for at hand; going back before the block is not needed.
 class ForwardReader {
 public:
-    explicit ForwardReader(std::FILE* stream) : file(stream)
+    // A page in front of the block takes what is kept across a refill, so the
+    // read itself lands at a page start: a read into a buffer just past one
+    // copies several times slower.
+    explicit ForwardReader(std::FILE* stream) : file(stream), storage(kPage + kBlock)
     {
-        // One block for the whole run, page-aligned: a read into a buffer just
-        // past a page start copies several times slower.
-        static const std::unique_ptr<char[]> storage(new char[kPage + kBlock + kPage]);
-        const auto address = reinterpret_cast<std::uintptr_t>(storage.get());
-        aligned = storage.get() + (kPage - address % kPage);
+        if (storage.size() == 0)
+            throw std::bad_alloc();
+        aligned = storage.data();
         begin = aligned + kPage;
     }
 
@@ -79,7 +42,7 @@ public:
     bool failed = false;
 
 private:
-    static constexpr std::size_t kPage = 4096;
+    static constexpr std::size_t kPage = kPageBytes;
     static constexpr std::size_t kBlock = std::size_t{1} << 20;
 
     bool Refill(std::int64_t position)
@@ -109,22 +72,13 @@ private:
     }
 
     std::FILE* file;
-    char* aligned;
-    char* begin;
+    AlignedBlock storage;
+    char* aligned = nullptr;
+    char* begin = nullptr;
     std::int64_t start = 0;
     std::size_t held = 0;
     std::int64_t filePosition = 0;
 };
-
-// HeaderDefect's answer without its words, for the walk over every entry.
-bool IsPlausible(const EntryHeader& header, std::int64_t offset, std::int64_t fileSize)
-{
-    return HasMagic(header.magic) && header.headerLength == kHeaderLength &&
-           header.textLength >= 0 && header.textLength <= kMaxReadText &&
-           DateTextsTerminated(header.date) && IsDate(header.date) && header.hour >= 0 &&
-           header.hour <= 23 && header.minute >= 0 && header.minute <= 59 && header.second >= 0 &&
-           header.second <= 60 && offset + kHeaderLength + header.textLength <= fileSize;
-}
 
 bool ReadHeaderAt(ForwardReader& reader, std::int64_t position, EntryHeader& header)
 {
@@ -156,7 +110,8 @@ std::int64_t NextPlausibleHeader(ForwardReader& reader, std::int64_t from, std::
         }
         const std::int64_t candidate = position + (static_cast<const char*>(found) - bytes);
         EntryHeader header;
-        if (ReadHeaderAt(reader, candidate, header) && IsPlausible(header, candidate, fileSize))
+        if (ReadHeaderAt(reader, candidate, header) &&
+            IsPlausibleHeader(header, candidate, fileSize))
             return candidate;
         position = candidate + 1;
     }
@@ -165,53 +120,19 @@ std::int64_t NextPlausibleHeader(ForwardReader& reader, std::int64_t from, std::
 
 }  // namespace
 
-int MonthNumber(const char* month)
-{
-    for (int i = 0; i < 12; ++i) {
-        if (std::strcmp(month, kMonths[i]) == 0)
-            return i + 1;
-    }
-    return 0;
-}
-
-int WeekdayNumber(const char* weekday)
-{
-    for (int i = 0; i < 7; ++i) {
-        if (std::strcmp(weekday, kWeekdays[i]) == 0)
-            return i;
-    }
-    return -1;
-}
-
-bool DateTextsTerminated(const EntryDate& date)
-{
-    return date.weekday[3] == '\0' && date.month[3] == '\0' && date.day[2] == '\0' &&
-           date.year[4] == '\0';
-}
-
-std::string DateText(const EntryDate& date)
-{
-    auto field = [](const char* text, std::size_t size) {
-        return std::string(text, strnlen(text, size));
-    };
-    return field(date.weekday, sizeof date.weekday) + " " + field(date.month, sizeof date.month) +
-           " " + field(date.day, sizeof date.day) + " " + field(date.year, sizeof date.year);
-}
-
 std::string HeaderDefect(const EntryHeader& header, std::int64_t offset, std::int64_t fileSize)
 {
-    if (!HasMagic(header.magic))
+    if (!HasEntryMagic(header.magic))
         return "no entry header";
     if (header.headerLength != kHeaderLength)
         return "header length " + WithThousands(header.headerLength) + " (should be 47)";
     if (header.textLength < 0 || header.textLength > kMaxReadText)
         return "text length " + WithThousands(header.textLength) + " out of range (0 to 4,095)";
-    if (!DateTextsTerminated(header.date))
+    if (!DateTextsHaveTheirZeros(header.date))
         return "date texts without their terminating zeros";
-    if (!IsDate(header.date))
+    if (!IsEntryDate(header.date))
         return "date texts \"" + DateText(header.date) + "\" are not a date";
-    if (header.hour < 0 || header.hour > 23 || header.minute < 0 || header.minute > 59 ||
-        header.second < 0 || header.second > 60)
+    if (!IsEntryTime(header))
         return "time " + std::to_string(header.hour) + ":" + std::to_string(header.minute) + ":" +
                std::to_string(header.second) + " out of range";
     const std::int64_t end = offset + kHeaderLength + header.textLength;
@@ -236,9 +157,9 @@ DataScan ScanDataFile(std::FILE* file, const std::vector<std::int32_t>& knownSta
     while (position < scan.fileSize) {
         EntryHeader header{};
         const bool whole = ReadHeaderAt(reader, position, header);
-        if (!whole || !IsPlausible(header, position, scan.fileSize)) {
+        if (!whole || !IsPlausibleHeader(header, position, scan.fileSize)) {
             std::string defect;
-            if (HasMagic(header.magic))
+            if (HasEntryMagic(header.magic))
                 defect = whole ? HeaderDefect(header, position, scan.fileSize)
                                : "an entry header cut short by the end of the file";
             const std::int64_t next = NextPlausibleHeader(reader, position + 1, scan.fileSize);
@@ -254,7 +175,8 @@ DataScan ScanDataFile(std::FILE* file, const std::vector<std::int32_t>& knownSta
             ++known;
         for (; known != knownStarts.end() && *known < next; ++known) {
             EntryHeader inner{};
-            if (ReadHeaderAt(reader, *known, inner) && IsPlausible(inner, *known, scan.fileSize)) {
+            if (ReadHeaderAt(reader, *known, inner) &&
+                IsPlausibleHeader(inner, *known, scan.fileSize)) {
                 if (++scan.overlapCount <= kListedOfAKind)
                     scan.overlaps.push_back({position, *known});
                 next = *known;

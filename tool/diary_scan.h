@@ -10,20 +10,9 @@
 #include "store/diary_format.h"
 #include "tool/problem_list.h"
 
-constexpr const char* kDataFile = "TARNWLE.DAT";
-constexpr const char* kIndexFile = "TARNWLI.DAT";
-constexpr const char* kSettingsFile = "TARNWL.CFG";
-
 // What is wrong with the header at `offset` as the start of a whole entry in a
 // data file of `fileSize` bytes; empty when it is plausible.
 std::string HeaderDefect(const EntryHeader& header, std::int64_t offset, std::int64_t fileSize);
-
-bool DateTextsTerminated(const EntryDate& date);
-// Month 1 to 12 of a month text, 0 when it is none; weekday 0 (Sun) to 6, -1 when none.
-int MonthNumber(const char* month);
-int WeekdayNumber(const char* weekday);
-// "Fri Jan 02 1998", or the texts as far as they go when damaged.
-std::string DateText(const EntryDate& date);
 
 // What check and repair need of an entry's header, kept small: a diary has
 // many entries.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "store/mood.h"
 #include "tool/diary_scan.h"
 #include "tool/windows_1252.h"
 
@@ -51,20 +52,18 @@ std::string TimeText(const EntryHeader& header)
 
 std::string MoodWord(Mood mood)
 {
-    switch (mood) {
-    case -2:
-        return "Depressed";
-    case -1:
-        return "Bad";
-    case 0:
-        return "Neutral";
-    case 1:
-        return "Good";
-    case 2:
-        return "Happy";
-    default:
-        return "mood " + std::to_string(mood);
-    }
+    const MoodFace* face = FindMoodFace(mood);
+    return face ? face->word : "mood " + std::to_string(mood);
+}
+
+std::string MoodSvgColour(Mood mood)
+{
+    const MoodFace* face = FindMoodFace(mood);
+    if (!face)
+        return kNoFaceSvgColour;
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", face->red, face->green, face->blue);
+    return text;
 }
 
 std::string LoadedTextUtf8()

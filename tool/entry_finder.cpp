@@ -47,11 +47,11 @@ void FindEntries(const EntryConditions& conditions, TextQuery& query,
     }
     TWMain::StoredEntry entry{};
     for (;;) {
-        const int step = theDiary.FindStep(true, entry);
-        if (step == 1)
+        const TWMain::FindOutcome step = theDiary.FindStep(true, entry);
+        if (step == TWMain::FindOutcome::DiaryEnd)
             return;
         // A record that points at no entry has no entry of its own to show.
-        if (step != 0 || !conditions.Admit(entry.header))
+        if (step != TWMain::FindOutcome::Found || !conditions.Admit(entry.header))
             continue;
         if (query.HasTerms() &&
             !query.Matches(entry.text, entry.textBytes, entry.header.scrambled == 1))

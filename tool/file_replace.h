@@ -1,6 +1,5 @@
-// Writing a file so that it is either the old one or the whole new one, even
-// after a power cut: a temporary file beside it, flushed to the disk, then put
-// in its place in one step.
+// The tool's files written as the program writes its own (store/write_beside.h),
+// with a one-line message naming the file and the reason when that fails.
 #pragma once
 
 #include <cstdio>

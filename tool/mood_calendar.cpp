@@ -3,33 +3,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "store/mood.h"
+#include "tool/entry_fields.h"
 #include "tool/file_replace.h"
 #include "tool/number_text.h"
 
 namespace {
-
-struct Face {
-    Mood mood;
-    const char* word;
-    const char* colour;
-};
-const Face kFaces[5] = {{-2, "Depressed", "#5c5c5c"},
-                        {-1, "Bad", "#93938c"},
-                        {0, "Neutral", "#ffffff"},
-                        {1, "Good", "#ffff00"},
-                        {2, "Happy", "#00ff00"}};
-const char* const kWeekdayTexts[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const kMonthTexts[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-const Face* FaceOf(Mood mood)
-{
-    for (const Face& face : kFaces) {
-        if (face.mood == mood)
-            return &face;
-    }
-    return nullptr;
-}
 
 // The geometry, in pixels.
 constexpr int kCell = 12;
@@ -131,9 +110,9 @@ void DrawYear(std::FILE* out, const WritingDays& gathered, int year, int top)
                      "height=\"%d\" rx=\"2\" fill=\"%s\" stroke=\"#303030\" "
                      "stroke-width=\"1\"><title>%s: %s%s%s</title></rect>\n",
                      day.Iso().c_str(), x, y, kCell, kCell,
-                     face ? FaceOf(*face)->colour : "#ff0000", day.Iso().c_str(),
+                     face ? MoodSvgColour(*face).c_str() : kNoFaceSvgColour, day.Iso().c_str(),
                      MoodText(found->second).c_str(), face ? ", " : "",
-                     face ? FaceOf(*face)->word : "");
+                     face ? FindMoodFace(*face)->word : "");
     }
     std::fprintf(out, "</g>\n");
 }
@@ -142,13 +121,13 @@ void DrawLegend(std::FILE* out, int top)
 {
     std::fprintf(out, "<g class=\"legend\">\n");
     int x = kLeft;
-    for (const Face& face : kFaces) {
+    for (const MoodFace& face : kMoodFaces) {
         std::fprintf(out,
                      "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" rx=\"2\" fill=\"%s\" "
                      "stroke=\"#303030\" stroke-width=\"1\"/>\n"
                      "<text x=\"%d\" y=\"%d\" %s font-size=\"12\">%s</text>\n",
-                     x, top, kCell, kCell, face.colour, x + kCell + 5, top + kCell - 1, kFont,
-                     face.word);
+                     x, top, kCell, kCell, MoodSvgColour(face.value).c_str(), x + kCell + 5,
+                     top + kCell - 1, kFont, face.word);
         x += 100;
     }
     std::fprintf(out,
@@ -167,18 +146,12 @@ void DrawLegend(std::FILE* out, int top)
 std::optional<Mood> DayFace(const DayMoods& day)
 {
     if (day.entries == 1)
-        return FaceOf(static_cast<Mood>(day.moodSum)) ? std::optional<Mood>(day.moodSum)
-                                                      : std::nullopt;
+        return FindMoodFace(static_cast<Mood>(day.moodSum)) ? std::optional<Mood>(day.moodSum)
+                                                            : std::nullopt;
     const float average = day.Average();
     if (average < -2.0f || average > 2.0f)
         return std::nullopt;
-    if (average <= -1.0f)
-        return -2;
-    if (average < 0.0f)
-        return -1;
-    if (average == 0.0f)
-        return 0;
-    return average <= 1.0f ? 1 : 2;
+    return AverageMoodFace(average);
 }
 
 std::string DrawMoodCalendar(const WritingDays& gathered, std::optional<int> year,

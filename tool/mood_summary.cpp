@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graph/mood_statistics.h"
+#include "store/mood.h"
 #include "tool/entry_fields.h"
 #include "tool/file_replace.h"
 #include "tool/number_text.h"
@@ -30,30 +31,6 @@ struct MoodSum {
     }
     float Average() const { return count ? sum / static_cast<float>(count) : 0.0f; }
 };
-
-// The program's average line for any value: its words and boundaries.
-std::string AverageLine(float average)
-{
-    const float keptMood = averageMood;
-    char keptText[sizeof averageText];
-    std::memcpy(keptText, averageText, sizeof keptText);
-    averageMood = average;
-    FormatAverageText();
-    std::string line = averageText;
-    averageMood = keptMood;
-    std::memcpy(averageText, keptText, sizeof keptText);
-    return line;
-}
-
-std::string AverageWord(float average)
-{
-    const std::string line = AverageLine(average);
-    const std::size_t open = line.find('(');
-    const std::size_t close = line.find(')');
-    return open == std::string::npos || close == std::string::npos
-               ? line
-               : line.substr(open + 1, close - open - 1);
-}
 
 // Ten characters either side of the bar's middle for the moods -2 to +2.
 std::string MoodBar(float average)
@@ -165,7 +142,7 @@ bool WriteMoodSummary(Period period, std::FILE* out)
         const float average = sum.Average();
         std::fprintf(out, "%-10s %9s %8.4f  %-14s  %s\n", key.label.c_str(),
                      WithThousands(sum.count).c_str(), static_cast<double>(average),
-                     AverageWord(average).c_str(), MoodBar(average).c_str());
+                     AverageMoodWord(average), MoodBar(average).c_str());
     }
     return std::ferror(out) == 0;
 }
@@ -238,7 +215,6 @@ std::string PlotMoods(const std::string& svgFile)
     auto y = [&](double mood) {
         return kTop + (2.0 - std::clamp(mood, -2.0, 2.0)) * plotHeight / 4.0;
     };
-    const char* const colours[5] = {"#5c5c5c", "#93938c", "#ffffff", "#ffff00", "#00ff00"};
 
     return WriteReplacing(svgFile, [&](std::FILE* out) {
         std::fprintf(out,
@@ -281,9 +257,8 @@ std::string PlotMoods(const std::string& svgFile)
         std::fprintf(out, "<g stroke=\"#202020\" stroke-width=\"1\">\n");
         for (std::size_t i = 0; i < points.size(); ++i) {
             const Mood mood = points[i].mood;
-            const char* colour = mood >= -2 && mood <= 2 ? colours[mood + 2] : "#ff0000";
             std::fprintf(out, "<circle cx=\"%.2f\" cy=\"%.1f\" r=\"2.5\" fill=\"%s\"/>\n", x(i),
-                         y(mood), colour);
+                         y(mood), MoodSvgColour(mood).c_str());
         }
         std::fprintf(out, "</g>\n");
         struct Average {

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "store/byte_operations.h"
 #include "store/stream_position.h"
 #include "store/system_seams.h"
 #include "tool/diary_scan.h"

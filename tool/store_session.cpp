@@ -1,12 +1,14 @@
 #include "tool/store_session.h"
 
 #include <filesystem>
-#include <new>
 #include <system_error>
 
 #include "store/diary_store.h"
 #include "store/system_seams.h"
-#include "tool/diary_scan.h"
+
+// The tool's store opens nothing until OpenStoreHere finds a diary: a run in a
+// folder without one leaves no empty diary files behind.
+TWMain theDiary{TWMain::LeaveFilesClosed{}};
 
 namespace {
 
@@ -18,62 +20,25 @@ void KeepStoreMessage(const char* text)
         storeMessage = text;
 }
 
-bool Exists(const char* name)
+bool DiaryFileIsThere(const char* name)
 {
     std::error_code error;
     return std::filesystem::exists(name, error);
 }
 
-struct FilesBeforeStart {
-    bool data;
-    bool index;
-};
-
-// The store opens (and so creates) both files in the starting folder when the
-// process starts; these two run just before and just after, in this order.
-FilesBeforeStart NoteFilesBeforeStart()
-{
-    SetSystemMessage(KeepStoreMessage);
-    return {Exists(kDataFile), Exists(kIndexFile)};
-}
-
-void RemoveIfCreated(const char* name, bool wasThere)
-{
-    std::error_code error;
-    if (!wasThere && std::filesystem::file_size(name, error) == 0 && !error)
-        std::filesystem::remove(name, error);
-}
-
-bool TidyAfterStart(const FilesBeforeStart& before)
-{
-    theDiary.CloseFiles();
-    RemoveIfCreated(kDataFile, before.data);
-    RemoveIfCreated(kIndexFile, before.index);
-    storeMessage.clear();
-    return true;
-}
-
-const FilesBeforeStart filesBeforeStart = NoteFilesBeforeStart();
-
-}  // namespace
-
-TWMain theDiary;
-
-namespace {
-const bool tidiedAfterStart = TidyAfterStart(filesBeforeStart);
 }  // namespace
 
 std::string OpenStoreHere()
 {
-    static_cast<void>(tidiedAfterStart);
-    if (!Exists(kDataFile))
+    if (!DiaryFileIsThere(kDataFile))
         return std::string(kDataFile) + ": missing";
-    if (!Exists(kIndexFile))
+    if (!DiaryFileIsThere(kIndexFile))
         return std::string(kIndexFile) +
                ": missing (\"repair --write\" rebuilds it from the data file)";
+    // The store's messages become the tool's one-line error.
+    SetSystemMessage(KeepStoreMessage);
     storeMessage.clear();
-    theDiary.~TWMain();
-    new (&theDiary) TWMain();
+    theDiary.Reopen();
     // A diary the store could open for reading only still exports and sums up.
     if (!theDiary.dataFile || !theDiary.indexFile) {
         theDiary.CloseFiles();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "store/byte_operations.h"
 #include "store/byte_scan.h"
 #include "store/diary_format.h"
 

@@ -100,7 +100,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
     // Without its classes no window can be made, and a loop without a window would never end.
-    if (!ToolkitRegisterClasses()) {
+    if (!EnsureToolkitClassesRegistered()) {
         MessageBoxA(nullptr, "The program's window classes could not be registered.",
                     AfxGetAppName(), MB_OK | MB_ICONERROR);
         return 1;

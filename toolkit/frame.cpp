@@ -28,7 +28,7 @@ CFrameWnd::~CFrameWnd() = default;
 BOOL CFrameWnd::Create(const char* className, const char* title, DWORD style, const RECT& rect,
                        CWnd* parent, const char* menuName, DWORD exStyle, CCreateContext*)
 {
-    if (m_hWnd || !ToolkitRegisterClasses())
+    if (m_hWnd || !EnsureToolkitClassesRegistered())
         return FALSE;
     HINSTANCE instance = AfxGetInstanceHandle();
     HMENU menu = menuName ? LoadMenuA(instance, menuName) : nullptr;
@@ -206,7 +206,7 @@ BOOL CMDIChildWnd::Create(const char* className, const char* title, DWORD style,
         return FALSE;
     if (!parentFrame)
         parentFrame = dynamic_cast<CMDIFrameWnd*>(AfxGetApp() ? AfxGetApp()->m_pMainWnd : nullptr);
-    if (!parentFrame || !parentFrame->m_hWndMDIClient || !ToolkitRegisterClasses())
+    if (!parentFrame || !parentFrame->m_hWndMDIClient || !EnsureToolkitClassesRegistered())
         return FALSE;
     m_frame = parentFrame;
 

@@ -214,7 +214,7 @@ LRESULT CALLBACK CWnd::MDIChildTrampoline(HWND hwnd, UINT message, WPARAM wParam
     return FindAndRoute(hwnd, message, wParam, lParam, true);
 }
 
-bool ToolkitRegisterClasses()
+bool EnsureToolkitClassesRegistered()
 {
     const UINT style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
     return RegisterToolkitClass(kFrameClass, CWnd::FrameTrampoline, style, COLOR_WINDOW) &&

@@ -124,7 +124,7 @@ protected:
     static LRESULT Route(CWnd* wnd, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
-    friend bool ToolkitRegisterClasses();
+    friend bool EnsureToolkitClassesRegistered();
     bool DispatchThroughMap(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     static CWnd* AttachFromCreate(HWND hwnd, LPARAM lParam, bool mdiChild);
     // The trampolines' one body; a window whose object is not found yet gets its
@@ -138,4 +138,4 @@ const char* ToolkitFrameClassName();
 const char* ToolkitMDIChildClassName();
 // Registers the toolkit's frame and MDI child classes once for this module; false when the
 // system refuses them.
-bool ToolkitRegisterClasses();
+bool EnsureToolkitClassesRegistered();

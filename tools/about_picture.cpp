@@ -17,10 +17,6 @@ constexpr Rgb handwriting{110, 110, 130};
 constexpr Rgb ribbon{200, 40, 60};
 constexpr Rgb black{0, 0, 0};
 
-// Same colours as the mood faces, from -2 to +2.
-constexpr Rgb moodColours[5] = {
-    {92, 92, 92}, {147, 147, 140}, {255, 255, 255}, {255, 255, 0}, {0, 255, 0}};
-
 void FillRect(Canvas& canvas, int left, int top, int right, int bottom, Rgb colour)
 {
     for (int y = top; y < bottom; ++y)
@@ -211,7 +207,7 @@ void MoodGraphPage(Canvas& canvas)
         const int left = firstBar + i * pitch;
         const int top = mood > 0 ? axisY - mood * unit : axisY;
         const int bottom = mood > 0 ? axisY : axisY - mood * unit + 1;
-        FillRect(canvas, left, top, left + barWidth, bottom, moodColours[mood + 2]);
+        FillRect(canvas, left, top, left + barWidth, bottom, FaceColour(mood));
         FrameRect(canvas, left, top, left + barWidth, bottom, black);
     }
 }

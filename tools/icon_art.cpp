@@ -9,13 +9,6 @@ constexpr Rgb white{255, 255, 255};
 constexpr Rgb yellow{255, 255, 0};
 constexpr Rgb magenta{255, 0, 255};
 
-// The graph draws its bars in these same colours, so they must match exactly.
-constexpr Rgb moodMinus2{92, 92, 92};
-constexpr Rgb moodMinus1{147, 147, 140};
-constexpr Rgb moodZero{255, 255, 255};
-constexpr Rgb moodPlus1{255, 255, 0};
-constexpr Rgb moodPlus2{0, 255, 0};
-
 // K outline, F face fill, W teeth. Rows 0-9 (outline, closed eyes, nose) are
 // shared by every face; only the mouth rows 10-15 differ.
 std::vector<std::string> Face(const std::vector<std::string>& mouthRows)
@@ -113,11 +106,11 @@ IconArt ApplicationIcon()
 std::vector<IconArt> AllIconArt()
 {
     return {
-        FaceIcon("mood_m2.ico", frown, Mouth::Frown, moodMinus2),
-        FaceIcon("mood_m1.ico", frown, Mouth::Frown, moodMinus1),
-        FaceIcon("mood_0.ico", straightMouth, Mouth::Straight, moodZero),
-        FaceIcon("mood_p1.ico", smile, Mouth::Smile, moodPlus1),
-        FaceIcon("mood_p2.ico", toothyGrin, Mouth::ToothyGrin, moodPlus2),
+        FaceIcon("mood_m2.ico", frown, Mouth::Frown, FaceColour(-2)),
+        FaceIcon("mood_m1.ico", frown, Mouth::Frown, FaceColour(-1)),
+        FaceIcon("mood_0.ico", straightMouth, Mouth::Straight, FaceColour(0)),
+        FaceIcon("mood_p1.ico", smile, Mouth::Smile, FaceColour(1)),
+        FaceIcon("mood_p2.ico", toothyGrin, Mouth::ToothyGrin, FaceColour(2)),
         ApplicationIcon(),
     };
 }

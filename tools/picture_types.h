@@ -5,11 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "store/mood.h"
+
 struct Rgb {
     std::uint8_t red;
     std::uint8_t green;
     std::uint8_t blue;
 };
+
+// The colour of a mood's face, which the graph's bars share.
+inline Rgb FaceColour(Mood mood)
+{
+    const MoodFace* face = FindMoodFace(mood);
+    return face ? Rgb{face->red, face->green, face->blue} : Rgb{0, 0, 0};
+}
 
 // One letter of an icon's pixel art and the colour it stands for.
 struct PaletteLetter {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "settings/settings_file.h"
+#include "store/byte_operations.h"
 #include "store/diary_format.h"
 
 CMainApp theApp;

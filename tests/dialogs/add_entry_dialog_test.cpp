@@ -73,7 +73,7 @@ TEST_F(AddEntryDialogTest, ShowsTheMomentOfOpeningAndSavesAtOnceWithMoodZeroAndT
     const std::vector<dialog_test::SavedEntry> saved = SavedEntries();
     ASSERT_EQ(1u, saved.size());
     const EntryHeader& header = saved[0].header;
-    EXPECT_EQ(0, std::memcmp(header.magic, "TW\x1A", 3));
+    EXPECT_EQ(0, std::memcmp(header.magic, kEntryMagic, 3));
     EXPECT_STREQ("Fri", header.date.weekday);
     EXPECT_STREQ("02", header.date.day);
     EXPECT_EQ(14, +header.hour);

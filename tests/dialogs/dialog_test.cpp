@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "store/byte_operations.h"
 #include "toolkit/help_file.h"
 #include "toolkit/help_window.h"
 

@@ -9,6 +9,7 @@
 #include "dialogs/dialogs.h"
 #include "res/resource.h"
 #include "settings/settings_file.h"
+#include "store/byte_operations.h"
 #include "tests/dialogs/dialog_test.h"
 
 namespace {

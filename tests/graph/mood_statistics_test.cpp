@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -119,10 +118,10 @@ TEST_F(MoodStatisticsTest, BarsHoldTheLastThirtyMoodsInDiaryOrder)
         std::vector<Mood> moods;
         for (int i = 1; i <= total; ++i)
             moods.push_back(i % 5 - 2);
-        theDiary.~TWMain();
+        theDiary.CloseFiles();
         std::filesystem::remove("TARNWLE.DAT");
         std::filesystem::remove("TARNWLI.DAT");
-        new (&theDiary) TWMain();
+        theDiary.Reopen();
         AddMoods(moods);
 
         UpdateMoodStatistics(barCount, barMoods);

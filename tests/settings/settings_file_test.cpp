@@ -5,6 +5,7 @@
 #include <string>
 
 #include "settings/settings_file.h"
+#include "store/byte_operations.h"
 #include "store/diary_store.h"
 #include "tests/support/diary_fixture.h"
 

@@ -110,10 +110,10 @@ TEST_P(DamagedFilesTest, WalkStaysInsideBuffersAndReachesBothEnds)
     std::string data = ReadFileBytes("TARNWLE.DAT");
     std::string index = ReadFileBytes("TARNWLI.DAT");
     GetParam().apply(data, index);
-    theDiary.~TWMain();
+    theDiary.CloseFiles();
     WriteFileBytes("TARNWLE.DAT", data);
     WriteFileBytes("TARNWLI.DAT", index);
-    new (&theDiary) TWMain();
+    theDiary.Reopen();
 
     ASSERT_EQ(theDiary.First(), 0);
     std::vector<std::int32_t> loadedBytes{theDiary.loadedTextBytes};
@@ -178,10 +178,10 @@ TEST_P(DamagedFilesTest, LastEndsAsNextToTheEndDoes)
     std::string data = ReadFileBytes("TARNWLE.DAT");
     std::string index = ReadFileBytes("TARNWLI.DAT");
     GetParam().apply(data, index);
-    theDiary.~TWMain();
+    theDiary.CloseFiles();
     WriteFileBytes("TARNWLE.DAT", data);
     WriteFileBytes("TARNWLI.DAT", index);
-    new (&theDiary) TWMain();
+    theDiary.Reopen();
     ExpectLastEndsAsTheWalk(static_cast<int>(index.size() / 28));
 }
 
@@ -202,16 +202,16 @@ TEST_F(LastInOneStepTest, RecordsPointingNowhereAtTheEnd)
         record.replace(24, 4, Int32(offset));
         index += record;
     }
-    theDiary.~TWMain();
+    theDiary.CloseFiles();
     WriteFileBytes("TARNWLI.DAT", index);
-    new (&theDiary) TWMain();
+    theDiary.Reopen();
     ExpectLastEndsAsTheWalk(6);
 
     // Without a data file nothing loads on the way.
-    theDiary.~TWMain();
+    theDiary.CloseFiles();
     std::filesystem::remove("TARNWLE.DAT");
     std::filesystem::create_directory("TARNWLE.DAT");
-    new (&theDiary) TWMain();
+    theDiary.Reopen();
     ExpectLastEndsAsTheWalk(6);
 }
 
@@ -219,12 +219,12 @@ class StoreFailureTest : public DiaryTest {};
 
 TEST_F(StoreFailureTest, UnopenableFilesReportAndFailSafely)
 {
-    theDiary.~TWMain();
+    theDiary.CloseFiles();
     std::filesystem::remove("TARNWLE.DAT");
     std::filesystem::remove("TARNWLI.DAT");
     std::filesystem::create_directory("TARNWLE.DAT");
     std::filesystem::create_directory("TARNWLI.DAT");
-    new (&theDiary) TWMain();
+    theDiary.Reopen();
 
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], "Cannot open/create data file");
@@ -238,10 +238,10 @@ TEST_F(StoreFailureTest, UnopenableFilesReportAndFailSafely)
 
 TEST_F(StoreFailureTest, OnlyTheIndexMissingStillRefusesToAppend)
 {
-    theDiary.~TWMain();
+    theDiary.CloseFiles();
     std::filesystem::remove("TARNWLI.DAT");
     std::filesystem::create_directory("TARNWLI.DAT");
-    new (&theDiary) TWMain();
+    theDiary.Reopen();
 
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Cannot open/create index file");

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "store/byte_operations.h"
 #include "store/diary_store.h"
 #include "tests/support/diary_fixture.h"
 

@@ -25,9 +25,9 @@ protected:
     template <class Change>
     void Damage(Change change)
     {
-        theDiary.~TWMain();
+        theDiary.CloseFiles();
         change();
-        new (&theDiary) TWMain();
+        theDiary.Reopen();
     }
 };
 

@@ -42,36 +42,17 @@ void WriteDiary(const std::vector<StoredText>& entries)
     std::string data;
     std::string index;
     for (const StoredText& entry : entries) {
-        EntryHeader header{};
-        std::memcpy(header.magic, "TW\x1A", 3);
-        std::memcpy(&header.date,
-                    "Sun\0Mar\0"
-                    "14\0"
-                    "1999",
-                    sizeof header.date);
+        EntryHeader header = MakeEntryHeader(MakeEntryDate(0, 3, 14, 1999), entry.hour, 5, 7,
+                                             static_cast<Mood>(entry.text.size() % 5) - 2,
+                                             static_cast<std::int32_t>(entry.text.size()));
         header.scrambled = entry.scrambled;
-        header.hour = entry.hour;
-        header.minute = 5;
-        header.second = 7;
-        header.mood = static_cast<Mood>(entry.text.size() % 5) - 2;
-        header.headerLength = kHeaderLength;
-        header.textLength = static_cast<std::int32_t>(entry.text.size());
-        IndexRecord record{};
-        record.date = header.date;
-        record.headerLength = kHeaderLength;
-        record.textLength = header.textLength;
-        record.offset = entry.offset != 0 ? entry.offset : static_cast<std::int32_t>(data.size());
-        std::string text = entry.text;
-        if (entry.scrambled == 1)
-            ScrambleBytes(text.data(), text.size());
-        data.append(reinterpret_cast<const char*>(&header), sizeof header);
-        data += text;
-        index.append(reinterpret_cast<const char*>(&record), sizeof record);
+        AppendRawEntry(data, index, header, entry.text.data(),
+                       entry.offset != 0 ? std::optional(entry.offset) : std::nullopt);
     }
-    theDiary.~TWMain();
+    theDiary.CloseFiles();
     WriteFileBytes("TARNWLE.DAT", data);
     WriteFileBytes("TARNWLI.DAT", index);
-    new (&theDiary) TWMain();
+    theDiary.Reopen();
 }
 
 std::string RandomText(std::mt19937& random, std::size_t length)
@@ -275,11 +256,11 @@ TEST_F(ReadPathsTest, AnIndexCutInsideItsLastRecordIsACleanEnd)
 {
     ASSERT_EQ(0, AddEntry("one", 1));
     ASSERT_EQ(0, AddEntry("two", 2));
-    theDiary.~TWMain();
+    theDiary.CloseFiles();
     std::string index = ReadFileBytes("TARNWLI.DAT");
     index.resize(28 + 13);
     WriteFileBytes("TARNWLI.DAT", index);
-    new (&theDiary) TWMain();
+    theDiary.Reopen();
     ASSERT_EQ(0, theDiary.First());
     EXPECT_STREQ("one", entryText);
     // The cut record is no entry: stepping onto it would show "one" twice.
@@ -297,11 +278,11 @@ TEST_F(ReadPathsTest, ExportHeadingsKeepTheirBytesForAnyHeader)
         entries.push_back({"text", 1, 0, hour});
     WriteDiary(entries);
     // Date texts without their zeros, as in a damaged data file.
-    theDiary.~TWMain();
+    theDiary.CloseFiles();
     std::string data = ReadFileBytes("TARNWLE.DAT");
     std::memset(&data[3], 'Z', sizeof(EntryDate));
     WriteFileBytes("TARNWLE.DAT", data);
-    new (&theDiary) TWMain();
+    theDiary.Reopen();
 
     ASSERT_EQ(ExportResult::Written, ExportDiaryToText());
     std::string expected;
@@ -328,7 +309,7 @@ TEST_F(ReadPathsTest, ExportWritesWhatAWalkWithNextLeavesInTheBuffers)
     entries[40].scrambled = 0;
     entries[41].offset = -1;  // a record that points nowhere
     WriteDiary(entries);
-    theDiary.~TWMain();
+    theDiary.CloseFiles();
     std::string data = ReadFileBytes("TARNWLE.DAT");
     std::size_t at = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -340,7 +321,7 @@ TEST_F(ReadPathsTest, ExportWritesWhatAWalkWithNextLeavesInTheBuffers)
     }
     data.resize(data.size() - entries.back().text.size() / 2);  // the last text cut short
     WriteFileBytes("TARNWLE.DAT", data);
-    new (&theDiary) TWMain();
+    theDiary.Reopen();
 
     // The tail the first short entries show is what entryText held before.
     std::memset(entryText, '#', sizeof entryText);

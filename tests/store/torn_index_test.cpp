@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -34,21 +33,21 @@ TEST_F(TornIndexTest, EveryCutLengthIsRemovedBeforeTheNextAppend)
         for (int kept = 1; kept < 28; ++kept) {
             SCOPED_TRACE("whole records " + std::to_string(wholeRecords) + ", torn record of " +
                          std::to_string(kept) + " bytes");
-            theDiary.~TWMain();
+            theDiary.CloseFiles();
             std::filesystem::remove("TARNWLE.DAT");
             std::filesystem::remove("TARNWLI.DAT");
-            new (&theDiary) TWMain();
+            theDiary.Reopen();
             std::vector<std::string> saved;
             for (int i = 0; i < wholeRecords; ++i) {
                 saved.push_back("saved " + std::to_string(i));
                 ASSERT_EQ(AddEntry(saved.back(), i), 0);
             }
             ASSERT_EQ(AddEntry("torn away", 2), 0);
-            theDiary.~TWMain();
+            theDiary.CloseFiles();
             const std::string index = ReadFileBytes("TARNWLI.DAT");
             WriteFileBytes("TARNWLI.DAT",
                            index.substr(0, static_cast<std::size_t>(wholeRecords * 28 + kept)));
-            new (&theDiary) TWMain();
+            theDiary.Reopen();
 
             ASSERT_EQ(WalkTexts(), saved);  // the cut record is no entry
             ASSERT_EQ(AddEntry("new", -1), 0);
@@ -74,7 +73,7 @@ TEST_F(TornIndexTest, RecordsStartingWithZerosAtTheEndAreNoEntries)
         saved.push_back("saved " + std::to_string(i));
         ASSERT_EQ(AddEntry(saved.back(), i % 5 - 2), 0);
     }
-    theDiary.~TWMain();
+    theDiary.CloseFiles();
     const std::string index = ReadFileBytes("TARNWLI.DAT");
     const std::string lastRecord = index.substr(index.size() - 28);
     const struct {
@@ -90,23 +89,23 @@ TEST_F(TornIndexTest, RecordsStartingWithZerosAtTheEndAreNoEntries)
     for (const auto& tail : kTails) {
         SCOPED_TRACE(tail.name);
         WriteFileBytes("TARNWLI.DAT", index + tail.tail);
-        new (&theDiary) TWMain();
+        theDiary.Reopen();
         EXPECT_EQ(WalkTexts(), saved);
         ASSERT_EQ(AddEntry("next", 1), 0);
         EXPECT_EQ(ReadFileBytes("TARNWLI.DAT").size(), index.size() + 28);
         std::vector<std::string> withNext = saved;
         withNext.push_back("next");
         EXPECT_EQ(WalkTexts(), withNext);
-        theDiary.~TWMain();
+        theDiary.CloseFiles();
     }
-    new (&theDiary) TWMain();
+    theDiary.Reopen();
 }
 
 // Sparse files: positions past 2 GiB must not wrap when an append measures them.
 TEST_F(TornIndexTest, AnIndexPastTwoGibibytesIsCutAndAppendedTo)
 {
     ASSERT_EQ(AddEntry("one", 1), 0);
-    theDiary.~TWMain();
+    theDiary.CloseFiles();
     const std::uintmax_t whole = (std::uintmax_t{1} << 31) / 28 * 28 + 28 * 4;
     const std::string first = testing_support::ReadFileBytes("TARNWLI.DAT");
     std::filesystem::resize_file("TARNWLI.DAT", whole + 13);
@@ -116,7 +115,7 @@ TEST_F(TornIndexTest, AnIndexPastTwoGibibytesIsCutAndAppendedTo)
         last.seekp(static_cast<std::streamoff>(whole) - 28);
         last.write(first.data(), 28);
     }
-    new (&theDiary) TWMain();
+    theDiary.Reopen();
 
     ASSERT_EQ(AddEntry("two", 2), 0);
     EXPECT_EQ(std::filesystem::file_size("TARNWLI.DAT"), whole + 28);
@@ -130,9 +129,9 @@ TEST_F(TornIndexTest, AnIndexPastTwoGibibytesIsCutAndAppendedTo)
 TEST_F(TornIndexTest, ADataFileAnOffsetCannotReachRefusesTheAppend)
 {
     ASSERT_EQ(AddEntry("one", 1), 0);
-    theDiary.~TWMain();
+    theDiary.CloseFiles();
     std::filesystem::resize_file("TARNWLE.DAT", (std::uintmax_t{1} << 32) + 5);
-    new (&theDiary) TWMain();
+    theDiary.Reopen();
 
     EXPECT_NE(AddEntry("two", 2), 0);
     EXPECT_EQ(std::filesystem::file_size("TARNWLI.DAT"), 28u);

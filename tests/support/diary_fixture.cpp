@@ -4,11 +4,11 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <new>
 #include <random>
 
 #include "graph/mood_statistics.h"
 #include "settings/settings_file.h"
+#include "store/byte_operations.h"
 #include "store/system_seams.h"
 
 namespace testing_support {
@@ -89,11 +89,7 @@ std::vector<std::string> TemporaryFilesHere()
     return found;
 }
 
-void ReopenDiary()
-{
-    theDiary.~TWMain();
-    new (&theDiary) TWMain();
-}
+void ReopenDiary() { theDiary.Reopen(); }
 
 void DiaryTest::SetUp()
 {

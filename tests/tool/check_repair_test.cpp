@@ -94,14 +94,15 @@ const Damage kDamages[] = {
      "TARNWLE.DAT: bytes 4,353 to 4,375 (23 bytes) after the last whole entry form no entry", 0},
     {"GarbageBetweenEntries",
      [](std::string& data, std::string& index, bool&) {
-         data.insert(static_cast<std::size_t>(OffsetOf(2)), "TW\x1a" + std::string(47, 'g'));
+         data.insert(static_cast<std::size_t>(OffsetOf(2)),
+                     std::string(kEntryMagic, 3) + std::string(47, 'g'));
          ShiftOffsets(index, 2, 50);
      },
      1, "bytes 127 to 176 (50 bytes) belong to no entry", 0},
     {"GarbageAndNoIndex",
      [](std::string& data, std::string&, bool& lost) {
          data.insert(static_cast<std::size_t>(OffsetOf(1)), std::string(13, '\x1a') + "TW");
-         data += "TW\x1a and more after the last entry";
+         data += std::string(kEntryMagic, 3) + " and more after the last entry";
          lost = true;
      },
      1, "belong to no entry", 5},

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "store/byte_operations.h"
 #include "store/diary_format.h"
 #include "tests/tool/tool_fixture.h"
 #include "tool/zip_archive.h"
@@ -287,15 +290,18 @@ TEST_F(ImportTest, RoundTripsThroughEveryFormatGiveTheEntriesBack)
         std::string text;
         Mood mood;
         std::time_t when;
+        const char* local;  // the stamp, made while TZ is UTC
+        const char* dayOneTag;
     };
     const std::vector<Made> diary = {
         {"# heading-like\r\n\\ backslash first\r\n## 10:00:00\r\nmood: +1", -2,
-         UtcTime(2000, 1, 1, 0, 0, 0)},
-        {everyByte, -1, UtcTime(2000, 2, 29, 12, 30, 45)},
-        {"", 0, UtcTime(2000, 2, 29, 12, 30, 45)},
-        {"same stamp, added later\r\n\r\n", 1, UtcTime(2000, 2, 29, 12, 30, 45)},
-        {longest, 2, UtcTime(2000, 12, 31, 23, 59, 59)},
-        {"lone\nline feed", 1, UtcTime(2001, 7, 4, 8, 0, 0)},
+         UtcTime(2000, 1, 1, 0, 0, 0), "2000-01-01 00:00:00", "mood:-2"},
+        {everyByte, -1, UtcTime(2000, 2, 29, 12, 30, 45), "2000-02-29 12:30:45", "mood:-1"},
+        {"", 0, UtcTime(2000, 2, 29, 12, 30, 45), "2000-02-29 12:30:45", "mood:0"},
+        {"same stamp, added later\r\n\r\n", 1, UtcTime(2000, 2, 29, 12, 30, 45),
+         "2000-02-29 12:30:45", "mood:+1"},
+        {longest, 2, UtcTime(2000, 12, 31, 23, 59, 59), "2000-12-31 23:59:59", "mood:+2"},
+        {"lone\nline feed", 1, UtcTime(2001, 7, 4, 8, 0, 0), "2001-07-04 08:00:00", "mood:+1"},
     };
     for (const Made& entry : diary)
         ASSERT_EQ(AddEntry(entry.text, entry.mood, entry.when), 0);
@@ -324,6 +330,26 @@ TEST_F(ImportTest, RoundTripsThroughEveryFormatGiveTheEntriesBack)
         const ToolRun exported =
             Tool({"export", "--format", format.exportName, "--output", output});
         ASSERT_EQ(exported.status, 0) << format.exportName << ": " << exported.err;
+#ifndef _WIN32
+        if (std::string(format.exportName) == "dayone") {
+            // Read by another zip reader, and the times by another zone library.
+            nlohmann::json expected = nlohmann::json::array();
+            for (const Made& entry : diary) {
+                std::string hex;
+                for (const char c : entry.text) {
+                    char digits[3];
+                    std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned char>(c));
+                    hex += digits;
+                }
+                expected.push_back(
+                    {{"local", entry.local}, {"hex", hex}, {"tag", entry.dayOneTag}});
+            }
+            WriteFileBytes("expected.json", expected.dump());
+            const std::string command =
+                "python3 \"" READ_BACK_SCRIPT "\" dayone \"" + output + "\" expected.json";
+            EXPECT_EQ(std::system(command.c_str()), 0);
+        }
+#endif
         std::filesystem::remove_all("new");
         const ToolRun imported = Import(format.importName, output);
         ASSERT_EQ(imported.status, 0) << format.exportName << ": " << imported.err << imported.out;

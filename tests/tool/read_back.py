@@ -5,11 +5,18 @@
                                               byte 0x80-0xFF as Windows-1252 gives it
   read_back.py svg PLOT.svg COUNT             an SVG picture with COUNT entry dots
   read_back.py xml PICTURE.svg                a well-formed SVG picture
+  read_back.py dayone EXPORT.zip EXPECTED.json  a sound zip whose Journal.json holds the
+                                              expected entries: each UTC time in its zone
+                                              (Python's zoneinfo) the expected local time
 """
 import csv
+import datetime
 import json
+import re
 import sys
 import xml.etree.ElementTree as ElementTree
+import zipfile
+import zoneinfo
 
 
 def check_csv(export_name, expected_name):
@@ -21,6 +28,42 @@ def check_csv(export_name, expected_name):
         [record["date"], record["time"], str(record["mood"]), record["text"]] for record in expected]
     if rows != wanted:
         sys.exit("CSV read back as %r, expected %r" % (rows, wanted))
+
+
+def windows_1252(data):
+    text = ""
+    for byte in data:
+        try:
+            text += bytes([byte]).decode("cp1252")
+        except UnicodeDecodeError:
+            text += chr(byte)  # the five codes Windows-1252 leaves undefined
+    return text
+
+
+def check_dayone(export_name, expected_name):
+    with zipfile.ZipFile(export_name) as export:
+        if export.testzip() is not None:
+            sys.exit("a damaged member: " + export.testzip())
+        journal = json.loads(export.read("Journal.json").decode("utf-8"))
+    with open(expected_name, encoding="utf-8") as expected_file:
+        expected = json.load(expected_file)
+    entries = journal["entries"]
+    if len(entries) != len(expected):
+        sys.exit("%d entries, expected %d" % (len(entries), len(expected)))
+    if len({entry["uuid"] for entry in entries}) != len(entries):
+        sys.exit("uuids repeat")
+    for entry, wanted in zip(entries, expected):
+        if not re.fullmatch(r"[0-9A-F]{32}", entry["uuid"]):
+            sys.exit("not a uuid: " + entry["uuid"])
+        moment = datetime.datetime.strptime(entry["creationDate"], "%Y-%m-%dT%H:%M:%SZ")
+        local = moment.replace(tzinfo=datetime.timezone.utc).astimezone(
+            zoneinfo.ZoneInfo(entry["timeZone"]))
+        if local.strftime("%Y-%m-%d %H:%M:%S") != wanted["local"]:
+            sys.exit("%s in %s is %s, expected %s" % (entry["creationDate"], entry["timeZone"],
+                                                     local, wanted["local"]))
+        text = windows_1252(bytes.fromhex(wanted["hex"])).replace("\r\n", "\n")
+        if entry["text"] != text.replace("\\", "\\\\") or entry["tags"] != [wanted["tag"]]:
+            sys.exit("entry %r, expected text %r and tag %s" % (entry, text, wanted["tag"]))
 
 
 def check_cp1252(export_name):
@@ -53,4 +96,4 @@ def check_xml(picture_name):
 
 
 if __name__ == "__main__":
-    {"csv": check_csv, "cp1252": check_cp1252, "svg": check_svg, "xml": check_xml}[sys.argv[1]](*sys.argv[2:])
+    {"csv": check_csv, "cp1252": check_cp1252, "dayone": check_dayone, "svg": check_svg, "xml": check_xml}[sys.argv[1]](*sys.argv[2:])

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "store/byte_operations.h"
 #include "store/diary_format.h"
 #include "tool/calendar_day.h"
 #include "tool/text_query.h"

@@ -38,6 +38,8 @@ public:
         made = fs::create_directory(path, error);
         if (!made && !error)
             error = std::make_error_code(std::errc::file_exists);
+        if (made)
+            fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, error);
     }
     ~WorkFolder()
     {
@@ -278,13 +280,10 @@ OpenedBackup VerifyBackup(const std::string& backup, SecretText& passphrase)
         passphrase.Clear();
         return Outcome(2, backup + ": no such backup");
     }
-    const fs::path system = fs::temp_directory_path(error);
-    if (error) {
-        passphrase.Clear();
-        return Outcome(2, "no temporary folder to check the backup in (" + error.message() + ")");
-    }
-    // The plain files exist only in this machine's temporary folder, and only while checked.
-    WorkFolder work(system, "tarnwell-verify-");
+    // The plain files exist only in the folder the tool works in (the diary's,
+    // already plain), in a folder of ours only the user can read, and only
+    // while checked: never in a shared temporary folder.
+    WorkFolder work(fs::current_path(error), ".tarnwell-verify-");
     if (!work.made) {
         passphrase.Clear();
         return Outcome(2, PathFailure(work.path, "create it", work.error.value()));

@@ -154,15 +154,16 @@ BackupOutcome EncryptedBackup(const fs::path& final, const std::string& name,
     if (!started.empty())
         return Failed(2, temporary.string() + ": " + started);
 
-    // The plain copy is checked in the system's temporary folder, on this
-    // machine, never in DEST.
+    // The plain copy is checked beside the diary it is taken from, in a folder
+    // of ours only the user can read: never in DEST, never in a shared
+    // temporary folder.
     std::error_code error;
-    const fs::path system = fs::temp_directory_path(error);
-    if (error)
-        return Failed(2, "no temporary folder to check the copy in (" + error.message() + ")");
-    Scratch work(system / ("tarnwell-backup-" + RandomHex()));
-    if (!fs::create_directory(work.Path(), error))
-        return Failed(2, PathFailure(work.Path(), "create it", error.value()));
+    Scratch work(".tarnwell-backup-" + RandomHex() + kTemporarySuffix);
+    if (!fs::create_directory(work.Path(), error)) {
+        const int why = error.value();
+        return Failed(2, PathFailure(fs::absolute(work.Path(), error), "create it", why));
+    }
+    fs::permissions(work.Path(), fs::perms::owner_all, fs::perm_options::replace, error);
     Manifest manifest;
     const fs::path copy = work.Path() / name;
     BackupOutcome outcome = SnapshotChecked(copy, request, false, manifest);

@@ -82,6 +82,53 @@ TEST_F(ToolTest, RepairNeverWritesThroughAPlantedLink)
     std::filesystem::remove(victim);
 }
 
+// The tool's exit status when run on `folder` with no temporary folder to
+// be had (TMPDIR names none), its output thrown away.
+int ExitStatusWithoutTemporaryFolder(const std::filesystem::path& folder,
+                                     std::vector<std::string> arguments)
+{
+    const std::string tool = ToolPath().string();
+    arguments.insert(arguments.begin(), {tool, "--dir", folder.string()});
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("TMPDIR", (folder.string() + "-no-such-folder").c_str(), 1);
+        std::freopen("/dev/null", "w", stdout);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        execv(tool.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// The plain copy an encrypted backup checks, and the plain files verify
+// unpacks, never pass through a shared temporary folder, and go again.
+TEST_F(ToolTest, AnEncryptedBackupAndItsVerifyNeedNoSharedTemporaryFolder)
+{
+    MakeDiary({"one", "two", "three"});
+    const std::filesystem::path destination = folder.string() + "-dest";
+    std::filesystem::create_directories(destination);
+    const std::filesystem::path passphrase = folder.string() + "-pass.txt";
+    WriteFileBytes(passphrase, "a long passphrase\n");
+    const std::vector<std::string> before = NamesIn(folder);
+    EXPECT_EQ(0, ExitStatusWithoutTemporaryFolder(
+                     folder, {"backup", destination.string(), "--encrypt", "--passphrase-file",
+                              passphrase.string(), "--work-factor", "10"}));
+    const std::vector<std::string> backups = NamesIn(destination);
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(
+        0, ExitStatusWithoutTemporaryFolder(folder, {"verify", (destination / backups[0]).string(),
+                                                     "--passphrase-file", passphrase.string()}));
+    EXPECT_EQ(NamesIn(folder), before);
+    for (const auto& path : {destination, passphrase})
+        std::filesystem::remove_all(path);
+}
+
 TEST_F(ToolTest, ImportNeverWritesThroughAPlantedLink)
 {
     WriteFileBytes("journal.txt", "[2020-01-02 10:00] A title\nThe body.\n");

@@ -59,12 +59,13 @@ BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id)
 
 CStatusBar* CStatusBar::FromHandle(HWND hwnd)
 {
-    // The bar's subclass carries its object, from Create until the object or
-    // the window goes.
-    DWORD_PTR bar = 0;
-    if (!hwnd || !GetWindowSubclass(hwnd, SubclassProc, kSubclassId, &bar))
+    // A bar keeps its object in its window's user data from Create until the
+    // object goes; only the toolkit makes status controls in this program.
+    char className[32] = {};
+    if (!hwnd || !GetClassNameA(hwnd, className, sizeof className) ||
+        lstrcmpiA(className, STATUSCLASSNAMEA) != 0)
         return nullptr;
-    return reinterpret_cast<CStatusBar*>(bar);
+    return reinterpret_cast<CStatusBar*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
 }
 
 LRESULT CALLBACK CStatusBar::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,

@@ -1,6 +1,7 @@
 #include "bench/graph_steps.h"
 
 #include <windows.h>
+#include <psapi.h>
 
 #include <chrono>
 #include <cstdio>
@@ -49,6 +50,22 @@ public:
     }
 
     bool Open() const { return open; }
+
+    // TARNWL.EXE's own working set, in kilobytes (0 where unknown).
+    long WorkingSetKb() const
+    {
+        const HANDLE process =
+            OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, running.pid());
+        if (!process)
+            return 0;
+        PROCESS_MEMORY_COUNTERS counters{};
+        counters.cb = sizeof counters;
+        const long kilobytes = GetProcessMemoryInfo(process, &counters, sizeof counters)
+                                   ? static_cast<long>(counters.WorkingSetSize / 1024)
+                                   : 0;
+        CloseHandle(process);
+        return kilobytes;
+    }
 
     // One pixel wider or narrower, as a drag of the frame's edge moves it.
     double ResizeStep()
@@ -148,6 +165,10 @@ void MeasureGraphSteps(const std::string& program, const std::string& largeDiary
                     largeMs <= step.frameMs ? "met" : "NOT met", Median(small));
                 PrintRatio(step.name, entries, Median(ratios), "an empty diary", 1.2);
             }
+            std::printf(
+                "  memory: TARNWL.EXE's own working set with the graph open, after "
+                "these steps: %ld KB on %d entries, %ld KB on an empty diary\n",
+                onLarge.WorkingSetKb(), entries, onEmpty.WorkingSetKb());
         }
     }
     std::error_code ignored;

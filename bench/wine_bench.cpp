@@ -173,7 +173,7 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         if (largest) {
             // After the memory figures: starting programs loads libraries into this process too.
-            std::printf("  memory (working set, after each size's work):");
+            std::printf("  memory (this benchmark's own working set, after each size's work):");
             for (const auto& [size, kilobytes] : memory)
                 std::printf(" %d entries %ld KB;", size, kilobytes);
             std::printf("\n");

@@ -14,21 +14,6 @@ ensure_packages cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev 
 mkdir -p "$TARNWELL_BUILD"
 status=0
 
-say "formatting (.clang-format)"
-"$TARNWELL_ROOT/scripts/check_format.sh" || status=1
-
-say "native build and tests"
-configure_and_build "$TARNWELL_BUILD/native" -DCMAKE_BUILD_TYPE=Release
-(cd "$TARNWELL_BUILD/native" && ctest -j "$JOBS" --output-on-failure) || status=1
-
-say "sanitizer build and tests (AddressSanitizer, UndefinedBehaviorSanitizer, fuzz corpus)"
-CC=clang CXX=clang++ configure_and_build "$TARNWELL_BUILD/sanitize" \
-    -DCMAKE_BUILD_TYPE=Debug -DTARNWELL_SANITIZE=ON -DTARNWELL_FUZZ=ON -DTARNWELL_BENCH=OFF
-(cd "$TARNWELL_BUILD/sanitize" && ctest -j "$JOBS" --output-on-failure) || status=1
-
-say "Windows build and its tests under Wine"
-build_windows
-
 xvfb_pid=
 small_disk=
 stop_display() {
@@ -44,8 +29,8 @@ stop_display() {
 }
 trap stop_display EXIT
 
-# A disk that fills: a 96 KiB tmpfs for the full-disk test (needs the right to
-# mount; without it that one test is skipped and says so).
+# A disk that fills: a 96 KiB tmpfs for the full-disk tests of both builds
+# (needs the right to mount; without it those tests are skipped and say so).
 small_disk="$TARNWELL_BUILD/small-disk"
 mkdir -p "$small_disk"
 if mount -t tmpfs -o size=96k tarnwell-small-disk "$small_disk" 2>/dev/null; then
@@ -53,8 +38,24 @@ if mount -t tmpfs -o size=96k tarnwell-small-disk "$small_disk" 2>/dev/null; the
 else
     rmdir "$small_disk"
     small_disk=
-    say "cannot mount a small disk here: the full-disk test will be skipped"
+    say "cannot mount a small disk here: the full-disk tests will be skipped"
 fi
+
+say "formatting (.clang-format)"
+"$TARNWELL_ROOT/scripts/check_format.sh" || status=1
+
+say "native build and tests"
+configure_and_build "$TARNWELL_BUILD/native" -DCMAKE_BUILD_TYPE=Release
+(cd "$TARNWELL_BUILD/native" && ctest -j "$JOBS" --output-on-failure) || status=1
+
+say "sanitizer build and tests (AddressSanitizer, UndefinedBehaviorSanitizer, fuzz corpus)"
+CC=clang CXX=clang++ configure_and_build "$TARNWELL_BUILD/sanitize" \
+    -DCMAKE_BUILD_TYPE=Debug -DTARNWELL_SANITIZE=ON -DTARNWELL_FUZZ=ON -DTARNWELL_BENCH=OFF
+(cd "$TARNWELL_BUILD/sanitize" && ctest -j "$JOBS" --output-on-failure) || status=1
+
+say "Windows build and its tests under Wine"
+build_windows
+
 if [ -z "${DISPLAY:-}" ]; then
     for number in $(seq 90 140); do
         [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] || break

@@ -414,6 +414,8 @@ TWMain::FindOutcome TWMain::FindStep(bool forward, StoredEntry& entry)
         return FindOutcome::NoEntryThere;
     }
     FindStoredEntry(currentRecord.offset, currentRecord, entry.header, entry.text, entry.textBytes);
+    entry.heldEnd = dataBlock.HeldEndFrom(entry.text);
+    entry.heldFilling = entry.heldEnd ? dataBlock.Filling() : 0;
     foundRecord = currentRecord;
     foundPending = true;
     return FindOutcome::Found;

@@ -76,6 +76,11 @@ public:
         EntryHeader header;
         const char* text;
         std::size_t textBytes;
+        // Where the file's bytes held in memory from `text` on end (past the
+        // text, into the entries after it), and which filling of the
+        // read-ahead block holds them; both 0 when only the text is at hand.
+        const char* heldEnd;
+        std::uint64_t heldFilling;
     };
     // For the search: one step like Next (forward) or Previous (backward) that
     // only finds the entry it reaches, without loading it into the buffers.

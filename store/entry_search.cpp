@@ -34,9 +34,26 @@ public:
         return FindByte(text, at, end) == kNotFound;
     }
 
-    bool FoundIn(const TWMain::StoredEntry& entry) const
+    // Going forward through a held block, the scrambled needle is looked for
+    // across the block's bytes at once, not entry by entry: an entry is looked
+    // at only when the first place at or after its text lies inside it.
+    bool FoundIn(const TWMain::StoredEntry& entry, bool forward)
     {
-        return FoundIn(entry.text, entry.textBytes, entry.header.scrambled == 1);
+        if (entry.header.scrambled != 1 || !forward || !entry.heldEnd || entry.textBytes == 0)
+            return FoundIn(entry.text, entry.textBytes, entry.header.scrambled == 1);
+        if (entry.heldFilling != scannedFilling || entry.text < scannedFrom ||
+            entry.text > nextPlace) {
+            const auto held = static_cast<std::size_t>(entry.heldEnd - entry.text);
+            const std::size_t at = FindBytes(entry.text, held, scrambled.data(), scrambled.size());
+            nextPlace = at == kNotFound ? entry.heldEnd : entry.text + at;
+            scannedFrom = entry.text;
+            scannedFilling = entry.heldFilling;
+        }
+        // No later place can lie inside the text if the first one does not.
+        const auto before = static_cast<std::size_t>(nextPlace - entry.text);
+        if (before + scrambled.size() > entry.textBytes)
+            return false;
+        return FindByte(entry.text, before, static_cast<char>(scrambleKey)) == kNotFound;
     }
 
     // The text a plain step left loaded (a record that points at no entry keeps the one before).
@@ -51,6 +68,11 @@ public:
 private:
     std::string plain;
     std::string scrambled;
+    // The first place of the scrambled needle at or after scannedFrom in the
+    // held bytes of that filling of the block (their end when there is none).
+    std::uint64_t scannedFilling = 0;
+    const char* scannedFrom = nullptr;
+    const char* nextPlace = nullptr;
 };
 
 }  // namespace
@@ -58,14 +80,14 @@ private:
 int SearchEntries(const char* wanted, SearchDirection direction)
 {
     const bool forward = direction == SearchDirection::Forward;
-    const Needle needle(wanted);
+    Needle needle(wanted);
     TWMain::StoredEntry entry{};
     for (;;) {
         const TWMain::FindOutcome step = theDiary.FindStep(forward, entry);
         if (step == TWMain::FindOutcome::DiaryEnd)
             return 1;
-        const bool found =
-            step == TWMain::FindOutcome::Found ? needle.FoundIn(entry) : needle.FoundInLoadedText();
+        const bool found = step == TWMain::FindOutcome::Found ? needle.FoundIn(entry, forward)
+                                                              : needle.FoundInLoadedText();
         if (found) {
             theDiary.LoadFoundEntry();
             return 0;

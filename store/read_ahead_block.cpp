@@ -26,6 +26,7 @@ void ReadAheadBlock::Forget()
 {
     start = end = 0;
     filled = false;
+    ++filling;
 }
 
 ReadAheadBlock::Span ReadAheadBlock::TakeReading(std::FILE* file, std::int64_t& streamPosition,

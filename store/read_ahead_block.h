@@ -46,6 +46,17 @@ public:
     // Drops what is held, for when the file may have grown.
     void Forget();
 
+    // For a place inside the block's held bytes (as a Take answered it), the
+    // end of those bytes; otherwise nullptr (a place in the seam, say).
+    const char* HeldEndFrom(const char* place) const
+    {
+        const char* held = memory.data();
+        return filled && place >= held && place < held + (end - start) ? held + (end - start)
+                                                                       : nullptr;
+    }
+    // Tells one filling of the block from every other.
+    std::uint64_t Filling() const { return filling; }
+
 private:
     Span TakeReading(std::FILE* file, std::int64_t& streamPosition, std::int64_t position,
                      std::size_t length, bool& failed);
@@ -60,4 +71,5 @@ private:
     std::int64_t start = 0;
     std::int64_t end = 0;  // the bytes held are [start, end)
     bool filled = false;
+    std::uint64_t filling = 1;
 };

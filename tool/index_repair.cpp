@@ -246,7 +246,7 @@ int RepairIndex(const RepairOptions& options, std::FILE* out, std::FILE* err)
     // Held from before the files are read: a save meanwhile would be left out.
     std::optional<DiaryReplacement> replacing;
     if (options.write && replacing.emplace(kDataFile).InUse()) {
-        std::fprintf(err, "%s\n", kDiaryInUse);
+        WriteError(err, kDiaryInUse);
         return 2;
     }
     LoadedDiary diary = LoadDiary();

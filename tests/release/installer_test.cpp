@@ -8,6 +8,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -248,6 +249,145 @@ TEST_F(InstallerTest, InstallsForTheUserRunsFromItsShortcutAndUninstallsLeavingT
     EXPECT_TRUE(entries == FileBytes(diary + "\\TARNWLE.DAT"))
         << "the uninstaller touched the diary";
     EXPECT_TRUE(index == FileBytes(diary + "\\TARNWLI.DAT"));
+}
+
+// The windows and controls of the interactive installer, found by their texts.
+struct FoundWindow {
+    const char* text;
+    const char* className;
+    HWND hwnd = nullptr;
+};
+
+BOOL CALLBACK FindByText(HWND hwnd, LPARAM found)
+{
+    auto* wanted = reinterpret_cast<FoundWindow*>(found);
+    char text[2048] = {};
+    char className[64] = {};
+    GetWindowTextA(hwnd, text, sizeof text);
+    GetClassNameA(hwnd, className, sizeof className);
+    if (strstr(text, wanted->text) && lstrcmpiA(className, wanted->className) == 0) {
+        wanted->hwnd = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND ChildWithText(HWND parent, const char* text, const char* className)
+{
+    FoundWindow found{text, className};
+    EnumChildWindows(parent, FindByText, reinterpret_cast<LPARAM>(&found));
+    return found.hwnd;
+}
+
+BOOL CALLBACK KeepCaption(HWND hwnd, LPARAM captions)
+{
+    char text[256] = {};
+    GetWindowTextA(hwnd, text, sizeof text);
+    if (text[0] && IsWindowVisible(hwnd))
+        *reinterpret_cast<std::string*>(captions) += std::string("[") + text + "] ";
+    return TRUE;
+}
+
+// What is on the screen, for a failure's message.
+std::string TopLevelCaptions()
+{
+    std::string captions;
+    EnumWindows(KeepCaption, reinterpret_cast<LPARAM>(&captions));
+    return captions;
+}
+
+struct SetupWindow {
+    std::string caption;
+    HWND hwnd = nullptr;
+};
+
+BOOL CALLBACK KeepSetupWindow(HWND hwnd, LPARAM found)
+{
+    auto* wanted = reinterpret_cast<SetupWindow*>(found);
+    char text[256] = {};
+    GetWindowTextA(hwnd, text, sizeof text);
+    if (IsWindowVisible(hwnd) && std::string(text).rfind(wanted->caption, 0) == 0 &&
+        GetDlgItem(hwnd, IDOK)) {
+        wanted->hwnd = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The installer's window: its caption (NSIS may add a blank) and its Next button.
+HWND FindSetupWindow(const std::string& caption)
+{
+    SetupWindow found{caption};
+    EnumWindows(KeepSetupWindow, reinterpret_cast<LPARAM>(&found));
+    return found.hwnd;
+}
+
+void ClickNext(HWND setup)
+{
+    PostMessageA(setup, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(setup, IDOK)));
+}
+
+TEST_F(InstallerTest, TheLastPageSaysWhereTheDiaryLivesAndRunsTarnwellThere)
+{
+    std::string commandLine = "\"" + e2e::BuildFolder() + "\\Tarnwell-Setup.exe\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION setupProcess{};
+    ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &setupProcess));
+    CloseHandle(setupProcess.hThread);
+    const std::string caption = std::string("Tarnwell ") + TARNWELL_VERSION_TEXT + " Setup";
+    HWND setup = nullptr;
+    EXPECT_TRUE(e2e::WaitFor([&] { return (setup = FindSetupWindow(caption)) != nullptr; }, 30000))
+        << caption << ": " << TopLevelCaptions();
+    HWND run = nullptr;
+    if (setup) {
+        ClickNext(setup);  // the folder page's Install
+        EXPECT_TRUE(e2e::WaitFor(
+            [&] { return (run = ChildWithText(setup, "Run Tarnwell", "Button")) != nullptr; },
+            60000))
+            << "no finish page offering to run Tarnwell";
+    }
+    if (run) {
+        EXPECT_EQ(BST_CHECKED, SendMessageA(run, BM_GETCHECK, 0, 0));
+        HWND where = ChildWithText(setup, "Documents\\Tarnwell", "Static");
+        ASSERT_NE(nullptr, where) << "the page does not say where the diary lives";
+        char text[2048] = {};
+        GetWindowTextA(where, text, sizeof text);
+        EXPECT_NE(nullptr, strstr(text, "back it up")) << text;
+        for (const char* file : {"TARNWLE.DAT", "TARNWLI.DAT", "TARNWL.CFG"})
+            EXPECT_NE(nullptr, strstr(text, file)) << text;
+        ClickNext(setup);  // Finish, with Run Tarnwell ticked
+    }
+    // Started in the diary folder: the store makes its files there at once.
+    HWND frame = nullptr;
+    EXPECT_TRUE(e2e::WaitFor(
+        [&] {
+            frame = FindWindowA(nullptr, "Tarnwell *** v" TARNWELL_VERSION_TEXT " ***");
+            return frame != nullptr;
+        },
+        30000));
+    EXPECT_TRUE(e2e::WaitFor([&] { return Exists(diary + "\\TARNWLI.DAT"); }, 10000))
+        << "Tarnwell did not start in " << diary;
+    if (frame) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(frame, &pid);
+        HANDLE program = OpenProcess(SYNCHRONIZE, FALSE, pid);
+        PostMessageA(frame, WM_COMMAND, IDM_EXIT, 0);
+        if (program) {
+            EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(program, 20000));
+            CloseHandle(program);
+        }
+    }
+    const bool setupEnded = WaitForSingleObject(setupProcess.hProcess, 60000) == WAIT_OBJECT_0;
+    EXPECT_TRUE(setupEnded) << TopLevelCaptions();
+    if (!setupEnded)
+        TerminateProcess(setupProcess.hProcess, 1);
+    CloseHandle(setupProcess.hProcess);
+
+    ASSERT_EQ(0, RunToEnd("\"" + installFolder + "\\Uninstall.exe\" /S"));
+    EXPECT_TRUE(e2e::WaitFor([&] { return !Exists(installFolder); }, 60000));
 }
 
 }  // namespace

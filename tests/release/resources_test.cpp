@@ -111,6 +111,25 @@ BOOL CALLBACK KeepFirstName(HMODULE, LPCSTR, LPSTR name, LONG_PTR found)
     return FALSE;
 }
 
+// The colour bitmap of the icon Windows loads for a side of `side` pixels
+// (all zeros when it loads none).
+BITMAP LoadedIconBitmap(const ProgramResources& resources, LPCSTR name, int side)
+{
+    BITMAP colour{};
+    HICON icon =
+        static_cast<HICON>(LoadImageA(resources.module(), name, IMAGE_ICON, side, side, 0));
+    ICONINFO info{};
+    if (icon && GetIconInfo(icon, &info)) {
+        if (info.hbmColor)
+            GetObjectA(info.hbmColor, sizeof colour, &colour);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+    }
+    if (icon)
+        DestroyIcon(icon);
+    return colour;
+}
+
 // Both executables show the same face to the user.
 class ReleasedExecutableTest : public testing::TestWithParam<const char*> {
 protected:
@@ -149,19 +168,9 @@ TEST_P(ReleasedExecutableTest, TheFirstIconGroupIsTheApplicationIconInEverySize)
         << "the 256 x 256 image is PNG, as Explorer's large views read it";
 
     // Windows picks the large image for a large view, and its PNG decodes.
-    HICON icon =
-        static_cast<HICON>(LoadImageA(resources.module(), "APPICON", IMAGE_ICON, 256, 256, 0));
-    ASSERT_NE(nullptr, icon);
-    ICONINFO info{};
-    ASSERT_TRUE(GetIconInfo(icon, &info));
-    BITMAP colour{};
-    ASSERT_NE(nullptr, info.hbmColor);
-    GetObjectA(info.hbmColor, sizeof colour, &colour);
-    EXPECT_EQ(256, colour.bmWidth);
-    EXPECT_EQ(256, colour.bmHeight);
-    DeleteObject(info.hbmColor);
-    DeleteObject(info.hbmMask);
-    DestroyIcon(icon);
+    const BITMAP large = LoadedIconBitmap(resources, "APPICON", 256);
+    EXPECT_EQ(256, large.bmWidth);
+    EXPECT_EQ(256, large.bmHeight);
 }
 
 TEST(ProgramResourcesTest, TheNumberedApplicationIconShowsTheImagesOfApplicationIcon)
@@ -195,19 +204,9 @@ TEST(ProgramResourcesTest, EveryIconKeepsItsIdAndHas16ColoursAnd32BitImagesOfThr
             EXPECT_EQ(trueColourSides[i - 1], images[i].side);
         }
         // The dialogs ask for the system's icon size and get the 32-bit 32 x 32.
-        HICON icon = static_cast<HICON>(
-            LoadImageA(resources.module(), MAKEINTRESOURCEA(id), IMAGE_ICON, 32, 32, 0));
-        ASSERT_NE(nullptr, icon);
-        ICONINFO info{};
-        ASSERT_TRUE(GetIconInfo(icon, &info));
-        BITMAP colour{};
-        ASSERT_NE(nullptr, info.hbmColor);
-        GetObjectA(info.hbmColor, sizeof colour, &colour);
+        const BITMAP colour = LoadedIconBitmap(resources, MAKEINTRESOURCEA(id), 32);
         EXPECT_EQ(32, colour.bmWidth);
         EXPECT_EQ(32, colour.bmBitsPixel);
-        DeleteObject(info.hbmColor);
-        DeleteObject(info.hbmMask);
-        DestroyIcon(icon);
     }
 }
 

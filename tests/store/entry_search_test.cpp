@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "store/diary_format.h"
 #include "store/entry_search.h"
 #include "tests/support/diary_fixture.h"
 
@@ -39,6 +40,28 @@ TEST_F(EntrySearchTest, AMatchAfterAZeroByteInADamagedTextDoesNotCount)
     EXPECT_STREQ("a needle", entryText);
     ASSERT_EQ(0, theDiary.First());
     ASSERT_EQ(0, SearchEntries("hidden", SearchDirection::Forward));
+}
+
+// The search looks across the read-ahead block's bytes at once: a place that
+// runs from one entry's text into the next entry's header is in neither text.
+TEST_F(EntrySearchTest, APlaceAcrossTwoStoredEntriesIsNoMatch)
+{
+    // Scrambled, this needle is the last letter of a text and the next header's first byte.
+    const std::string needle{'c', static_cast<char>('T' ^ scrambleKey)};
+    ASSERT_EQ(0, AddEntry("start", 0));
+    ASSERT_EQ(0, AddEntry("abc", 0));
+    ASSERT_EQ(0, AddEntry("def", 0));
+    for (int i = 0; i < 2000; ++i)  // past the first block of the data file
+        ASSERT_EQ(0, AddEntry(std::string(300, static_cast<char>('a' + i % 26)) + "c", 0));
+    ASSERT_EQ(0, AddEntry("found: " + needle, 0));
+    ASSERT_EQ(0, theDiary.First());
+    ASSERT_EQ(0, SearchEntries(needle.c_str(), SearchDirection::Forward));
+    EXPECT_EQ("found: " + needle, entryText);
+    EXPECT_EQ(2003 * 28, cursorPos);
+    ASSERT_EQ(0, SearchEntries("def", SearchDirection::Backward));
+    ASSERT_EQ(0, SearchEntries("start", SearchDirection::Backward));
+    ASSERT_EQ(0, SearchEntries("def", SearchDirection::Forward)) << "found again going forward";
+    EXPECT_EQ(2 * 28, cursorPos);
 }
 
 TEST_F(EntrySearchTest, WalksAndAppendsAcrossReadAheadBlocksStayExact)

@@ -7,6 +7,9 @@
 
 HICON appIcon;
 
+// The toolkit's windows show the program's numbered icon where a module lacks "APPICON".
+CMainApp::CMainApp() { m_numberedIconId = IDI_TARNWELL; }
+
 CMainApp::~CMainApp() = default;
 
 BOOL CMainApp::InitInstance()

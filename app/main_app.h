@@ -5,9 +5,10 @@
 
 class CMainApp : public CWinApp {
 public:
+    CMainApp();
     ~CMainApp() override;
     BOOL InitInstance() override;
 };
 
 extern CMainApp theApp;
-extern HICON appIcon;  // icon resource 700; never destroyed
+extern HICON appIcon;  // icon resource IDI_TARNWELL; never destroyed

@@ -42,7 +42,7 @@ END_MESSAGE_MAP()
 CMainWnd::CMainWnd()
 {
     Create(nullptr, kMainTitle, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, rectDefault, nullptr,
-           "MAIN_MENU", 0, nullptr);
+           "MAIN_MENU");
     LoadAccelTable(MAKEINTRESOURCEA(IDR_ACCELERATORS));
     auto* statusBar = new CStatusBar;
     statusBar->Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, AFX_IDW_STATUS_BAR);

@@ -1,4 +1,6 @@
 // The main frame: an MDI frame with menu, accelerators, status bar and the command table.
+// The table and most handlers are in app/main_wnd.cpp; the others each have a file of
+// their own, named beside the handler below.
 #pragma once
 
 #include "toolkit/toolkit.h"
@@ -14,12 +16,12 @@ public:
 
     void OnAddEntry();
     void OnReadEntries();
-    void OnViewGraph();  // with the mood graph window
+    void OnViewGraph();  // app/view_graph_command.cpp, with the mood graph window
     void OnOptions();
-    void OnExit();
+    void OnExit();  // app/frame_closing.cpp
     void OnAbout();
     void OnHelpContents();
-    void OnExportToText();
+    void OnExportToText();  // app/export_command.cpp
 
     // Closing the frame and ending the session wait for a dialog that is open
     // (app/frame_closing.cpp).
@@ -28,7 +30,8 @@ public:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // Runs the protected-command test; true when the command may go on.
+    // Runs the protected-command test; true when the command may go on. This and the
+    // two below are in app/main_wnd.cpp.
     bool PassGate();
     // After every dialog command: the graph recomputes, the frame (if it is still
     // there) repaints now.

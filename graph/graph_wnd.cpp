@@ -16,7 +16,7 @@ CGraphWnd::~CGraphWnd() = default;
 bool CGraphWnd::CreateChild(const char* title, DWORD style)
 {
     creating = true;
-    const BOOL created = Create(nullptr, title, style, CFrameWnd::rectDefault, nullptr, nullptr);
+    const BOOL created = Create(nullptr, title, style, CFrameWnd::rectDefault, nullptr);
     creating = false;
     return created && m_hWnd != nullptr;
 }

@@ -32,6 +32,9 @@ public:
     HINSTANCE m_hInstance;
     const char* m_pszAppName;
     const char* m_pszHelpFilePath;  // the executable's path with ".HLP" for its extension
+    // The numbered icon the windows of a module without an "APPICON" group show; 0: the
+    // system's application icon then. The program sets its own.
+    WORD m_numberedIconId = 0;
 
 protected:
     int m_quitCode;  // wParam of the WM_QUIT that ended the loop

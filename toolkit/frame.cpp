@@ -26,7 +26,7 @@ CFrameWnd::CFrameWnd() : m_hAccelTable(nullptr) {}
 CFrameWnd::~CFrameWnd() = default;
 
 BOOL CFrameWnd::Create(const char* className, const char* title, DWORD style, const RECT& rect,
-                       CWnd* parent, const char* menuName, DWORD exStyle, CCreateContext*)
+                       CWnd* parent, const char* menuName, DWORD exStyle)
 {
     if (m_hWnd || !EnsureToolkitClassesRegistered())
         return FALSE;
@@ -87,13 +87,13 @@ BOOL CFrameWnd::PreTranslateMessage(MSG* msg)
     return TranslateAcceleratorA(m_hWnd, m_hAccelTable, msg) != 0;
 }
 
-BOOL CFrameWnd::OnCreateClient(CCreateContext*) { return TRUE; }
+BOOL CFrameWnd::OnCreateClient() { return TRUE; }
 
 LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_CREATE:
-        if (!OnCreateClient(nullptr))
+        if (!OnCreateClient())
             return -1;
         break;
     case WM_CLOSE:
@@ -165,7 +165,7 @@ void CFrameWnd::PostNcDestroy()
 
 CMDIFrameWnd::CMDIFrameWnd() : m_hWndMDIClient(nullptr) {}
 
-BOOL CMDIFrameWnd::OnCreateClient(CCreateContext*)
+BOOL CMDIFrameWnd::OnCreateClient()
 {
     // No window menu: the client keeps no list of its children.
     CLIENTCREATESTRUCT client{nullptr, kFirstMDIChildId};
@@ -200,7 +200,7 @@ END_MESSAGE_MAP()
 CMDIChildWnd::CMDIChildWnd() : m_frame(nullptr) {}
 
 BOOL CMDIChildWnd::Create(const char* className, const char* title, DWORD style, const RECT& rect,
-                          CMDIFrameWnd* parentFrame, CCreateContext*)
+                          CMDIFrameWnd* parentFrame)
 {
     if (m_hWnd)
         return FALSE;

@@ -7,7 +7,6 @@
 
 // A creation context names the views to build inside a new frame. This toolkit's frames hold
 // no views, so callers pass nullptr and Create ignores it.
-struct CCreateContext;
 class CStatusBar;
 class CMDIFrameWnd;
 
@@ -22,8 +21,7 @@ public:
     // className nullptr: the toolkit's frame class (background: the system window colour).
     BOOL Create(const char* className, const char* title, DWORD style = WS_OVERLAPPEDWINDOW,
                 const RECT& rect = rectDefault, CWnd* parent = nullptr,
-                const char* menuName = nullptr, DWORD exStyle = 0,
-                CCreateContext* context = nullptr);
+                const char* menuName = nullptr, DWORD exStyle = 0);
     BOOL LoadAccelTable(const char* resourceName);
     // Into the status bar's message pane.
     void SetMessageText(const char* text);
@@ -45,7 +43,7 @@ public:
 
 protected:
     // Called while the window is being created (WM_CREATE) to make its client area.
-    virtual BOOL OnCreateClient(CCreateContext* context);
+    virtual BOOL OnCreateClient();
     // Places the client area above the status bar.
     void RecalcLayout();
     virtual HWND ClientAreaWindow() const { return nullptr; }
@@ -73,7 +71,7 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
 
 protected:
-    BOOL OnCreateClient(CCreateContext* context) override;
+    BOOL OnCreateClient() override;
     HWND ClientAreaWindow() const override { return m_hWndMDIClient; }
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
@@ -86,8 +84,7 @@ public:
     // activated.
     BOOL Create(const char* className, const char* title,
                 DWORD style = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
-                const RECT& rect = rectDefault, CMDIFrameWnd* parentFrame = nullptr,
-                CCreateContext* context = nullptr);
+                const RECT& rect = rectDefault, CMDIFrameWnd* parentFrame = nullptr);
     // Through the MDI client, which keeps its own bookkeeping of children.
     BOOL DestroyWindow() override;
     CMDIFrameWnd* GetMDIFrame() const { return m_frame; }
@@ -98,7 +95,7 @@ public:
 
 protected:
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    BOOL OnCreateClient(CCreateContext*) override { return TRUE; }
+    BOOL OnCreateClient() override { return TRUE; }
     CFrameWnd* PromptFrame() override;
 
 private:

@@ -13,9 +13,6 @@ namespace {
 const int kPanePadding = 8;
 const UINT_PTR kSubclassId = 1;
 
-// Bars whose windows exist; a handful at most.
-std::vector<CStatusBar*> liveBars;
-
 int LockKeyFor(UINT id)
 {
     switch (id) {
@@ -36,7 +33,6 @@ CStatusBar::CStatusBar() = default;
 
 CStatusBar::~CStatusBar()
 {
-    liveBars.erase(std::remove(liveBars.begin(), liveBars.end(), this), liveBars.end());
     if (m_hWnd && IsWindow(m_hWnd))
         RemoveWindowSubclass(m_hWnd, SubclassProc, kSubclassId);
 }
@@ -58,18 +54,18 @@ BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id)
     m_hWnd = hwnd;
     // Like every toolkit window, the bar keeps its object in its user data.
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    liveBars.push_back(this);
     return TRUE;
 }
 
 CStatusBar* CStatusBar::FromHandle(HWND hwnd)
 {
-    if (!hwnd)
+    // A bar keeps its object in its window's user data from Create until the
+    // object goes; only the toolkit makes status controls in this program.
+    char className[32] = {};
+    if (!hwnd || !GetClassNameA(hwnd, className, sizeof className) ||
+        lstrcmpiA(className, STATUSCLASSNAMEA) != 0)
         return nullptr;
-    for (CStatusBar* bar : liveBars)
-        if (bar->m_hWnd == hwnd)
-            return bar;
-    return nullptr;
+    return reinterpret_cast<CStatusBar*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
 }
 
 LRESULT CALLBACK CStatusBar::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,

@@ -1,12 +1,15 @@
 #include "toolkit/window_class.h"
 
-HICON LoadApplicationIcon(HINSTANCE module)
+#include "toolkit/application.h"
+
+HICON LoadApplicationIcon(HINSTANCE module, WORD numberedIconId)
 {
     if (HICON named = LoadIconA(module, "APPICON"))
         return named;
-    if (HICON numbered =
-            LoadIconA(module, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(kApplicationIconId))))
-        return numbered;
+    if (numberedIconId != 0) {
+        if (HICON numbered = LoadIconA(module, MAKEINTRESOURCEA(numberedIconId)))
+            return numbered;
+    }
     return LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
 }
 
@@ -23,7 +26,8 @@ bool RegisterToolkitClass(const char* name, WNDPROC procedure, UINT style, int b
     windowClass.style = style;
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = instance;
-    windowClass.hIcon = LoadApplicationIcon(instance);
+    const CWinApp* app = AfxGetApp();
+    windowClass.hIcon = LoadApplicationIcon(instance, app ? app->m_numberedIconId : 0);
     windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(background + 1));
     windowClass.lpszClassName = name;

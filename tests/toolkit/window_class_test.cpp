@@ -10,10 +10,10 @@
 
 namespace {
 
-LPCSTR NumberedIcon()
-{
-    return reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(kApplicationIconId));
-}
+// The numbered icon this test program and its icon-only library hold.
+constexpr WORD kNumberedIconId = 700;
+
+LPCSTR NumberedIcon() { return MAKEINTRESOURCEA(kNumberedIconId); }
 
 HICON ClassIcon(HWND hwnd) { return reinterpret_cast<HICON>(GetClassLongPtrA(hwnd, GCLP_HICON)); }
 
@@ -69,10 +69,11 @@ TEST(ApplicationIcon, FallsBackToIcon700AndThenToTheSystemsIcon)
     ASSERT_NE(nullptr, withNumbered) << numberedOnly;
     HICON numbered = LoadIconA(withNumbered, NumberedIcon());
     ASSERT_NE(nullptr, numbered);
-    EXPECT_EQ(numbered, LoadApplicationIcon(withNumbered));
+    EXPECT_EQ(numbered, LoadApplicationIcon(withNumbered, kNumberedIconId));
     EXPECT_NE(SystemApplicationIcon(), numbered);
 
-    EXPECT_EQ(SystemApplicationIcon(), LoadApplicationIcon(GetModuleHandleA("kernel32.dll")))
+    EXPECT_EQ(SystemApplicationIcon(),
+              LoadApplicationIcon(GetModuleHandleA("kernel32.dll"), kNumberedIconId))
         << "a module with neither icon";
     FreeLibrary(withNumbered);
 }

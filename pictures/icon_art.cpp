@@ -1,6 +1,6 @@
-#include "icon_art.h"
+#include "pictures/icon_art.h"
 
-#include "icon_drawing.h"
+#include "pictures/icon_drawing.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Encoders for the two picture formats the resources need.
 #pragma once
 
-#include "picture_types.h"
+#include "pictures/picture_types.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // The pixel art of the five mood faces and the application icon.
 #pragma once
 
-#include "picture_types.h"
+#include "pictures/picture_types.h"
 
 #include <vector>
 

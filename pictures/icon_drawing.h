@@ -2,7 +2,7 @@
 // edges instead of blown-up 16 x 16 pixels.
 #pragma once
 
-#include "picture_types.h"
+#include "pictures/picture_types.h"
 
 enum class Mouth { Frown, Straight, Smile, ToothyGrin };
 

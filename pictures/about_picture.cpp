@@ -1,4 +1,4 @@
-#include "about_picture.h"
+#include "pictures/about_picture.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,9 +1,9 @@
 // Writes the icons and the About picture of the resources into a folder:
 //   make_pictures <output folder>
 // The results are committed in res/; a test checks that they never drift.
-#include "about_picture.h"
-#include "icon_art.h"
-#include "picture_writers.h"
+#include "pictures/about_picture.h"
+#include "pictures/icon_art.h"
+#include "pictures/picture_writers.h"
 
 #include <cstdio>
 #include <string>

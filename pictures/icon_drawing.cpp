@@ -1,4 +1,4 @@
-#include "icon_drawing.h"
+#include "pictures/icon_drawing.h"
 
 #include <cmath>
 #include <functional>

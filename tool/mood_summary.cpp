@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graph/mood_statistics.h"
+#include "store/diary_format.h"
 #include "store/mood.h"
 #include "tool/entry_fields.h"
 #include "tool/file_replace.h"
@@ -166,8 +167,6 @@ constexpr std::size_t kLabelledAverages = 24;
 // year; over many years only every few years, so that labels never crowd.
 std::vector<AxisMark> AxisMarks(const std::vector<PlotPoint>& points)
 {
-    const char* const months[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     std::vector<AxisMark> byMonth;
     std::vector<AxisMark> byYear;
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -176,7 +175,7 @@ std::vector<AxisMark> AxisMarks(const std::vector<PlotPoint>& points)
             continue;
         const int number = month.size() == 7 ? std::atoi(month.c_str() + 5) : 0;
         byMonth.push_back({i, number >= 1 && number <= 12
-                                  ? std::string(months[number - 1]) + " " + month.substr(0, 4)
+                                  ? std::string(kMonthTexts[number - 1]) + " " + month.substr(0, 4)
                                   : month});
         if (byYear.empty() || points[byYear.back().first].month.substr(0, 4) != month.substr(0, 4))
             byYear.push_back({i, month.substr(0, 4)});

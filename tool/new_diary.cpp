@@ -89,9 +89,7 @@ std::vector<std::string> SplitLongText(const std::string& text)
 EntryHeader StampedHeader(const LocalStamp& stamp, Mood mood, std::int32_t textLength)
 {
     EntryHeader header{};
-    header.magic[0] = 'T';
-    header.magic[1] = 'W';
-    header.magic[2] = 0x1A;
+    std::memcpy(header.magic, kEntryMagic, sizeof header.magic);
     header.date = EntryDateOf(stamp);
     header.scrambled = 1;
     header.hour = stamp.hour;

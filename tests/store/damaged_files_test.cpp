@@ -100,20 +100,30 @@ const Damage kDamages[] = {
 
 void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
 
-class DamagedFilesTest : public DiaryTest, public ::testing::WithParamInterface<Damage> {};
+class DamagedFilesTest : public DiaryTest, public ::testing::WithParamInterface<Damage> {
+protected:
+    // Three entries saved, then this case's damage done to both files and the
+    // store opened on them afresh; answers the damaged index's length.
+    std::size_t SaveThreeAndDamage()
+    {
+        EXPECT_EQ(AddEntry("one", 1), 0);
+        EXPECT_EQ(AddEntry("two", 2), 0);
+        EXPECT_EQ(AddEntry(kLongText, -1), 0);
+        std::string data = ReadFileBytes("TARNWLE.DAT");
+        std::string index = ReadFileBytes("TARNWLI.DAT");
+        GetParam().apply(data, index);
+        theDiary.CloseFiles();
+        WriteFileBytes("TARNWLE.DAT", data);
+        WriteFileBytes("TARNWLI.DAT", index);
+        theDiary.Reopen();
+        return index.size();
+    }
+};
 
 TEST_P(DamagedFilesTest, WalkStaysInsideBuffersAndReachesBothEnds)
 {
-    ASSERT_EQ(AddEntry("one", 1), 0);
-    ASSERT_EQ(AddEntry("two", 2), 0);
-    ASSERT_EQ(AddEntry(kLongText, -1), 0);
-    std::string data = ReadFileBytes("TARNWLE.DAT");
-    std::string index = ReadFileBytes("TARNWLI.DAT");
-    GetParam().apply(data, index);
-    theDiary.CloseFiles();
-    WriteFileBytes("TARNWLE.DAT", data);
-    WriteFileBytes("TARNWLI.DAT", index);
-    theDiary.Reopen();
+    SaveThreeAndDamage();
+    ASSERT_FALSE(HasFailure());
 
     ASSERT_EQ(theDiary.First(), 0);
     std::vector<std::int32_t> loadedBytes{theDiary.loadedTextBytes};
@@ -172,17 +182,9 @@ void ExpectLastEndsAsTheWalk(int records)
 
 TEST_P(DamagedFilesTest, LastEndsAsNextToTheEndDoes)
 {
-    ASSERT_EQ(AddEntry("one", 1), 0);
-    ASSERT_EQ(AddEntry("two", 2), 0);
-    ASSERT_EQ(AddEntry(kLongText, -1), 0);
-    std::string data = ReadFileBytes("TARNWLE.DAT");
-    std::string index = ReadFileBytes("TARNWLI.DAT");
-    GetParam().apply(data, index);
-    theDiary.CloseFiles();
-    WriteFileBytes("TARNWLE.DAT", data);
-    WriteFileBytes("TARNWLI.DAT", index);
-    theDiary.Reopen();
-    ExpectLastEndsAsTheWalk(static_cast<int>(index.size() / 28));
+    const std::size_t indexBytes = SaveThreeAndDamage();
+    ASSERT_FALSE(HasFailure());
+    ExpectLastEndsAsTheWalk(static_cast<int>(indexBytes / 28));
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedFilesTest, ::testing::ValuesIn(kDamages),

@@ -21,6 +21,27 @@ void Prompt(const char* text)
     std::fflush(stderr);
 }
 
+// Gathers one line, without its line end, from `readOne`, which answers 1
+// with a character, 0 at the end of the input and -1 to be asked again. The
+// line ends at a new line or, when something was typed, at the end.
+template <typename ReadOne>
+bool GatherLine(SecretText& line, ReadOne readOne)
+{
+    for (;;) {
+        char c = 0;
+        const int got = readOne(c);
+        if (got < 0)
+            continue;
+        if (got == 0)
+            return !line.Empty();
+        if (c == '\n')
+            return true;
+        if (c != '\r')
+            line.Append(c);
+        c = 0;
+    }
+}
+
 #ifdef _WIN32
 // Reads one line from the console with its echo turned off.
 bool ReadHidden(const char* prompt, SecretText& line)
@@ -31,20 +52,10 @@ bool ReadHidden(const char* prompt, SecretText& line)
         return false;
     SetConsoleMode(input, (mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT)) | ENABLE_LINE_INPUT);
     Prompt(prompt);
-    bool read = true;
-    for (;;) {
-        char c = 0;
+    const bool read = GatherLine(line, [input](char& c) {
         DWORD got = 0;
-        if (!ReadConsoleA(input, &c, 1, &got, nullptr) || got == 0) {
-            read = !line.Empty();
-            break;
-        }
-        if (c == '\n')
-            break;
-        if (c != '\r')
-            line.Append(c);
-        c = 0;
-    }
+        return ReadConsoleA(input, &c, 1, &got, nullptr) && got == 1 ? 1 : 0;
+    });
     SetConsoleMode(input, mode);
     std::fprintf(stderr, "\n");
     return read;
@@ -65,22 +76,12 @@ bool ReadHidden(const char* prompt, SecretText& line)
     if (tcsetattr(STDIN_FILENO, TCSANOW, &quiet) != 0)
         return false;
     Prompt(prompt);
-    bool read = true;
-    for (;;) {
-        char c = 0;
+    const bool read = GatherLine(line, [](char& c) {
         const ssize_t got = ::read(STDIN_FILENO, &c, 1);
         if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            read = !line.Empty();
-            break;
-        }
-        if (c == '\n')
-            break;
-        if (c != '\r')
-            line.Append(c);
-        c = 0;
-    }
+            return -1;
+        return got > 0 ? 1 : 0;
+    });
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     return read;
 }

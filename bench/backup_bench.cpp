@@ -16,9 +16,9 @@
 #include "store/diary_store.h"
 #include "store/stream_buffer.h"
 #include "store/system_seams.h"
-#include "tool/age_format.h"
-#include "tool/backup_take.h"
-#include "tool/crypto_primitives.h"
+#include "tool/age/age_format.h"
+#include "tool/backup/backup_take.h"
+#include "tool/age/crypto_primitives.h"
 
 #ifndef _WIN32
 #include <benchmark/benchmark.h>

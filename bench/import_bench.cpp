@@ -12,8 +12,8 @@
 
 #include "bench/workloads.h"
 #include "store/diary_store.h"
-#include "tool/import_source.h"
-#include "tool/new_diary.h"
+#include "tool/formats/import_source.h"
+#include "tool/formats/new_diary.h"
 
 #ifndef _WIN32
 #include <benchmark/benchmark.h>

@@ -17,9 +17,9 @@
 
 #include "store/diary_store.h"
 #include "store/entry_search.h"
-#include "tool/diary_check.h"
-#include "tool/entry_finder.h"
-#include "tool/index_repair.h"
+#include "tool/inspect/diary_check.h"
+#include "tool/query/entry_finder.h"
+#include "tool/inspect/index_repair.h"
 
 #ifndef _WIN32
 #include <benchmark/benchmark.h>

@@ -32,7 +32,7 @@
 #include "store/text_export.h"
 #include "tests/support/simulated_disk.h"
 #include "tests/support/statistics_walk.h"
-#include "tool/index_repair.h"
+#include "tool/inspect/index_repair.h"
 
 using testing_support::DiskCall;
 

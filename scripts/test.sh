@@ -44,6 +44,9 @@ fi
 say "formatting (.clang-format)"
 "$TARNWELL_ROOT/scripts/check_format.sh" || status=1
 
+say "layers (scripts/check_layers.sh)"
+"$TARNWELL_ROOT/scripts/check_layers.sh" || status=1
+
 say "native build and tests"
 configure_and_build "$TARNWELL_BUILD/native" -DCMAKE_BUILD_TYPE=Release
 (cd "$TARNWELL_BUILD/native" && ctest -j "$JOBS" --output-on-failure) || status=1

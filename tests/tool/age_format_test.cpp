@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "tests/support/diary_fixture.h"
-#include "tool/age_format.h"
-#include "tool/base64_raw.h"
+#include "tool/age/age_format.h"
+#include "tool/age/base64_raw.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "tests/support/diary_fixture.h"
 #include "tests/tool/tool_runner.h"
 #include "tests/tool/writer_entries.h"
-#include "tool/backup_open.h"
-#include "tool/backup_take.h"
+#include "tool/backup/backup_open.h"
+#include "tool/backup/backup_take.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/console_text.h"
+#include "tool/console/console_text.h"
 
 namespace {
 

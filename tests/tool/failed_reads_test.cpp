@@ -12,8 +12,8 @@
 #include "store/diary_store.h"
 #include "tests/support/diary_fixture.h"
 #include "tests/support/simulated_disk.h"
-#include "tool/diary_export.h"
-#include "tool/mood_summary.h"
+#include "tool/formats/diary_export.h"
+#include "tool/query/mood_summary.h"
 
 using testing_support::DiaryTest;
 using testing_support::DiskCall;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tests/support/simulated_disk.h"
-#include "tool/file_replace.h"
+#include "tool/files/file_replace.h"
 
 namespace {
 

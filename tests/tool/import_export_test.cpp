@@ -13,7 +13,7 @@
 #include "store/byte_operations.h"
 #include "store/diary_format.h"
 #include "tests/tool/tool_fixture.h"
-#include "tool/zip_archive.h"
+#include "tool/archive/zip_archive.h"
 
 using testing_support::ReadFileBytes;
 using testing_support::SetTimeZone;

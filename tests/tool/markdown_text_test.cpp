@@ -2,7 +2,7 @@
 // Markdown reader would take them as markup, and only there.
 #include <gtest/gtest.h>
 
-#include "tool/markdown_text.h"
+#include "tool/formats/markdown_text.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "res/version.h"
 #include "tests/tool/tool_fixture.h"
-#include "tool/tool_messages.h"
+#include "tool/console/tool_messages.h"
 
 namespace {
 

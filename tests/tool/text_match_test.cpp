@@ -11,10 +11,10 @@
 
 #include "store/byte_operations.h"
 #include "store/diary_format.h"
-#include "tool/calendar_day.h"
-#include "tool/text_query.h"
-#include "tool/windows_1252.h"
-#include "tool/writing_runs.h"
+#include "tool/time/calendar_day.h"
+#include "tool/query/text_query.h"
+#include "tool/text/windows_1252.h"
+#include "tool/query/writing_runs.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "tests/tool/tool_fixture.h"
-#include "tool/calendar_day.h"
-#include "tool/mood_calendar.h"
+#include "tool/time/calendar_day.h"
+#include "tool/query/mood_calendar.h"
 
 using testing_support::ReadFileBytes;
 using testing_support::UtcTime;

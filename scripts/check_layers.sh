@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Fails when a source file includes a header of a folder its own folder may not
+# use. The table below is the one statement of who may use whom; a folder of
+# tool/ is a layer of its own (tool/age, tool/cli, ...). A folder not in the
+# table may include nothing of ours.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# folder: the folders it may include from (besides itself)
+read -r -d '' ALLOWED <<'TABLE' || true
+store: res
+settings: store res
+graph: store settings toolkit res
+toolkit:
+res:
+dialogs: store settings toolkit res
+app: store settings graph dialogs toolkit res
+pictures: store
+tool/text: store
+tool/secrets:
+tool/age: tool/secrets
+tool/archive: store
+tool/time: store
+tool/files: store
+tool/console: tool/text tool/secrets
+tool/inspect: store tool/text tool/files tool/console
+tool/entries: store tool/text tool/inspect
+tool/query: store graph tool/text tool/files tool/time tool/entries
+tool/formats: store tool/text tool/files tool/time tool/archive tool/console tool/inspect tool/entries
+tool/backup: store tool/text tool/files tool/secrets tool/age tool/archive tool/inspect
+tool/cli: store res tool/text tool/secrets tool/age tool/time tool/files tool/console tool/inspect tool/entries tool/query tool/formats tool/backup
+tests: *
+bench: *
+fuzz: *
+TABLE
+
+python3 - "$ALLOWED" <<'EOF'
+import os, re, sys
+
+allowed = {}
+for line in sys.argv[1].splitlines():
+    folder, _, users = line.partition(":")
+    allowed[folder.strip()] = set(users.split())
+
+def layer(path):
+    parts = path.split("/")
+    if parts[0] == "tool" and len(parts) > 2:
+        return "tool/" + parts[1]
+    return parts[0]
+
+include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+faults = []
+for root, folders, files in os.walk("."):
+    folders[:] = [f for f in folders if f not in (".git", "build") and not f.startswith("build")]
+    for name in files:
+        if not name.endswith((".h", ".cpp", ".inc", ".rc")):
+            continue
+        path = os.path.relpath(os.path.join(root, name))
+        own = layer(path)
+        with open(path, encoding="latin-1") as source:
+            text = source.read()
+        for header in include.findall(text):
+            if "/" not in header or header.startswith("."):
+                continue
+            used = layer(header)
+            if used == own or not os.path.exists(header.split("/")[0]):
+                continue
+            may = allowed.get(own, set())
+            if "*" in may or used in may:
+                continue
+            faults.append(f"{path}: includes {header}, but {own}/ may not use {used}/")
+
+for fault in faults:
+    print(fault)
+if faults:
+    print(f"check_layers: {len(faults)} forbidden include(s); the table is in scripts/check_layers.sh")
+    sys.exit(1)
+print("check_layers: every include keeps to the layers")
+EOF

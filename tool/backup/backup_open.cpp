@@ -1,0 +1,368 @@
+#include "tool/backup/backup_open.h"
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <system_error>
+
+#include "store/system_seams.h"
+#include "tool/age/age_format.h"
+#include "tool/backup/backup_layout.h"
+#include "tool/backup/check_in_folder.h"
+#include "tool/backup/hashed_files.h"
+#include "tool/text/number_text.h"
+#include "tool/files/place_new_name.h"
+#include "tool/secrets/system_random.h"
+#include "tool/archive/ustar_archive.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+OpenedBackup Outcome(int status, std::string line)
+{
+    OpenedBackup outcome;
+    outcome.status = status;
+    outcome.lines.push_back(std::move(line));
+    return outcome;
+}
+
+// A folder of ours in `parent`, removed with everything in it when done.
+class WorkFolder {
+public:
+    WorkFolder(const fs::path& parent, const std::string& stem)
+    {
+        unsigned char bytes[8] = {};
+        SystemRandomBytes(bytes, sizeof bytes);
+        path = parent / (stem + HexText(bytes, sizeof bytes) + kTemporarySuffix);
+        made = fs::create_directory(path, error);
+        if (!made && !error)
+            error = std::make_error_code(std::errc::file_exists);
+        if (made)
+            fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, error);
+    }
+    ~WorkFolder()
+    {
+        std::error_code ignored;
+        if (made)
+            fs::remove_all(path, ignored);
+    }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+
+    fs::path path;
+    bool made = false;
+    std::error_code error;
+};
+
+std::string ReadSmallFile(const fs::path& path, bool& read)
+{
+    FileHandle in(std::fopen(path.string().c_str(), "rb"));
+    read = in != nullptr;
+    std::string text;
+    char block[4096];
+    // A manifest is a few lines: anything far larger is not one.
+    while (in && text.size() < 65536) {
+        const std::size_t got = std::fread(block, 1, sizeof block, in.get());
+        text.append(block, got);
+        if (got < sizeof block)
+            break;
+    }
+    read = read && !std::ferror(in.get());
+    return text;
+}
+
+// The manifest, then every file against it, then check on the diary.
+OpenedBackup CheckFolder(const fs::path& folder)
+{
+    bool read = false;
+    const std::string text = ReadSmallFile(folder / kManifestFile, read);
+    if (!read)
+        return Outcome(2, folder.string() + ": not a backup (no " + kManifestFile + " in it)");
+    Manifest manifest;
+    std::string why;
+    if (!ParseManifest(text, manifest, why))
+        return Outcome(1, std::string(kManifestFile) + ": damaged (" + why + ")");
+
+    OpenedBackup outcome;
+    outcome.status = 0;
+    std::set<std::string> listed;
+    for (const ManifestFile& expected : manifest.files) {
+        listed.insert(expected.name);
+        ManifestFile found;
+        std::error_code error;
+        if (!fs::exists(folder / expected.name, error)) {
+            outcome.lines.push_back(expected.name + ": missing");
+        } else if (std::string failure = HashFile(folder / expected.name, found);
+                   !failure.empty()) {
+            outcome.lines.push_back(failure);
+        } else if (found.size != expected.size) {
+            outcome.lines.push_back(
+                expected.name + ": " +
+                CountOf(static_cast<std::int64_t>(found.size), "byte", "bytes") + ", " +
+                kManifestFile + " says " + WithThousands(static_cast<std::int64_t>(expected.size)));
+        } else if (found.sha256 != expected.sha256) {
+            outcome.lines.push_back(expected.name + ": its SHA-256 differs from the one in " +
+                                    kManifestFile + " (changed since the backup)");
+        }
+    }
+    if (listed.count(kDataFile) == 0)
+        outcome.lines.push_back(std::string(kManifestFile) + " lists no " + kDataFile);
+    for (const std::string& file : BackupDiaryFiles()) {
+        std::error_code error;
+        if (listed.count(file) == 0 && fs::exists(folder / file, error))
+            outcome.lines.push_back(file + ": not in " + kManifestFile);
+    }
+    if (!outcome.lines.empty()) {
+        outcome.status = 1;
+        return outcome;
+    }
+
+    const CheckReport report = CheckDiaryIn(folder);
+    if (!report.error.empty())
+        return Outcome(2, report.error);
+    // Sound, or exactly as damaged as check found the copy when it was taken with --anyway.
+    if (static_cast<std::int64_t>(report.problems.size()) != manifest.problems ||
+        report.entries != manifest.entries) {
+        outcome.status = 1;
+        for (const std::string& problem : report.problems)
+            outcome.lines.push_back("check: " + problem);
+        outcome.lines.push_back("check: " + report.Summary() + "; " + kManifestFile + " says " +
+                                CountOf(manifest.entries, "entry", "entries") + ", " +
+                                CountOf(manifest.problems, "problem", "problems"));
+        return outcome;
+    }
+    outcome.entries = manifest.entries;
+    std::string line = "whole: " + CountOf(manifest.entries, "entry", "entries");
+    if (manifest.problems > 0)
+        line += ", copied as it is with " + CountOf(manifest.problems, "problem", "problems") +
+                " that check reports";
+    outcome.lines.push_back(line);
+    return outcome;
+}
+
+bool IsSafeFolderName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.size() < 100 &&
+           name.find_first_of("/\\:") == std::string::npos;
+}
+
+// Unpacks the archive inside an encrypted backup: one folder and in it only
+// the files a backup holds, each once. Nothing can land outside `into`.
+class BackupUnpacker : public UstarVisitor {
+public:
+    BackupUnpacker(const fs::path& target, bool flush) : into(target), flushToDisk(flush) {}
+
+    std::string Folder(const std::string& name) override { return TakeTop(name); }
+
+    std::string StartFile(const std::string& name, std::uint64_t) override
+    {
+        const std::size_t slash = name.find('/');
+        const std::string file = slash == std::string::npos ? "" : name.substr(slash + 1);
+        if (slash == std::string::npos || (!IsBackupDiaryFile(file) && file != kManifestFile) ||
+            !seen.insert(file).second)
+            return Unexpected("the file " + name);
+        if (std::string failure = TakeTop(name.substr(0, slash)); !failure.empty())
+            return failure;
+        writer = std::make_unique<HashedFileWriter>(into / top / file);
+        if (!writer->OpenFailure().empty())
+            return WriteFailed(writer->OpenFailure());
+        return {};
+    }
+
+    std::string FileBytes(const unsigned char* bytes, std::size_t size) override
+    {
+        if (!writer->Write(bytes, size)) {
+            ManifestFile ignored;
+            return WriteFailed(writer->Close(false, ignored));
+        }
+        return {};
+    }
+
+    std::string EndFile() override
+    {
+        ManifestFile ignored;
+        std::string failure = writer->Close(flushToDisk, ignored);
+        writer.reset();
+        return failure.empty() ? failure : WriteFailed(failure);
+    }
+
+    fs::path Top() const { return into / top; }
+    bool cannotWrite = false;
+    bool notABackup = false;
+
+private:
+    std::string TakeTop(const std::string& name)
+    {
+        if (!top.empty())
+            return name == top ? "" : Unexpected("a second folder " + name);
+        if (!IsSafeFolderName(name))
+            return Unexpected("the folder " + name);
+        top = name;
+        std::error_code error;
+        fs::create_directory(into / top, error);
+        return error ? WriteFailed(PathFailure(into / top, "create it", error.value())) : "";
+    }
+    std::string Unexpected(const std::string& what)
+    {
+        notABackup = true;
+        return "not a Tarnwell backup: the archive inside holds " + what;
+    }
+    std::string WriteFailed(std::string failure)
+    {
+        cannotWrite = true;
+        return failure;
+    }
+
+    fs::path into;
+    bool flushToDisk;
+    std::string top;
+    std::set<std::string> seen;
+    std::unique_ptr<HashedFileWriter> writer;
+};
+
+// Decrypts the file and unpacks it into `into`; `top` is then the backup's folder.
+OpenedBackup Unpack(const fs::path& file, SecretText& passphrase, const fs::path& into,
+                    bool flushToDisk, fs::path& top)
+{
+    if (std::string failure = StartCryptoLibrary(); !failure.empty()) {
+        passphrase.Clear();
+        return Outcome(2, failure);
+    }
+    FileHandle in(std::fopen(file.string().c_str(), "rb"));
+    if (!in) {
+        passphrase.Clear();
+        return Outcome(2, PathFailure(file, "open it", errno));
+    }
+    AgeReader age(in.get());
+    AgeProblem problem = age.Open(passphrase.Data(), passphrase.Size());
+    passphrase.Clear();
+    BackupUnpacker unpacker(into, flushToDisk);
+    UstarReader tar(unpacker);
+    std::vector<unsigned char> chunk;
+    for (bool last = false; !problem && !last;) {
+        problem = age.NextChunk(chunk, last);
+        if (problem)
+            break;
+        if (std::string failure = tar.Feed(chunk.data(), chunk.size()); !failure.empty()) {
+            const bool damaged = !unpacker.cannotWrite && !unpacker.notABackup;
+            return Outcome(damaged ? 1 : 2,
+                           damaged ? "damaged: the archive inside: " + failure : failure);
+        }
+    }
+    if (problem)
+        return Outcome(problem.fault == AgeFault::Damaged ? 1 : 2,
+                       file.string() + ": " + problem.message);
+    if (std::string failure = tar.Finish(); !failure.empty())
+        return Outcome(1, "damaged: the archive inside: " + failure);
+    top = unpacker.Top();
+    OpenedBackup outcome;
+    outcome.status = 0;
+    return outcome;
+}
+
+}  // namespace
+
+bool IsEncryptedBackup(const std::string& backup)
+{
+    std::error_code error;
+    return fs::is_regular_file(backup, error);
+}
+
+OpenedBackup VerifyBackup(const std::string& backup, SecretText& passphrase)
+{
+    std::error_code error;
+    if (fs::is_directory(backup, error)) {
+        passphrase.Clear();
+        return CheckFolder(backup);
+    }
+    if (!fs::is_regular_file(backup, error)) {
+        passphrase.Clear();
+        return Outcome(2, backup + ": no such backup");
+    }
+    // The plain files exist only in the folder the tool works in (the diary's,
+    // already plain), in a folder of ours only the user can read, and only
+    // while checked: never in a shared temporary folder.
+    WorkFolder work(fs::current_path(error), ".tarnwell-verify-");
+    if (!work.made) {
+        passphrase.Clear();
+        return Outcome(2, PathFailure(work.path, "create it", work.error.value()));
+    }
+    fs::path top;
+    OpenedBackup outcome = Unpack(backup, passphrase, work.path, false, top);
+    return outcome.status == 0 ? CheckFolder(top) : outcome;
+}
+
+OpenedBackup RestoreBackup(const std::string& backup, const std::string& folder,
+                           SecretText& passphrase)
+{
+    const fs::path into = folder;
+    std::error_code error;
+    const bool encrypted = fs::is_regular_file(backup, error);
+    if (!encrypted && !fs::is_directory(backup, error)) {
+        passphrase.Clear();
+        return Outcome(2, backup + ": no such backup");
+    }
+    fs::create_directories(into, error);
+    if (error || !fs::is_directory(into, error)) {
+        passphrase.Clear();
+        return Outcome(2, PathFailure(into, "make it a folder", error.value()));
+    }
+    for (const std::string& file : BackupDiaryFiles()) {
+        if (fs::exists(into / file, error) || fs::is_symlink(into / file, error)) {
+            passphrase.Clear();
+            return Outcome(2, folder + " already holds a diary (" + file +
+                                  "): restore never replaces one; choose an empty folder");
+        }
+    }
+    WorkFolder work(into, ".tarnwell-restore-");
+    if (!work.made) {
+        passphrase.Clear();
+        return Outcome(2, PathFailure(work.path, "create it", work.error.value()));
+    }
+    fs::path source = work.path;
+    OpenedBackup outcome;
+    if (encrypted) {
+        outcome = Unpack(backup, passphrase, work.path, true, source);
+        if (outcome.status != 0)
+            return outcome;
+    } else {
+        passphrase.Clear();
+        bool read = false;
+        const std::string text = ReadSmallFile(fs::path(backup) / kManifestFile, read);
+        Manifest manifest;
+        std::string why;
+        if (!read)
+            return Outcome(2, backup + ": not a backup (no " + kManifestFile + " in it)");
+        if (!ParseManifest(text, manifest, why))
+            return Outcome(1, std::string(kManifestFile) + ": damaged (" + why + ")");
+        manifest.files.push_back({kManifestFile, 0, ""});
+        // The copies are what gets checked: they are what the diary will be.
+        for (const ManifestFile& file : manifest.files) {
+            FileHandle in(std::fopen((fs::path(backup) / file.name).string().c_str(), "rb"));
+            if (!in)
+                return Outcome(1, file.name + ": missing");
+            ManifestFile copied;
+            const std::int64_t size =
+                static_cast<std::int64_t>(fs::file_size(fs::path(backup) / file.name, error));
+            if (std::string failure =
+                    CopyHashed(in.get(), size, work.path / file.name, true, copied);
+                !failure.empty())
+                return Outcome(2, failure);
+        }
+    }
+    outcome = CheckFolder(source);
+    if (outcome.status != 0)
+        return outcome;
+    for (const std::string& file : BackupDiaryFiles()) {
+        if (!fs::exists(source / file, error))
+            continue;
+        if (std::string failure = PlaceUnderNewName(source / file, into / file); !failure.empty())
+            return Outcome(2, failure);
+    }
+    const std::string whole = outcome.lines.back();
+    outcome.lines.clear();
+    outcome.lines.push_back("Restored " + CountOf(outcome.entries, "entry", "entries") + " into " +
+                            folder + " (the backup is " + whole + ")");
+    return outcome;
+}

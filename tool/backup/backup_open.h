@@ -1,0 +1,26 @@
+// `verify` and `restore`: a backup (a folder, or a .tar.age file) opened,
+// every file checked against MANIFEST.txt and the diary inside checked.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tool/secrets/secret_text.h"
+
+struct OpenedBackup {
+    int status = 2;                  // 0: whole; 1: damaged; 2: cannot be opened
+    std::vector<std::string> lines;  // what to tell the user, one line each
+    std::int64_t entries = 0;
+};
+
+// True when `backup` is a file (encrypted) rather than a folder: it needs a passphrase.
+bool IsEncryptedBackup(const std::string& backup);
+
+// The passphrase is wiped as soon as the key is derived from it.
+OpenedBackup VerifyBackup(const std::string& backup, SecretText& passphrase);
+
+// Writes the backup's diary files into `folder` (made when missing), which
+// must hold no diary, once the backup has passed the same checks as verify.
+OpenedBackup RestoreBackup(const std::string& backup, const std::string& folder,
+                           SecretText& passphrase);

@@ -1,0 +1,134 @@
+#include "tool/backup/backup_snapshot.h"
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "store/stream_position.h"
+#include "store/system_seams.h"
+#include "tool/inspect/diary_scan.h"
+#include "tool/backup/hashed_files.h"
+
+namespace {
+
+struct CopyPlan {
+    std::vector<unsigned char> index;  // the bytes of the index copy
+    bool indexMissing = false;
+    std::int64_t dataSize = 0;  // how much of the data file to copy
+};
+
+bool RecordFits(const IndexRecord& record, std::int64_t dataSize)
+{
+    return record.offset >= 0 && record.headerLength == kHeaderLength && record.textLength >= 0 &&
+           record.textLength <= kMaxReadText &&
+           std::int64_t{record.offset} + kHeaderLength + record.textLength <= dataSize;
+}
+
+// Bytes past the last indexed entry are a save in progress when they are at
+// most one entry that has not reached its end yet (or has only just): the
+// program shows nothing of them. Anything more is damage for check to report.
+bool IsOneSaveInProgress(std::FILE* data, std::int64_t start, std::int64_t dataSize)
+{
+    if (dataSize - start < kHeaderLength)
+        return true;
+    EntryHeader header{};
+    if (!SeekStreamTo(data, start) || std::fread(&header, 1, sizeof header, data) != sizeof header)
+        return false;
+    return HasEntryMagic(header.magic) && header.headerLength == kHeaderLength &&
+           header.textLength >= 0 && header.textLength <= kMaxReadText &&
+           start + kHeaderLength + header.textLength >= dataSize;
+}
+
+void CutToWholeRecords(CopyPlan& plan, std::FILE* data)
+{
+    const std::size_t records = plan.index.size() / kIndexRecordLength;
+    std::size_t kept = 0;
+    std::int64_t lastEnd = 0;
+    for (; kept < records; ++kept) {
+        IndexRecord record;
+        std::memcpy(&record, plan.index.data() + kept * kIndexRecordLength, sizeof record);
+        if (!RecordFits(record, plan.dataSize))
+            break;
+        lastEnd =
+            std::max(lastEnd, std::int64_t{record.offset} + kHeaderLength + record.textLength);
+    }
+    plan.index.resize(kept * kIndexRecordLength);
+    if (IsOneSaveInProgress(data, lastEnd, plan.dataSize))
+        plan.dataSize = lastEnd;
+}
+
+std::string ReadIndex(CopyPlan& plan)
+{
+    FileHandle index(OpenDiskFile(kIndexFile, "rb"));
+    if (!index) {
+        if (errno != ENOENT)
+            return CannotOpen(kIndexFile);
+        plan.indexMissing = true;
+        return {};
+    }
+    const std::int64_t size = StreamSize(index.get());
+    if (size < 0 || !SeekStreamTo(index.get(), 0))
+        return std::string(kIndexFile) + ": cannot read it";
+    plan.index.resize(static_cast<std::size_t>(size));
+    // A save may lengthen it meanwhile: what was there when its size was taken is enough.
+    if (!plan.index.empty() &&
+        std::fread(plan.index.data(), 1, plan.index.size(), index.get()) != plan.index.size())
+        return std::string(kIndexFile) + ": cannot read it";
+    return {};
+}
+
+}  // namespace
+
+std::string TakeSnapshot(const std::filesystem::path& folder, bool asItIs, bool flushToDisk,
+                         std::vector<ManifestFile>& files)
+{
+    files.clear();
+    FileHandle data(OpenDiskFile(kDataFile, "rb"));
+    if (!data)
+        return CannotOpen(kDataFile) + ": there is no diary here to back up";
+    std::setvbuf(data.get(), nullptr, _IONBF, 0);
+    CopyPlan plan;
+    // The data file's size first, the index next: every save that had
+    // finished by then is in the index, and every record of a save finished
+    // later points past the bytes that will be copied.
+    plan.dataSize = StreamSize(data.get());
+    if (plan.dataSize < 0)
+        return std::string(kDataFile) + ": cannot read it";
+    if (std::string failure = ReadIndex(plan); !failure.empty())
+        return failure;
+    if (!asItIs)
+        CutToWholeRecords(plan, data.get());
+
+    ManifestFile file;
+    if (!plan.indexMissing) {
+        HashedFileWriter index(folder / kIndexFile);
+        if (!index.OpenFailure().empty())
+            return index.OpenFailure();
+        index.Write(plan.index.data(), plan.index.size());
+        if (std::string failure = index.Close(flushToDisk, file); !failure.empty())
+            return failure;
+        files.push_back(file);
+    }
+    if (!SeekStreamTo(data.get(), 0))
+        return std::string(kDataFile) + ": cannot read it";
+    if (std::string failure =
+            CopyHashed(data.get(), plan.dataSize, folder / kDataFile, flushToDisk, file);
+        !failure.empty())
+        return failure;
+    files.push_back(file);
+
+    FileHandle settings(OpenDiskFile(kSettingsFileName, "rb"));
+    if (settings) {
+        const std::int64_t size = StreamSize(settings.get());
+        if (size < 0 || !SeekStreamTo(settings.get(), 0))
+            return std::string(kSettingsFileName) + ": cannot read it";
+        if (std::string failure =
+                CopyHashed(settings.get(), size, folder / kSettingsFileName, flushToDisk, file);
+            !failure.empty())
+            return failure;
+        files.push_back(file);
+    } else if (errno != ENOENT) {
+        return CannotOpen(kSettingsFileName);
+    }
+    return {};
+}

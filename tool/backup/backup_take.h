@@ -1,0 +1,26 @@
+// `backup`: a consistent, checked copy of the diary of the current folder in
+// DEST, as a folder or, encrypted, as one .tar.age file.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+#include "tool/secrets/secret_text.h"
+
+struct BackupRequest {
+    std::string destination;
+    int keep = 0;  // 0: keep every backup
+    bool encrypt = false;
+    int workFactor = 18;
+    bool asItIs = false;  // --anyway
+    std::time_t now = 0;
+};
+
+struct BackupOutcome {
+    int status = 2;       // 0: made; 1: the diary has problems, nothing made; 2: cannot
+    std::string made;     // the path of the new backup
+    std::string message;  // what to tell the user (the error when status is not 0)
+};
+
+// The passphrase is wiped as soon as the key is derived from it.
+BackupOutcome TakeBackup(const BackupRequest& request, SecretText& passphrase);

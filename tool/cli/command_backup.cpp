@@ -1,0 +1,55 @@
+// `backup DEST [--keep N] [--encrypt] [--passphrase-file FILE] [--anyway]`.
+#include <cstdio>
+#include <string>
+
+#include "store/system_seams.h"
+#include "tool/age/age_format.h"
+#include "tool/backup/backup_take.h"
+#include "tool/console/passphrase_input.h"
+#include "tool/cli/tool_command.h"
+
+namespace {
+BackupRequest request;
+std::string passphraseFile;
+}  // namespace
+
+void SetUpBackup(CLI::App& command, CommandLine& line)
+{
+    command.add_option("DEST", request.destination, "The folder the backup goes into")->required();
+    command
+        .add_option("--keep", request.keep,
+                    "Then remove the oldest backups in DEST beyond the newest N")
+        ->check(CLI::PositiveNumber);
+    CLI::Option* encrypt = command.add_flag(
+        "--encrypt", request.encrypt,
+        "One file DEST/Tarnwell-...tar.age, encrypted with a passphrase in the age format");
+    command
+        .add_option("--passphrase-file", passphraseFile,
+                    "Read the passphrase from the first line of FILE instead of asking for it")
+        ->needs(encrypt);
+    command.add_flag("--anyway", request.asItIs,
+                     "Back up a diary that check finds damaged, as it is");
+    // For tests only: a small work factor makes the key derivation quick.
+    command.add_option("--work-factor", request.workFactor)
+        ->check(CLI::Range(1, kMaxWorkFactor))
+        ->group("");
+    line.namesFromStartingFolder.push_back(&request.destination);
+    line.namesFromStartingFolder.push_back(&passphraseFile);
+}
+
+int RunBackup()
+{
+    SecretText passphrase;
+    if (request.encrypt) {
+        if (std::string failure = GetPassphrase(passphraseFile, true, passphrase); !failure.empty())
+            return FailWith(failure);
+    }
+    request.now = CurrentTime();
+    const BackupOutcome outcome = TakeBackup(request, passphrase);
+    if (outcome.status != 0) {
+        WriteError(stderr, "nothing backed up: " + outcome.message);
+        return outcome.status;
+    }
+    std::printf("Backed up %s to %s\n", outcome.message.c_str(), outcome.made.c_str());
+    return 0;
+}

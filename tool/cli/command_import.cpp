@@ -1,0 +1,105 @@
+// `import --format FORMAT SOURCE --into FOLDER [--with FOLDER] [--replace-unstorable]
+// [--mood NAME=VALUE ...]`: a new diary from another program's export.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tool/formats/import_source.h"
+#include "tool/formats/import_text.h"
+#include "tool/formats/new_diary.h"
+#include "tool/text/number_text.h"
+#include "tool/cli/tool_command.h"
+
+namespace {
+
+std::string format;
+std::string source;
+std::string into;
+std::string with;
+bool replaceUnstorable = false;
+std::vector<std::string> moodNames;
+
+std::string ReadMoodOptions(ImportOptions& options)
+{
+    for (const std::string& given : moodNames) {
+        const std::size_t equals = given.rfind('=');
+        Mood value = 0;
+        if (equals == std::string::npos || equals == 0 ||
+            !ReadSignedMood(given.substr(equals + 1), value))
+            return "--mood " + given + ": give it as NAME=VALUE, VALUE -2 to +2";
+        std::string name = given.substr(0, equals);
+        for (char& c : name)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        options.moods[name] = value;
+    }
+    return {};
+}
+
+void PrintReport(const ImportReport& report, bool written)
+{
+    std::printf("Entries read: %zu\n", report.read);
+    std::printf("Entries written: %zu%s\n", written ? report.written : 0,
+                written ? "" : " (nothing was written)");
+    std::printf("Texts split: %zu\n", report.splitTexts);
+    std::printf(written ? "Characters replaced with \"?\": %zu\n"
+                        : "Characters Windows-1252 cannot hold: %zu\n",
+                report.replaced);
+    for (const std::string& line : report.unstorable)
+        std::printf("  %s\n", line.c_str());
+    std::printf("Zones not found (kept in UTC): %zu\n", report.zonesNotFound.size());
+    for (const auto& [zone, count] : report.zonesNotFound)
+        std::printf("  %s: %s\n", zone.c_str(), CountOf(count, "entry", "entries").c_str());
+    std::printf("Entries skipped: %zu\n", report.skipped.size());
+    for (const std::string& line : report.skipped)
+        std::printf("  %s\n", line.c_str());
+}
+
+}  // namespace
+
+void SetUpImport(CLI::App& command, CommandLine& line)
+{
+    std::vector<std::string> names;
+    std::string help;
+    for (const ImportFormat& row : ImportFormats()) {
+        names.emplace_back(row.name);
+        help += std::string(help.empty() ? "" : "; ") + row.name + ": " + row.help;
+    }
+    command.add_option("--format", format, help)->required()->check(OneOf(names));
+    command.add_option("source", source, "The file (or folder) to import")->required();
+    command.add_option("--into", into, "The folder of the new diary; it must hold none yet")
+        ->required();
+    command.add_option("--with", with,
+                       "A Tarnwell diary's folder whose entries join the new one (only read)");
+    command.add_flag("--replace-unstorable", replaceUnstorable,
+                     "Save characters that Windows-1252 cannot hold as \"?\" instead of stopping");
+    command.add_option(
+        "--mood", moodNames,
+        "NAME=VALUE: the value (-2 to +2) of a Daylio mood beyond rad, good, meh, bad and awful");
+    line.namesFromStartingFolder.push_back(&source);
+    line.namesFromStartingFolder.push_back(&into);
+    line.namesFromStartingFolder.push_back(&with);
+}
+
+int RunImport()
+{
+    ImportOptions options;
+    if (const std::string why = ReadMoodOptions(options); !why.empty())
+        return FailWith(why);
+    NewDiary diary(into, replaceUnstorable);
+    if (const std::string why = diary.Open(); !why.empty())
+        return FailWith(why);
+    if (!with.empty()) {
+        if (const std::string why = diary.Merge(with); !why.empty())
+            return FailWith(why);
+    }
+    if (const std::string why = FindImportFormat(format)->read(source, options, diary);
+        !why.empty())
+        return FailWith(why + ": nothing was written");
+    const std::string why = diary.Finish();
+    PrintReport(diary.Report(), why.empty());
+    std::fflush(stdout);
+    if (!why.empty())
+        return FailWith(why);
+    const ImportReport& report = diary.Report();
+    return report.skipped.empty() && report.replaced == 0 ? 0 : 1;
+}

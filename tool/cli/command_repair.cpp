@@ -1,0 +1,19 @@
+// `repair [--write] [--force]`: a new index from the data file.
+#include <cstdio>
+
+#include "tool/inspect/index_repair.h"
+#include "tool/cli/tool_command.h"
+
+namespace {
+RepairOptions options;
+}  // namespace
+
+void SetUpRepair(CLI::App& command, CommandLine&)
+{
+    command.add_flag("--write", options.write,
+                     "Write the new index, after copying TARNWLE.DAT and TARNWLI.DAT to "
+                     "TARNWLE.BAK and TARNWLI.BAK");
+    command.add_flag("--force", options.force, "Overwrite backups left by an earlier repair");
+}
+
+int RunRepair() { return RepairIndex(options, stdout, stderr); }

@@ -1,0 +1,69 @@
+// `stats [--by month|weekday|year] [--plot FILE] [--calendar FILE [--year YYYY]]`:
+// the summary and one table, the days written on with their runs, and pictures.
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "tool/time/calendar_day.h"
+#include "tool/entries/entry_fields.h"
+#include "tool/query/mood_calendar.h"
+#include "tool/query/mood_summary.h"
+#include "tool/entries/store_session.h"
+#include "tool/cli/tool_command.h"
+#include "tool/query/writing_runs.h"
+
+namespace {
+std::string period = "month";
+std::string plot;
+std::string calendar;
+std::string calendarYear;
+}  // namespace
+
+void SetUpStats(CLI::App& command, CommandLine& line)
+{
+    command.add_option("--by", period, "month (the default), weekday or year")
+        ->check(OneOf({"month", "weekday", "year"}));
+    command.add_option("--plot", plot,
+                       "Also draw every entry's mood and the monthly average into this SVG file");
+    CLI::Option* calendarOption =
+        command.add_option("--calendar", calendar,
+                           "Also draw a calendar of every day's mood into this SVG file, the "
+                           "newest year on top");
+    command.add_option("--year", calendarYear, "Draw only this year (YYYY) into the calendar")
+        ->type_name("YYYY")
+        ->needs(calendarOption);
+    line.namesFromStartingFolder.push_back(&plot);
+    line.namesFromStartingFolder.push_back(&calendar);
+}
+
+int RunStats()
+{
+    std::optional<int> year;
+    if (!calendarYear.empty()) {
+        const std::optional<DaySpan> span = ParseDaySpan(calendarYear);
+        if (calendarYear.size() != 4 || !span)
+            return FailWith("--year " + calendarYear + ": not a year (YYYY)");
+        year = span->first.year;
+    }
+    if (const std::string failure = OpenStoreHere(); !failure.empty())
+        return FailWith(failure);
+    const std::map<std::string, Period> periods = {
+        {"month", Period::Month}, {"weekday", Period::Weekday}, {"year", Period::Year}};
+    const WritingDays days = GatherWritingDays();
+    const bool written =
+        WriteMoodSummary(periods.at(period), stdout) && WriteWritingSummary(days, Today(), stdout);
+    if (const std::string failure = DiaryReadFailure(); !failure.empty())
+        return FailWith(failure);
+    if (!written || std::fflush(stdout) != 0)
+        return FailWith("standard output: cannot write to it");
+    if (!plot.empty()) {
+        if (const std::string failure = PlotMoods(plot); !failure.empty())
+            return FailWith(failure);
+    }
+    if (!calendar.empty()) {
+        if (const std::string failure = DrawMoodCalendar(days, year, calendar); !failure.empty())
+            return FailWith(failure);
+    }
+    return 0;
+}

@@ -1,0 +1,65 @@
+#include "tool/cli/tool_command.h"
+
+void SetUpCheck(CLI::App& command, CommandLine& line);
+int RunCheck();
+void SetUpRepair(CLI::App& command, CommandLine& line);
+int RunRepair();
+void SetUpExport(CLI::App& command, CommandLine& line);
+int RunExport();
+void SetUpStats(CLI::App& command, CommandLine& line);
+int RunStats();
+void SetUpImport(CLI::App& command, CommandLine& line);
+int RunImport();
+void SetUpFind(CLI::App& command, CommandLine& line);
+int RunFind();
+void SetUpBackup(CLI::App& command, CommandLine& line);
+int RunBackup();
+void SetUpVerify(CLI::App& command, CommandLine& line);
+int RunVerify();
+void SetUpRestore(CLI::App& command, CommandLine& line);
+int RunRestore();
+
+const std::vector<ToolCommand>& ToolCommands()
+{
+    static const std::vector<ToolCommand> commands = {
+        {"check", SetUpCheck, RunCheck,
+         "Reports everything in the diary files that is not as the program writes them, with "
+         "byte offsets. Exit status 0: sound, 1: problems found, 2: the files cannot be read."},
+        {"repair", SetUpRepair, RunRepair,
+         "Rebuilds TARNWLI.DAT from the entries found in TARNWLE.DAT. Without --write it only "
+         "says what it would do. Never changes TARNWLE.DAT."},
+        {"export", SetUpExport, RunExport,
+         "Writes every entry, oldest first, in one of four formats."},
+        {"stats", SetUpStats, RunStats,
+         "The number of entries, their dates and average mood as the program's graph shows "
+         "them, then a table per period."},
+        {"import", SetUpImport, RunImport,
+         "Makes a new diary in --into from another diary program's export, entries sorted by "
+         "their dates. Exit status 0: written, 1: written with entries skipped or characters "
+         "replaced, 2: nothing written."},
+        {"find", SetUpFind, RunFind,
+         "Lists every entry, oldest first, that holds every word given (case and accents "
+         "ignored unless --exact) and falls on the dates and moods asked for. Exit status 0: "
+         "entries found, 1: none, 2: a bad argument or unreadable files."},
+        {"backup", SetUpBackup, RunBackup,
+         "Copies the diary, checked, into DEST/Tarnwell-YYYY-MM-DD-HHMMSS/ with a MANIFEST.txt, "
+         "or with --encrypt into one file DEST/Tarnwell-YYYY-MM-DD-HHMMSS.tar.age that any age "
+         "tool opens. Safe while Tarnwell runs; the diary is only read. Exit status 0: backed "
+         "up, 1: the diary has problems (see check), 2: it cannot be done."},
+        {"verify", SetUpVerify, RunVerify,
+         "Checks a backup: every file against its MANIFEST.txt, then the diary in it. Exit "
+         "status 0: whole, 1: damaged, 2: it cannot be opened (a wrong passphrase, say)."},
+        {"restore", SetUpRestore, RunRestore,
+         "Writes a backup's diary into a folder that holds none, once it has passed verify. "
+         "Never replaces a diary."},
+    };
+    return commands;
+}
+
+std::vector<std::string> ToolCommandNames()
+{
+    std::vector<std::string> names;
+    for (const ToolCommand& command : ToolCommands())
+        names.emplace_back(command.name);
+    return names;
+}

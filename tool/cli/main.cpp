@@ -1,0 +1,119 @@
+// tarnwell-tool (TWTOOL.EXE on Windows): checks, repairs, exports and sums up a
+// diary from the command line. Only `repair --write` changes anything, and it
+// keeps a backup first.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "res/version.h"
+#include "tool/console/console_output.h"
+#include "tool/cli/tool_command.h"
+
+namespace {
+
+// The arguments as the parser reads them; on Windows "/?" asks for the help,
+// as it does of every Windows command.
+std::vector<std::string> Arguments(int argc, char** argv)
+{
+    std::vector<std::string> arguments(argv, argv + argc);
+#ifdef _WIN32
+    for (std::string& argument : arguments)
+        if (argument == "/?")
+            argument = "--help";
+#endif
+    return arguments;
+}
+
+int Run(int argc, char** argv)
+{
+    std::string folder;
+    CLI::App app{
+        "Checks, repairs, exports and sums up a Tarnwell diary (TARNWLE.DAT and TARNWLI.DAT in the "
+        "current folder, or in the one --dir names). Only \"repair --write\" changes a file, after "
+        "backing up both.",
+        ToolName()};
+    app.fallthrough();
+    app.require_subcommand(1);
+    // Set before the commands are added: each takes the flag with these words.
+    app.set_help_flag("-h,--help", "Shows what the tool or a command does, and its options");
+    app.set_version_flag("--version", std::string(ToolName()) + " " + TARNWELL_VERSION_TEXT,
+                         "Shows the tool's version");
+    // The help in our words, shared by the commands as they are added.
+    app.get_formatter()->label("SUBCOMMAND", "COMMAND");
+    app.get_formatter()->label("REQUIRED", "(needed)");
+    app.add_option("--dir", folder, "The folder holding the diary (default: the current one)")
+        ->type_name("FOLDER");
+
+    CommandLine line;
+    std::vector<std::pair<const CLI::App*, const ToolCommand*>> commands;
+    for (const ToolCommand& command : ToolCommands()) {
+        CLI::App* subcommand = app.add_subcommand(command.name, command.help);
+        subcommand->group("Commands");
+        command.setUp(*subcommand, line);
+        for (CLI::Option* option : subcommand->get_options())
+            if (option->get_type_name() == "TEXT")
+                option->type_name("VALUE");
+        commands.emplace_back(subcommand, &command);
+    }
+
+    const std::vector<std::string> arguments = Arguments(argc, argv);
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments)
+        pointers.push_back(argument.c_str());
+    try {
+        app.parse(static_cast<int>(pointers.size()), pointers.data());
+    } catch (const CLI::ParseError& error) {
+        if (error.get_exit_code() == 0)
+            return app.exit(error);
+        return FailWith(CommandLineProblem(app, error, ToolCommandNames()));
+    }
+
+    if (!folder.empty()) {
+        std::error_code error;
+        // Files named on the command line are where the user stands, not in the diary's folder.
+        for (std::string* name : line.namesFromStartingFolder) {
+            if (!name->empty())
+                *name = std::filesystem::absolute(*name).string();
+        }
+        std::filesystem::current_path(folder, error);
+        if (error)
+            return FailWith(folder + ": cannot work there (" + error.message() + ")");
+    }
+    for (const auto& [subcommand, command] : commands) {
+        if (subcommand->parsed())
+            return command->run();
+    }
+    return FailWith("no command given; the commands are " + NameList(ToolCommandNames()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+#ifdef _WIN32
+    // Exports go out byte for byte, and both streams end their lines alike:
+    // no line ends added on the way.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
+    // Outlives every write below, so that all of it reaches a console.
+    const ConsoleOutput console;
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        return FailWith(error.what());
+    } catch (...) {
+        return FailWith("unexpected failure");
+    }
+}

@@ -1,0 +1,35 @@
+// The loaded entry of the store as the export formats and the statistics name it.
+#pragma once
+
+#include <string>
+
+#include "store/diary_store.h"
+#include "tool/inspect/diary_scan.h"
+
+// Calls `visit` once for every entry, oldest first, with the store's cursor on it.
+template <class Visit>
+void ForEachEntry(Visit visit)
+{
+    if (theDiary.First() != 0)
+        return;
+    do {
+        visit();
+    } while (theDiary.Next() == 0);
+}
+
+// "TARNWLE.DAT: cannot be read (Input/output error)" when a read of either
+// diary file failed since the store opened them (an entry would then be missing
+// or blank), otherwise an empty text.
+std::string DiaryReadFailure();
+
+// 1998-01-02, or the stored texts as they stand when they are not a date.
+std::string IsoDate(const EntryDate& date);
+// 14:03:05
+std::string TimeText(const EntryHeader& header);
+// The word of one entry's mood, one per face: Depressed, Bad, Neutral, Good, Happy.
+std::string MoodWord(Mood mood);
+// The colour of a mood's face as SVG writes it ("#ffff00"); red for a mood without one.
+std::string MoodSvgColour(Mood mood);
+constexpr const char* kNoFaceSvgColour = "#ff0000";
+// The loaded entry's text in UTF-8.
+std::string LoadedTextUtf8();

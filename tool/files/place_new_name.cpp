@@ -1,0 +1,59 @@
+#include "tool/files/place_new_name.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+bool FlushFolder(const std::filesystem::path& folder)
+{
+#ifdef _WIN32
+    (void)folder;
+    return true;
+#else
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (descriptor < 0)
+        return false;
+    const bool flushed = fsync(descriptor) == 0;
+    return close(descriptor) == 0 && flushed;
+#endif
+}
+
+std::string PlaceUnderNewName(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+#ifdef _WIN32
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when `to` exists.
+    if (!MoveFileExA(from.string().c_str(), to.string().c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+            return to.string() + ": already exists";
+        return to.string() + ": cannot put it there (Windows error " + std::to_string(error) + ")";
+    }
+    return {};
+#else
+    int placed = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    // A file system without the no-replace rename: look, then rename.
+    if (placed != 0 && errno == EINVAL) {
+        std::error_code ignored;
+        if (std::filesystem::exists(to, ignored))
+            return to.string() + ": already exists";
+        placed = std::rename(from.c_str(), to.c_str());
+    }
+    if (placed != 0) {
+        const int error = errno;
+        if (error == EEXIST || error == ENOTEMPTY)
+            return to.string() + ": already exists";
+        return to.string() + ": cannot put it there (" + std::strerror(error) + ")";
+    }
+    if (!FlushFolder(to.parent_path().empty() ? std::filesystem::path(".") : to.parent_path()))
+        return to.parent_path().string() + ": cannot flush the folder to the disk (" +
+               std::strerror(errno) + ")";
+    return {};
+#endif
+}

@@ -1,0 +1,149 @@
+// Daylio's CSV export (RFC 4180): full_date,date,weekday,time,mood,activities,
+// note_title,note, newest row first; older exports lack note_title.
+#include <cerrno>
+#include <cstring>
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tool/formats/import_source.h"
+
+namespace {
+
+// Reads one record; false at the end of the input. `line` counts the lines
+// read so far, `broken` tells of a quote left open.
+bool ReadRecord(std::istream& in, std::vector<std::string>& fields, std::size_t& line, bool& broken)
+{
+    fields.assign(1, std::string());
+    bool quoted = false;
+    bool any = false;
+    int c;
+    while ((c = in.get()) != EOF) {
+        any = true;
+        const char ch = static_cast<char>(c);
+        if (quoted) {
+            if (ch == '"') {
+                if (in.peek() == '"') {
+                    in.get();
+                    fields.back() += '"';
+                } else {
+                    quoted = false;
+                }
+            } else {
+                if (ch == '\n')
+                    ++line;
+                fields.back() += ch;
+            }
+        } else if (ch == '"') {
+            quoted = true;
+        } else if (ch == ',') {
+            fields.emplace_back();
+        } else if (ch == '\n') {
+            ++line;
+            if (!fields.back().empty() && fields.back().back() == '\r')
+                fields.back().pop_back();
+            return true;
+        } else {
+            fields.back() += ch;
+        }
+    }
+    broken = quoted;
+    if (!fields.back().empty() && fields.back().back() == '\r')
+        fields.back().pop_back();
+    return any;
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
+std::string ReadDaylio(const std::string& source, const ImportOptions& options, EntrySink& sink)
+{
+    std::ifstream in(source, std::ios::binary);
+    if (!in)
+        return source + ": cannot open it (" + std::strerror(errno) + ")";
+    std::map<std::string, Mood> moods = {
+        {"rad", 2}, {"good", 1}, {"meh", 0}, {"bad", -1}, {"awful", -2}};
+    for (const auto& [name, value] : options.moods)
+        moods[name] = value;
+
+    std::vector<std::string> fields;
+    std::size_t line = 0;
+    bool broken = false;
+    if (!ReadRecord(in, fields, line, broken))
+        return source + ": empty, not a Daylio CSV export";
+    if (!fields.empty() && fields[0].compare(0, 3, "\xef\xbb\xbf") == 0)
+        fields[0].erase(0, 3);
+    std::map<std::string, std::size_t> column;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        column[Lower(Trimmed(fields[i]))] = i;
+    for (const char* needed : {"full_date", "time", "mood", "note"}) {
+        if (!column.count(needed))
+            return source + ": line 1: not a Daylio CSV export (no column \"" + needed + "\")";
+    }
+    const auto field = [&](const char* name) {
+        const auto found = column.find(name);
+        return found != column.end() && found->second < fields.size() ? fields[found->second]
+                                                                      : std::string();
+    };
+    sink.SourceIsNewestFirst();
+    std::map<std::string, std::size_t> unknownMoods;
+    std::string firstUnknownAt;
+    for (;;) {
+        const std::size_t rowLine = line + 1;
+        if (!ReadRecord(in, fields, line, broken))
+            break;
+        const std::string where = source + ": line " + std::to_string(rowLine);
+        if (broken)
+            return where + ": a quoted field is never closed";
+        if (fields.size() == 1 && Trimmed(fields[0]).empty())
+            continue;
+        if (fields.size() != column.size())
+            return where + ": " + std::to_string(fields.size()) + " fields where the header has " +
+                   std::to_string(column.size());
+        SourceEntry entry;
+        entry.where = where;
+        if (!ReadIsoDate(Trimmed(field("full_date")), entry.stamp) ||
+            Trimmed(field("full_date")).size() != 10)
+            return where + ": no date (full_date \"" + field("full_date") + "\")";
+        if (!ReadClockTime(Trimmed(field("time")), entry.stamp))
+            return where + ": no time (\"" + field("time") + "\")";
+        const std::string mood = Lower(Trimmed(field("mood")));
+        const auto known = moods.find(mood);
+        if (known == moods.end()) {
+            ++unknownMoods[mood];
+            continue;
+        }
+        entry.mood = known->second;
+        const std::string title = field("note_title");
+        entry.text = title.empty() ? field("note") : title + "\n" + field("note");
+        const std::string activities = Trimmed(field("activities"));
+        if (!activities.empty())
+            entry.text += (entry.text.empty() ? "" : "\n\n") + ("Activities: " + activities);
+        sink.Take(entry);
+    }
+    if (!unknownMoods.empty()) {
+        std::string names;
+        for (const auto& [name, count] : unknownMoods)
+            names += (names.empty() ? "\"" : ", \"") + name + "\" (" + std::to_string(count) +
+                     (count == 1 ? " row)" : " rows)");
+        return source + ": moods without a value: " + names +
+               "; give each with --mood NAME=VALUE (-2 to +2)";
+    }
+    return {};
+}

@@ -1,0 +1,65 @@
+#include "tool/formats/import_text.h"
+
+std::string SignedMood(Mood mood) { return (mood > 0 ? "+" : "") + std::to_string(mood); }
+
+bool ReadSignedMood(const std::string& text, Mood& mood)
+{
+    for (Mood value = -2; value <= 2; ++value) {
+        if (text == SignedMood(value) || (value > 0 && text == std::to_string(value))) {
+            mood = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string DayOneMoodTag(Mood mood) { return "mood:" + SignedMood(mood); }
+
+std::string JrnlMoodTag(Mood mood)
+{
+    const Mood size = mood < 0 ? -mood : mood;
+    return "@mood_" +
+           std::string(mood > 0   ? "plus"
+                       : mood < 0 ? "minus"
+                                  : "") +
+           std::to_string(size);
+}
+
+bool ReadMoodTag(const std::string& tag, const std::string& prefix, Mood& mood)
+{
+    for (Mood value = -2; value <= 2; ++value) {
+        const std::string ours = prefix == "mood:" ? DayOneMoodTag(value) : JrnlMoodTag(value);
+        if (tag == ours) {
+            mood = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+void AppendTagsLine(std::string& text, const std::vector<std::string>& tags, bool starred)
+{
+    std::string line;
+    for (const std::string& tag : tags)
+        line += (line.empty() ? "Tags: " : ", ") + tag;
+    if (starred)
+        line += line.empty() ? "Starred" : "; starred";
+    if (!line.empty())
+        text += (text.empty() ? "" : "\n\n") + line;
+}
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? end : end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        if (end == std::string::npos)
+            return lines;
+        start = end + 1;
+    }
+}

@@ -1,0 +1,349 @@
+#include "tool/formats/new_diary.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "store/byte_operations.h"
+#include "store/stream_position.h"
+#include "store/system_seams.h"
+#include "tool/inspect/diary_scan.h"
+#include "tool/text/windows_1252.h"
+
+namespace {
+
+const std::string kContinued = "(continued) ";
+
+std::string InFolder(const std::string& folder, const char* name)
+{
+    return (std::filesystem::path(folder) / name).string();
+}
+
+std::string Failed(const std::string& name, const char* what)
+{
+    return name + ": cannot " + what + " (" + std::strerror(errno ? errno : EIO) + ")";
+}
+
+std::string CharacterList(const std::vector<char32_t>& characters)
+{
+    std::string list;
+    for (const char32_t c : characters) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+        list += (list.empty() ? "" : ", ") + ("\"" + Utf8Of(c) + "\" (" + code + ")");
+    }
+    return list;
+}
+
+}  // namespace
+
+std::string WithCrLf(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 32);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            out += "\r\n";
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else if (c == '\n') {
+            out += "\r\n";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> SplitLongText(const std::string& text)
+{
+    std::vector<std::string> pieces;
+    std::string rest = text;
+    const auto limit = static_cast<std::size_t>(kMaxWrittenText);
+    while (rest.size() > limit) {
+        std::size_t cut = rest.rfind("\r\n", limit);
+        std::size_t skip = 2;
+        // A break right at the start would leave an empty piece: look for a space instead.
+        if (cut == std::string::npos || cut == 0 ||
+            (pieces.size() > 0 && cut <= kContinued.size())) {
+            cut = rest.rfind(' ', limit);
+            skip = 1;
+            if (cut == std::string::npos || cut == 0 ||
+                (pieces.size() > 0 && cut <= kContinued.size())) {
+                cut = limit;
+                skip = 0;
+            }
+        }
+        pieces.push_back(rest.substr(0, cut));
+        rest = kContinued + rest.substr(cut + skip);
+    }
+    pieces.push_back(rest);
+    return pieces;
+}
+
+EntryHeader StampedHeader(const LocalStamp& stamp, Mood mood, std::int32_t textLength)
+{
+    EntryHeader header{};
+    std::memcpy(header.magic, kEntryMagic, sizeof header.magic);
+    header.date = EntryDateOf(stamp);
+    header.scrambled = 1;
+    header.hour = stamp.hour;
+    header.minute = stamp.minute;
+    header.second = stamp.second;
+    header.mood = mood;
+    header.headerLength = kHeaderLength;
+    header.textLength = textLength;
+    return header;
+}
+
+NewDiary::NewDiary(std::string intoFolder, bool replace)
+    : folder(std::move(intoFolder)), replaceUnstorable(replace)
+{}
+
+NewDiary::~NewDiary()
+{
+    if (staging)
+        std::fclose(staging);
+    staging = nullptr;
+    RemoveFiles();
+    std::error_code ignored;
+    if (madeFolder && !finished)
+        std::filesystem::remove(folder, ignored);  // only when empty
+}
+
+void NewDiary::RemoveFiles()
+{
+    for (const std::string& name : newFiles) {
+        std::error_code ignored;
+        std::filesystem::remove(name, ignored);
+    }
+    newFiles.clear();
+}
+
+std::FILE* NewDiary::CreateBeside(const char* diaryFile)
+{
+    std::string name;
+    errno = 0;
+    std::FILE* file = CreateBesideDiskFile(InFolder(folder, diaryFile), name);
+    if (file)
+        newFiles.push_back(name);
+    return file;
+}
+
+std::string NewDiary::Open()
+{
+    std::error_code error;
+    madeFolder = std::filesystem::create_directories(folder, error);
+    if (error)
+        return folder + ": cannot make the folder (" + error.message() + ")";
+    for (const char* name : {kDataFile, kIndexFile}) {
+        if (std::filesystem::exists(InFolder(folder, name), error))
+            return InFolder(folder, name) + ": already there; import into a folder without a diary";
+    }
+    staging = CreateBeside(kDataFile);
+    if (!staging)
+        return Failed(folder, "write the new diary there");
+    return {};
+}
+
+void NewDiary::Stage(const EntryHeader& header, const char* text, std::size_t length,
+                     std::int64_t stamp)
+{
+    if (!failure.empty())
+        return;
+    const bool written = std::fwrite(&header, kHeaderLength, 1, staging) == 1 &&
+                         (length == 0 || std::fwrite(text, length, 1, staging) == 1);
+    if (!written) {
+        failure = Failed(folder, "write the new diary there");
+        return;
+    }
+    const std::uint64_t order = newestFirst ? (std::uint64_t{1} << 62) - taken : taken;
+    placed.push_back({stamp, order, stagedBytes, static_cast<std::int32_t>(length)});
+    stagedBytes += kHeaderLength + static_cast<std::int64_t>(length);
+    ++report.written;
+}
+
+void NewDiary::StageText(const LocalStamp& stamp, Mood mood, const std::string& text)
+{
+    std::string scrambled(text.size(), '\0');
+    ScrambleCopy(scrambled.data(), text.data(), text.size());
+    Stage(StampedHeader(stamp, mood, static_cast<std::int32_t>(text.size())), scrambled.data(),
+          scrambled.size(), SecondsOfStamp(stamp));
+}
+
+void NewDiary::Take(SourceEntry& entry)
+{
+    ++report.read;
+    ++taken;
+    if (!failure.empty())
+        return;
+    if (!IsStorableStamp(entry.stamp)) {
+        failure = entry.where + ": " + StampText(entry.stamp) + " is not a date an entry can carry";
+        return;
+    }
+    if (entry.mood < -2 || entry.mood > 2) {
+        failure = entry.where + ": mood " + std::to_string(entry.mood) + " is not -2 to +2";
+        return;
+    }
+    std::vector<char32_t> unstorable;
+    const std::optional<std::string> bytes = Utf8ToWindows1252(entry.text, '?', &unstorable);
+    if (!bytes) {
+        failure = entry.where + ": the text is not UTF-8";
+        return;
+    }
+    if (!unstorable.empty()) {
+        report.replaced += unstorable.size();
+        report.unstorable.push_back(ShownStampText(entry.stamp) + " (" + entry.where +
+                                    "): " + CharacterList(unstorable));
+    }
+    const std::vector<std::string> pieces = SplitLongText(WithCrLf(*bytes));
+    if (pieces.size() > 1)
+        ++report.splitTexts;
+    for (const std::string& piece : pieces)
+        StageText(entry.stamp, entry.mood, piece);
+}
+
+void NewDiary::Skip(const std::string& why)
+{
+    ++report.read;
+    ++taken;
+    report.skipped.push_back(why);
+}
+
+void NewDiary::ZoneNotFound(const std::string& zone) { ++report.zonesNotFound[zone]; }
+
+std::string NewDiary::Merge(const std::string& from)
+{
+    const std::string indexName = InFolder(from, kIndexFile);
+    const std::string dataName = InFolder(from, kDataFile);
+    errno = 0;
+    std::FILE* index = std::fopen(indexName.c_str(), "rb");
+    if (!index)
+        return Failed(indexName, "open it");
+    std::FILE* data = std::fopen(dataName.c_str(), "rb");
+    if (!data) {
+        const std::string why = Failed(dataName, "open it");
+        std::fclose(index);
+        return why;
+    }
+    std::vector<char> text(static_cast<std::size_t>(kMaxReadText));
+    IndexRecord record{};
+    std::size_t number = 0;
+    std::size_t got = 0;
+    while ((got = std::fread(&record, 1, kIndexRecordLength, index)) > 0) {
+        ++number;
+        const std::string where = indexName + ": entry " + std::to_string(number);
+        if (got < static_cast<std::size_t>(kIndexRecordLength)) {
+            Skip(where + ": a record cut short");
+            break;
+        }
+        EntryHeader header{};
+        const bool headerRead = record.offset >= 0 &&
+                                std::fseek(data, record.offset, SEEK_SET) == 0 &&
+                                std::fread(&header, kHeaderLength, 1, data) == 1;
+        if (!headerRead || header.headerLength != kHeaderLength || header.textLength < 0 ||
+            header.textLength > kMaxReadText || header.textLength != record.textLength) {
+            Skip(where + ": no whole entry where the index points");
+            continue;
+        }
+        const std::optional<LocalStamp> stamp = StampOfHeader(header);
+        if (!stamp) {
+            Skip(where + ": no date and time in its header");
+            continue;
+        }
+        const auto length = static_cast<std::size_t>(header.textLength);
+        if (length > 0 && std::fread(text.data(), length, 1, data) != 1) {
+            Skip(where + ": its text is cut short");
+            continue;
+        }
+        ++report.read;
+        ++taken;
+        Stage(header, text.data(), length, SecondsOfStamp(*stamp));
+    }
+    const bool readFailed = std::ferror(index) != 0;
+    std::fclose(index);
+    std::fclose(data);
+    if (readFailed)
+        return indexName + ": cannot read it";
+    return failure;
+}
+
+std::string NewDiary::WriteSorted()
+{
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return a.stamp != b.stamp ? a.stamp < b.stamp : a.order < b.order;
+    });
+    std::FILE* data = CreateBeside(kDataFile);
+    if (!data)
+        return Failed(folder, "write the new diary there");
+    const std::string dataName = newFiles.back();
+    std::FILE* index = CreateBeside(kIndexFile);
+    if (!index) {
+        const std::string why = Failed(folder, "write the new diary there");
+        std::fclose(data);
+        return why;
+    }
+    const std::string indexName = newFiles.back();
+    std::vector<char> entry(static_cast<std::size_t>(kHeaderLength + kMaxReadText));
+    std::int64_t offset = 0;
+    std::int64_t stagingAt = -1;
+    bool written = std::fflush(staging) == 0;
+    for (const Placed& one : placed) {
+        if (!written)
+            break;
+        const auto length = static_cast<std::size_t>(kHeaderLength + one.textLength);
+        if (offset > INT32_MAX - static_cast<std::int64_t>(length)) {
+            std::fclose(data);
+            std::fclose(index);
+            return "too many entries for one diary (its files would pass 2 GB)";
+        }
+        if (stagingAt != one.offset && !SeekStreamTo(staging, one.offset))
+            written = false;
+        written = written && std::fread(entry.data(), length, 1, staging) == 1;
+        stagingAt = one.offset + static_cast<std::int64_t>(length);
+        EntryHeader header;
+        std::memcpy(&header, entry.data(), sizeof header);
+        IndexRecord record{};
+        record.date = header.date;
+        record.headerLength = header.headerLength;
+        record.textLength = header.textLength;
+        record.offset = static_cast<std::int32_t>(offset);
+        written = written && std::fwrite(entry.data(), length, 1, data) == 1 &&
+                  std::fwrite(&record, kIndexRecordLength, 1, index) == 1;
+        offset += static_cast<std::int64_t>(length);
+    }
+    written = FlushToDisk(data) && written && !std::ferror(data);
+    written = FlushToDisk(index) && written && !std::ferror(index);
+    written = std::fclose(data) == 0 && written;
+    written = std::fclose(index) == 0 && written;
+    if (!written)
+        return Failed(folder, "write the new diary there");
+    // The data file first: a diary whose index is missing still shows nothing half made.
+    if (!ReplaceDiskFile(dataName.c_str(), InFolder(folder, kDataFile).c_str()))
+        return Failed(InFolder(folder, kDataFile), "put it in place");
+    if (!ReplaceDiskFile(indexName.c_str(), InFolder(folder, kIndexFile).c_str())) {
+        const std::string why = Failed(InFolder(folder, kIndexFile), "put it in place");
+        RemoveDiskFile(InFolder(folder, kDataFile).c_str());
+        return why;
+    }
+    return {};
+}
+
+std::string NewDiary::Finish()
+{
+    if (!failure.empty())
+        return failure;
+    if (!report.unstorable.empty() && !replaceUnstorable)
+        return "characters that Windows-1252 cannot hold (--replace-unstorable saves them as "
+               "\"?\"): nothing was written";
+    if (placed.empty())
+        return "no entries to write: nothing was written";
+    std::string why = WriteSorted();
+    finished = why.empty();
+    return why;
+}

@@ -1,0 +1,305 @@
+#include "tool/inspect/diary_check.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "tool/inspect/diary_files.h"
+#include "store/record_reach.h"
+#include "tool/text/number_text.h"
+#include "tool/inspect/problem_list.h"
+#include "store/stream_position.h"
+
+namespace {
+
+constexpr std::size_t kNotIndexed = static_cast<std::size_t>(-1);
+
+// The kinds of problem, each listed up to kListedOfAKind times.
+constexpr const char* kStrayBytes = "stretches of bytes that belong to no entry";
+constexpr const char* kOverlaps = "entries whose text runs into another entry";
+constexpr const char* kBadMoods = "entries with a mood out of range";
+constexpr const char* kZeroRecords = "stretches of records of all zeros";
+constexpr const char* kBadLengths = "records with damaged lengths";
+constexpr const char* kBadDates = "records with damaged date texts";
+constexpr const char* kNowhere = "records that point at no entry";
+constexpr const char* kDamagedHeaders = "records at a damaged entry header";
+constexpr const char* kDiffering = "records that differ from their entry";
+constexpr const char* kDoubles = "records pointing at an entry another record points at";
+constexpr const char* kOutOfOrder = "records out of order";
+constexpr const char* kUnindexed = "stretches of entries that are not in the index";
+
+std::string At(std::int64_t offset) { return "byte " + WithThousands(offset); }
+
+std::string Span(std::int64_t start, std::int64_t end)
+{
+    return "bytes " + WithThousands(start) + " to " + WithThousands(end - 1) + " (" +
+           CountOf(end - start, "byte", "bytes") + ")";
+}
+
+std::string StrayLine(const StrayBytes& stray)
+{
+    std::string line =
+        std::string(kDataFile) + ": " + Span(stray.start, stray.end) + " belong to no entry";
+    if (!stray.why.empty())
+        line += " (the header at " + At(stray.start) + ": " + stray.why + ")";
+    return line;
+}
+
+void CheckDataFile(const LoadedDiary& diary, ProblemList& problems, std::vector<std::string>& notes)
+{
+    const DataScan& scan = diary.scan;
+    // Bytes after the last whole entry that no record reaches are what a save
+    // cut short leaves; the store never reads them, and the next save goes after them.
+    const bool tornTail =
+        scan.EndsInStrayBytes() && !diary.KnownStartIn(scan.lastStray.start, scan.lastStray.end);
+    std::size_t listed = scan.strays.size();
+    std::int64_t unlisted = scan.strayCount - static_cast<std::int64_t>(listed);
+    if (tornTail) {
+        notes.push_back(std::string(kDataFile) + ": " +
+                        Span(scan.lastStray.start, scan.lastStray.end) +
+                        " after the last whole entry form no entry, as a save cut short leaves "
+                        "them; the program never reads them");
+        if (unlisted > 0)
+            --unlisted;
+        else
+            --listed;
+    }
+    for (std::size_t i = 0; i < listed; ++i)
+        problems.Add(kStrayBytes, [&] { return StrayLine(scan.strays[i]); });
+    problems.AddUnlisted(kStrayBytes, unlisted);
+
+    const std::string data = std::string(kDataFile) + ": ";
+    for (const Overlap& overlap : scan.overlaps)
+        problems.Add(kOverlaps, [&] {
+            return data + "the text of the entry at " + At(overlap.entry) +
+                   " runs into the entry at " + At(overlap.next);
+        });
+    problems.AddUnlisted(kOverlaps,
+                         scan.overlapCount - static_cast<std::int64_t>(scan.overlaps.size()));
+    for (const FoundEntry& entry : scan.entries) {
+        if (entry.mood < -2 || entry.mood > 2)
+            problems.Add(kBadMoods, [&] {
+                return data + "the entry at " + At(entry.offset) + " has mood " +
+                       std::to_string(entry.mood) + " (moods are -2 to +2)";
+            });
+    }
+}
+
+// Where in the scan the entry at `offset` is, or kNotIndexed; `guess` first,
+// since in a sound diary record k is entry k.
+std::size_t FindEntry(const std::vector<FoundEntry>& entries, std::int64_t offset,
+                      std::int64_t guess)
+{
+    const auto at = static_cast<std::size_t>(guess);
+    if (at < entries.size() && entries[at].offset == offset)
+        return at;
+    const auto found = std::lower_bound(
+        entries.begin(), entries.end(), offset,
+        [](const FoundEntry& entry, std::int64_t start) { return entry.offset < start; });
+    if (found == entries.end() || found->offset != offset)
+        return kNotIndexed;
+    return static_cast<std::size_t>(found - entries.begin());
+}
+
+std::string WhyNoEntryAt(const LoadedDiary& diary, std::int64_t offset)
+{
+    EntryHeader header{};
+    if (!SeekStreamTo(diary.data.get(), offset) ||
+        std::fread(&header, 1, sizeof header, diary.data.get()) != sizeof header)
+        return "the data file ends inside its header";
+    const std::string defect = HeaderDefect(header, offset, diary.scan.fileSize);
+    return defect.empty() ? "it lies inside another entry" : defect;
+}
+
+class RecordChecker {
+public:
+    RecordChecker(const LoadedDiary& loaded, ProblemList& list)
+        : diary(loaded), problems(list), recordOfEntry(loaded.scan.entries.size(), kNotIndexed)
+    {}
+
+    void Check(std::int64_t k, const IndexRecord& record);
+    void CheckUnindexed();
+
+private:
+    const LoadedDiary& diary;
+    ProblemList& problems;
+    std::vector<std::size_t> recordOfEntry;
+    std::size_t lastEntry = kNotIndexed;
+};
+
+void RecordChecker::Check(std::int64_t k, const IndexRecord& record)
+{
+    // Made only for a record with a problem that is listed: most records have none.
+    auto where = [k] {
+        return std::string(kIndexFile) + ": record " + WithThousands(k + 1) + " at " +
+               At(k * kIndexRecordLength) + ": ";
+    };
+    if (record.headerLength != kHeaderLength)
+        problems.Add(kBadLengths, [&] {
+            return where() + "header length " + WithThousands(record.headerLength) +
+                   " (should be 47)";
+        });
+    if (record.textLength < 0 || record.textLength > kMaxReadText)
+        problems.Add(kBadLengths, [&] {
+            return where() + "text length " + WithThousands(record.textLength) +
+                   " out of range (0 to 4,095)";
+        });
+    if (!DateTextsHaveTheirZeros(record.date))
+        problems.Add(kBadDates,
+                     [&] { return where() + "date texts without their terminating zeros"; });
+
+    if (record.offset == -1) {
+        problems.Add(kNowhere, [&] { return where() + "offset -1: it points at no entry"; });
+        return;
+    }
+    const std::int64_t fileSize = diary.scan.fileSize;
+    if (record.offset < 0 || record.offset + std::int64_t{kHeaderLength} > fileSize) {
+        problems.Add(kNowhere, [&] {
+            return where() + "offset " + WithThousands(record.offset) +
+                   " lies outside the data file (" + CountOf(fileSize, "byte", "bytes") + ")";
+        });
+        return;
+    }
+    const std::size_t entry = FindEntry(diary.scan.entries, record.offset, k);
+    if (entry == kNotIndexed) {
+        const bool shown = ShownByTheProgram(record, fileSize);
+        problems.Add(kDamagedHeaders, [&] {
+            return where() + "no whole entry at " + At(record.offset) + " of the data file (" +
+                   WhyNoEntryAt(diary, record.offset) + ")" +
+                   (shown ? "; the program still shows it, and repair keeps it" : "");
+        });
+        return;
+    }
+    const FoundEntry& header = diary.scan.entries[entry];
+    if (std::memcmp(&record.date, &header.date, sizeof record.date) != 0)
+        problems.Add(kDiffering, [&] {
+            return where() + "date " + DateText(record.date) + " differs from the entry's " +
+                   DateText(header.date);
+        });
+    if (record.textLength != header.textLength)
+        problems.Add(kDiffering, [&] {
+            return where() + "text length " + WithThousands(record.textLength) +
+                   " differs from the entry's " + WithThousands(header.textLength);
+        });
+    if (recordOfEntry[entry] != kNotIndexed) {
+        problems.Add(kDoubles, [&] {
+            return where() + "points at the same entry as record " +
+                   WithThousands(static_cast<std::int64_t>(recordOfEntry[entry]) + 1);
+        });
+        return;
+    }
+    if (lastEntry != kNotIndexed && entry < lastEntry)
+        problems.Add(kOutOfOrder, [&] {
+            return where() + "out of order: its entry at " + At(record.offset) +
+                   " comes before the one of the record above";
+        });
+    recordOfEntry[entry] = static_cast<std::size_t>(k);
+    lastEntry = entry;
+}
+
+void RecordChecker::CheckUnindexed()
+{
+    const auto& entries = diary.scan.entries;
+    for (std::size_t first = 0; first < entries.size();) {
+        if (recordOfEntry[first] != kNotIndexed) {
+            ++first;
+            continue;
+        }
+        std::size_t last = first;
+        while (last + 1 < entries.size() && recordOfEntry[last + 1] == kNotIndexed)
+            ++last;
+        problems.Add(kUnindexed, [&] {
+            const std::string data = std::string(kDataFile) + ": ";
+            if (first == last)
+                return data + "the entry at " + At(entries[first].offset) + " is not in the index";
+            return data + CountOf(static_cast<std::int64_t>(last - first + 1), "entry", "entries") +
+                   " from " + At(entries[first].offset) + " to " + At(entries[last].offset) +
+                   " are not in the index";
+        });
+        first = last + 1;
+    }
+}
+
+std::string CheckIndexFile(const LoadedDiary& diary, ProblemList& problems)
+{
+    if (diary.indexMissing) {
+        problems.Add("missing index files", [] {
+            return std::string(kIndexFile) + ": missing (the program shows an empty diary)";
+        });
+    } else if (const std::int64_t torn = diary.TornBytes()) {
+        problems.Add("cut records", [&] {
+            return std::string(kIndexFile) + ": not a multiple of 28 bytes (cut record at " +
+                   At(diary.indexSize - torn) + ")";
+        });
+    }
+    RecordChecker checker(diary, problems);
+    IndexRecords records = diary.Records();
+    for (IndexRecord record;;) {
+        const std::int64_t first = records.number + 1;
+        if (const std::int64_t zeros = records.SkipZeroRecords()) {
+            problems.Add(kZeroRecords, [&] {
+                return std::string(kIndexFile) + ": " + RecordsAt(first, zeros) +
+                       (zeros == 1 ? " is" : " are") +
+                       " all zeros, as a save cut short may leave them (the program shows no "
+                       "entry for them)";
+            });
+        }
+        if (!records.Next(record))
+            break;
+        checker.Check(records.number, record);
+    }
+    if (records.failed)
+        return std::string(kIndexFile) + ": cannot read it";
+    if (const std::int64_t unread = diary.RecordCount() - diary.readRecords) {
+        problems.Add("torn tails", [&] {
+            return std::string(kIndexFile) + ": " + RecordsAt(diary.readRecords, unread) +
+                   " at the end " + (unread == 1 ? "begins" : "begin") +
+                   " with a zero byte, as a save cut short leaves them (or lie beyond the 2 GiB "
+                   "of index the program reads): the program does not read them";
+        });
+    }
+    checker.CheckUnindexed();
+    return {};
+}
+
+void CheckSettingsFile(ProblemList& problems)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(kSettingsFileName, error);
+    if (!error && size != 49)
+        problems.Add("settings files of the wrong size", [&] {
+            return std::string(kSettingsFileName) + ": " +
+                   CountOf(static_cast<std::int64_t>(size), "byte", "bytes") + ", should be 49";
+        });
+}
+
+}  // namespace
+
+std::string CheckReport::Summary() const
+{
+    std::string summary = CountOf(entries, "entry", "entries") + ", " +
+                          (problemCount == 0 ? std::string("no problems")
+                                             : CountOf(problemCount, "problem", "problems"));
+    if (!notes.empty())
+        summary += ", " + CountOf(static_cast<std::int64_t>(notes.size()), "note", "notes");
+    return summary;
+}
+
+CheckReport CheckDiary()
+{
+    CheckReport report;
+    const LoadedDiary diary = LoadDiary();
+    if (!diary.error.empty()) {
+        report.error = diary.error;
+        return report;
+    }
+    report.entries = static_cast<std::int64_t>(diary.scan.entries.size());
+    ProblemList problems;
+    CheckDataFile(diary, problems, report.notes);
+    report.error = CheckIndexFile(diary, problems);
+    CheckSettingsFile(problems);
+    report.problems = problems.Lines();
+    report.problemCount = problems.Count();
+    return report;
+}

@@ -1,0 +1,268 @@
+#include "tool/inspect/diary_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "store/stream_position.h"
+#include "tool/text/number_text.h"
+
+namespace {
+
+constexpr std::size_t kRecordsPerBlock = 2340;  // 64 KiB, less than a record
+
+// What `name` is when it exists but is not a plain file; empty otherwise.
+std::string NotAPlainFile(const char* name)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(name, error);
+    switch (status.type()) {
+    case fs::file_type::directory:
+        return "a folder";
+    case fs::file_type::fifo:
+        return "a FIFO (named pipe)";
+    case fs::file_type::character:
+    case fs::file_type::block:
+        return "a device";
+    case fs::file_type::socket:
+        return "a socket";
+    case fs::file_type::regular:
+    case fs::file_type::not_found:
+    case fs::file_type::none:
+        return {};
+    default:
+        return error ? std::string() : "not a plain file";
+    }
+}
+
+#ifdef _WIN32
+std::FILE* OpenPlainFile(const char* name, std::string& refusal)
+{
+    refusal = NotAPlainFile(name);
+    return refusal.empty() ? std::fopen(name, "rb") : nullptr;
+}
+#else
+// Opened without waiting, and looked at once open: the file may have changed
+// since it was asked about, and a FIFO would block the open itself.
+std::FILE* OpenPlainFile(const char* name, std::string& refusal)
+{
+    refusal = NotAPlainFile(name);
+    if (!refusal.empty())
+        return nullptr;
+    const int descriptor = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return nullptr;
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        refusal = "not a plain file";
+        ::close(descriptor);
+        return nullptr;
+    }
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(descriptor, "rb");
+    if (!file)
+        ::close(descriptor);
+    return file;
+}
+#endif
+
+std::string Refused(const char* name, const std::string& kind)
+{
+    return std::string(name) + ": is " + kind +
+           ", not a diary file (check and repair read only plain files)";
+}
+
+// Kept ascending and once each as they come; a sound index is in order, so
+// sorting is the exception, and a damaged one with millions of records at
+// few places stays small.
+class StartCollector {
+public:
+    void Add(std::int32_t offset)
+    {
+        if (!starts.empty() && starts.back() == offset)
+            return;
+        if (!starts.empty() && starts.back() > offset)
+            sorted = false;
+        starts.push_back(offset);
+        if (starts.size() >= tidyAt) {
+            Tidy();
+            tidyAt = std::max<std::size_t>(tidyAt, 2 * starts.size());
+        }
+    }
+    std::vector<std::int32_t> Take()
+    {
+        Tidy();
+        return std::move(starts);
+    }
+
+private:
+    void Tidy()
+    {
+        if (sorted)
+            return;
+        std::sort(starts.begin(), starts.end());
+        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+        sorted = true;
+    }
+
+    std::vector<std::int32_t> starts;
+    bool sorted = true;
+    std::size_t tidyAt = std::size_t{1} << 16;
+};
+
+}  // namespace
+
+IndexRecords::IndexRecords(std::FILE* stream, std::int64_t size)
+    : file(stream), left(size / kIndexRecordLength)
+{
+    if (left > 0 && !SeekStreamTo(file, 0))
+        failed = true;
+}
+
+bool IndexRecords::Refill()
+{
+    if (used < held)
+        return true;
+    if (failed || left == 0)
+        return false;
+    const auto records = static_cast<std::size_t>(
+        std::min<std::int64_t>(left, static_cast<std::int64_t>(kRecordsPerBlock)));
+    block.resize(kRecordsPerBlock * kIndexRecordLength);
+    held = std::fread(block.data(), kIndexRecordLength, records, file) * kIndexRecordLength;
+    used = 0;
+    if (held < records * kIndexRecordLength) {
+        failed = true;  // the file shrank or a read failed: what was read still counts
+        left = 0;
+    } else {
+        left -= static_cast<std::int64_t>(records);
+    }
+    return held > 0;
+}
+
+bool IndexRecords::Next(IndexRecord& record)
+{
+    if (!Refill())
+        return false;
+    std::memcpy(&record, block.data() + used, sizeof record);
+    used += kIndexRecordLength;
+    ++number;
+    return true;
+}
+
+std::int64_t IndexRecords::SkipZeroRecords()
+{
+    // Zero when the first byte is and every byte equals the one after it.
+    auto allZero = [](const unsigned char* bytes, std::size_t count) {
+        return bytes[0] == 0 && std::memcmp(bytes, bytes + 1, count - 1) == 0;
+    };
+    std::int64_t skipped = 0;
+    while (Refill()) {
+        const std::size_t rest = held - used;
+        std::size_t zeros = 0;
+        if (allZero(block.data() + used, rest)) {
+            zeros = rest / kIndexRecordLength;
+        } else {
+            while (allZero(block.data() + used + zeros * kIndexRecordLength, kIndexRecordLength))
+                ++zeros;
+        }
+        used += zeros * kIndexRecordLength;
+        skipped += static_cast<std::int64_t>(zeros);
+        number += static_cast<std::int64_t>(zeros);
+        if (used < held)
+            break;
+    }
+    return skipped;
+}
+
+bool LoadedDiary::KnownStartIn(std::int64_t start, std::int64_t end) const
+{
+    const auto found = std::lower_bound(knownStarts.begin(), knownStarts.end(), start);
+    return found != knownStarts.end() && *found < end;
+}
+
+std::string CannotOpen(const char* name)
+{
+    return std::string(name) + ": cannot open (" + std::strerror(errno) + ")";
+}
+
+std::string RecordsAt(std::int64_t first, std::int64_t count)
+{
+    if (count == 1)
+        return "record " + WithThousands(first + 1) + " at byte " +
+               WithThousands(first * kIndexRecordLength);
+    return "records " + WithThousands(first + 1) + " to " + WithThousands(first + count) +
+           " (bytes " + WithThousands(first * kIndexRecordLength) + " to " +
+           WithThousands((first + count) * kIndexRecordLength - 1) + ")";
+}
+
+LoadedDiary LoadDiary()
+{
+    LoadedDiary diary;
+    std::string refusal;
+    diary.data.reset(OpenPlainFile(kDataFile, refusal));
+    if (!diary.data) {
+        diary.error = refusal.empty() ? CannotOpen(kDataFile) : Refused(kDataFile, refusal);
+        return diary;
+    }
+    std::setvbuf(diary.data.get(), nullptr, _IONBF, 0);
+    diary.index.reset(OpenPlainFile(kIndexFile, refusal));
+    if (!diary.index) {
+        if (!refusal.empty() || errno != ENOENT) {
+            diary.error = refusal.empty() ? CannotOpen(kIndexFile) : Refused(kIndexFile, refusal);
+            return diary;
+        }
+        diary.indexMissing = true;
+    } else {
+        std::setvbuf(diary.index.get(), nullptr, _IONBF, 0);
+        diary.indexSize = StreamSize(diary.index.get());
+        if (diary.indexSize < 0) {
+            diary.error = std::string(kIndexFile) + ": cannot read it";
+            return diary;
+        }
+    }
+
+    const std::int64_t dataSize = StreamSize(diary.data.get());
+    StartCollector starts;
+    IndexRecords records(diary.index.get(), diary.indexSize);
+    constexpr std::int64_t kAddressable = INT32_MAX / kIndexRecordLength;
+    for (IndexRecord record;;) {
+        if (records.SkipZeroRecords() > 0 && kHeaderLength <= dataSize)
+            starts.Add(0);
+        if (!records.Next(record))
+            break;
+        if (records.number < kAddressable && record.date.weekday[0] != '\0')
+            diary.readRecords = records.number + 1;
+        if (record.offset >= 0 && record.offset + std::int64_t{kHeaderLength} <= dataSize)
+            starts.Add(record.offset);
+    }
+    if (records.failed) {
+        diary.error = std::string(kIndexFile) + ": cannot read it";
+        return diary;
+    }
+    diary.knownStarts = starts.Take();
+    diary.scan = ScanDataFile(diary.data.get(), diary.knownStarts);
+    if (diary.scan.readFailed)
+        diary.error = std::string(kDataFile) + ": cannot read it";
+    return diary;
+}
+
+std::string DiaryFilesNotPlain()
+{
+    for (const char* name : {kDataFile, kIndexFile}) {
+        if (const std::string kind = NotAPlainFile(name); !kind.empty())
+            return Refused(name, kind);
+    }
+    return {};
+}

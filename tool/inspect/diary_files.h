@@ -1,0 +1,81 @@
+// Both diary files of the current folder as check and repair see them: the
+// index read record by record, never whole (a damaged one may be any size), the
+// data file scanned for its entries.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tool/inspect/diary_scan.h"
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// Reads the index file's whole records in order, a block at a time; only as
+// far as the size it had when opened, whatever the file does meanwhile.
+class IndexRecords {
+public:
+    IndexRecords(std::FILE* file, std::int64_t size);
+    // The next record into `record`; false after the last one or when a read fails.
+    bool Next(IndexRecord& record);
+    // Passes over the records of all zeros that come next, a block at a time
+    // (a damaged index may hold billions of bytes of them); answers how many.
+    std::int64_t SkipZeroRecords();
+    std::int64_t number = -1;  // of the record given or passed last, from 0
+    bool failed = false;
+
+private:
+    bool Refill();  // false when no record is left
+
+    std::FILE* file;
+    std::int64_t left;  // whole records not yet read from the file
+    std::vector<unsigned char> block;
+    std::size_t held = 0;
+    std::size_t used = 0;
+};
+
+struct LoadedDiary {
+    std::string error;  // set when the files cannot be read: nothing else is then valid
+    FileHandle data;
+    FileHandle index;
+    bool indexMissing = false;
+    std::int64_t indexSize = 0;  // bytes of the index file
+    // Records the program reads: not those of a torn tail (the records at the
+    // end that begin with a zero byte, which no save writes), nor any beyond
+    // the 2 GiB of index it can address.
+    std::int64_t readRecords = 0;
+    // Ascending and once each: the offsets of index records at which a whole
+    // header fits inside the data file.
+    std::vector<std::int32_t> knownStarts;
+    DataScan scan;
+
+    std::int64_t RecordCount() const { return indexSize / kIndexRecordLength; }
+    std::int64_t TornBytes() const { return indexSize % kIndexRecordLength; }
+    // A fresh pass over the index's records that the program reads.
+    IndexRecords Records() const
+    {
+        return IndexRecords(index.get(), readRecords * kIndexRecordLength);
+    }
+    // Whether a record points somewhere in [start, end) of the data file.
+    bool KnownStartIn(std::int64_t start, std::int64_t end) const;
+};
+
+// Reads both files of the current folder; refuses (in `error`) what is not a
+// plain file before any read.
+LoadedDiary LoadDiary();
+
+// "TARNWLI.DAT: is a folder, ..." when either diary file exists but is no plain
+// file (a folder, a FIFO, a device, or a link to one); empty otherwise. Asks
+// without opening: opening a FIFO waits for a writer.
+std::string DiaryFilesNotPlain();
+
+// "TARNWLE.DAT: cannot open (No such file or directory)" from the last errno.
+std::string CannotOpen(const char* name);
+
+// "record 3 at byte 56" or "records 3 to 9 (bytes 56 to 251)", numbered from 1.
+std::string RecordsAt(std::int64_t first, std::int64_t count);

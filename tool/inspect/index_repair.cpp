@@ -1,0 +1,308 @@
+#include "tool/inspect/index_repair.h"
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "store/diary_lock.h"
+#include "store/record_reach.h"
+#include "tool/inspect/diary_files.h"
+#include "tool/files/file_replace.h"
+#include "tool/text/number_text.h"
+#include "tool/inspect/problem_list.h"
+#include "tool/console/tool_messages.h"
+
+namespace {
+
+constexpr const char* kDataBackup = "TARNWLE.BAK";
+constexpr const char* kIndexBackup = "TARNWLI.BAK";
+
+IndexRecord RecordFor(const FoundEntry& entry)
+{
+    IndexRecord record{};
+    record.date = entry.date;
+    record.headerLength = kHeaderLength;
+    record.textLength = entry.textLength;
+    record.offset = static_cast<std::int32_t>(entry.offset);
+    return record;
+}
+
+// An index record holds a 32-bit offset: an entry further out cannot be reached.
+bool Reachable(const FoundEntry& entry) { return entry.offset <= INT32_MAX; }
+
+// What the new index makes of an old record: every record the program shows
+// stays, with the lengths the reader takes (whatever the header there says),
+// so a walk shows it byte for byte as before. Only the date texts, which the
+// reader never uses, are set: from a whole header at its offset, or to marks
+// when they begin with a zero byte.
+bool Keep(const IndexRecord& old, const DataScan& scan, IndexRecord& kept)
+{
+    if (!ShownByTheProgram(old, scan.fileSize))
+        return false;
+    kept = WithLengthsAsRead(old, scan.fileSize);
+    if (const FoundEntry* entry = scan.EntryAt(old.offset)) {
+        kept.date = entry->date;
+    } else if (kept.date.weekday[0] == '\0') {
+        // Readers take records at the end that begin with a zero byte for a torn
+        // tail: this one must never be taken for one.
+        kept.date = EntryDate{"???", "???", "??", "????"};
+    }
+    return true;
+}
+
+std::string RecordAt(std::int64_t k) { return RecordsAt(k, 1) + " of " + kIndexFile; }
+
+std::string WhyDropped(const IndexRecord& record, std::int64_t dataSize)
+{
+    if (record.offset == -1)
+        return "offset -1 points at no entry";
+    if (record.offset < 0 || record.offset + std::int64_t{kHeaderLength} > dataSize)
+        return "offset " + WithThousands(record.offset) + " lies outside " + kDataFile + " (" +
+               CountOf(dataSize, "byte", "bytes") + ")";
+    return "its lengths take no byte of the entry";
+}
+
+// The old index against the scan, in one pass: what the new one keeps, drops
+// and brings back.
+struct RepairPlan {
+    std::int64_t kept = 0;
+    std::int64_t changed = 0;  // kept with other bytes than before
+    std::int64_t dropped = 0;
+    std::vector<bool> reached;  // by a kept record, for each entry of the scan
+    std::int64_t broughtBack = 0;
+    std::int64_t beyondReach = 0;
+    bool failed = false;
+
+    std::int64_t NewRecords() const { return kept + broughtBack; }
+};
+
+RepairPlan PlanRepair(const LoadedDiary& diary, ProblemList& said)
+{
+    const DataScan& scan = diary.scan;
+    RepairPlan plan;
+    plan.reached.assign(scan.entries.size(), false);
+    IndexRecords records = diary.Records();
+    for (IndexRecord old;;) {
+        const std::int64_t first = records.number + 1;
+        if (const std::int64_t zeros = records.SkipZeroRecords()) {
+            plan.dropped += zeros;
+            said.Add("stretches of records dropped", [&] {
+                return "Dropping " + RecordsAt(first, zeros) + " of " + kIndexFile +
+                       ": all zeros, as a save cut short may leave them";
+            });
+        }
+        if (!records.Next(old))
+            break;
+        IndexRecord kept;
+        if (!Keep(old, scan, kept)) {
+            ++plan.dropped;
+            said.Add("stretches of records dropped", [&] {
+                return "Dropping " + RecordAt(records.number) + ": " +
+                       WhyDropped(old, scan.fileSize);
+            });
+            continue;
+        }
+        ++plan.kept;
+        if (std::memcmp(&kept, &old, sizeof kept) != 0)
+            ++plan.changed;
+        if (const FoundEntry* entry = scan.EntryAt(old.offset)) {
+            plan.reached[static_cast<std::size_t>(entry - scan.entries.data())] = true;
+        } else {
+            said.Add("records kept at a damaged header", [&] {
+                return "Keeping " + RecordAt(records.number) +
+                       ", which the program shows, although no whole entry header is at byte " +
+                       WithThousands(old.offset) + " of " + kDataFile;
+            });
+        }
+    }
+    plan.failed = records.failed;
+    if (const std::int64_t unread = diary.RecordCount() - diary.readRecords) {
+        plan.dropped += unread;
+        said.Add("stretches of records dropped", [&] {
+            return "Dropping " + RecordsAt(diary.readRecords, unread) + " of " + kIndexFile +
+                   " at its end: the program does not read them (they begin with a zero "
+                   "byte, as a save cut short leaves them, or lie beyond 2 GiB)";
+        });
+    }
+    for (std::size_t i = 0; i < scan.entries.size(); ++i) {
+        if (plan.reached[i])
+            continue;
+        if (Reachable(scan.entries[i]))
+            ++plan.broughtBack;
+        else
+            ++plan.beyondReach;
+    }
+    return plan;
+}
+
+// Writes the kept records in their order, each entry brought back just before
+// the first kept record that lies after it in the data file.
+bool WriteNewIndex(LoadedDiary& diary, const RepairPlan& plan, std::FILE* file)
+{
+    const DataScan& scan = diary.scan;
+    std::size_t next = 0;  // the next entry of the scan that may come back
+    auto bringBackBefore = [&](std::int64_t offset) {
+        for (; next < scan.entries.size() && scan.entries[next].offset < offset; ++next) {
+            const FoundEntry& entry = scan.entries[next];
+            if (plan.reached[next] || !Reachable(entry))
+                continue;
+            const IndexRecord record = RecordFor(entry);
+            if (std::fwrite(&record, sizeof record, 1, file) != 1)
+                return false;
+        }
+        return true;
+    };
+    bool written = true;
+    IndexRecords records = diary.Records();
+    for (IndexRecord old; written;) {
+        records.SkipZeroRecords();
+        if (!records.Next(old))
+            break;
+        IndexRecord kept;
+        if (Keep(old, scan, kept))
+            written = bringBackBefore(old.offset) && std::fwrite(&kept, sizeof kept, 1, file) == 1;
+    }
+    written = written && !records.failed && bringBackBefore(INT64_MAX);
+    // Closed before the new index takes its place: Windows replaces no file held open.
+    diary.index.reset();
+    return written;
+}
+
+void ReportSkipped(const DataScan& scan, ProblemList& said)
+{
+    for (const StrayBytes& stray : scan.strays) {
+        said.Add("stretches of bytes skipped", [&] {
+            std::string line = "Skipping bytes " + WithThousands(stray.start) + " to " +
+                               WithThousands(stray.end - 1) + " of " + kDataFile + " (" +
+                               CountOf(stray.end - stray.start, "byte", "bytes") +
+                               "): they belong to no entry";
+            if (!stray.why.empty())
+                line += " (" + stray.why + ")";
+            return line;
+        });
+    }
+    said.AddUnlisted("stretches of bytes skipped",
+                     scan.strayCount - static_cast<std::int64_t>(scan.strays.size()));
+    for (const Overlap& overlap : scan.overlaps)
+        said.Add("entries whose text runs into another", [&] {
+            return "Keeping the entry at byte " + WithThousands(overlap.entry) +
+                   ", whose text runs into the entry at byte " + WithThousands(overlap.next);
+        });
+    said.AddUnlisted("entries whose text runs into another",
+                     scan.overlapCount - static_cast<std::int64_t>(scan.overlaps.size()));
+}
+
+bool Exists(const char* name)
+{
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(name, error));
+}
+
+// Both backups are of this run: a backup of a file that is missing now would
+// belong to an earlier one, so it goes.
+std::string BackUp(bool indexPresent, std::FILE* out)
+{
+    std::string failure = CopyFileReplacing(kDataFile, kDataBackup);
+    if (!failure.empty())
+        return failure;
+    if (indexPresent) {
+        failure = CopyFileReplacing(kIndexFile, kIndexBackup);
+        if (failure.empty())
+            std::fprintf(out, "Backed up %s to %s and %s to %s\n", kDataFile, kDataBackup,
+                         kIndexFile, kIndexBackup);
+        return failure;
+    }
+    std::fprintf(out, "Backed up %s to %s (there was no %s to back up)\n", kDataFile, kDataBackup,
+                 kIndexFile);
+    if (Exists(kIndexBackup)) {
+        std::error_code error;
+        if (!std::filesystem::remove(kIndexBackup, error))
+            return std::string(kIndexBackup) + ": cannot remove it (" + error.message() + ")";
+        std::fprintf(out, "Removed the %s of an earlier repair: it would not belong with %s\n",
+                     kIndexBackup, kDataBackup);
+    }
+    return {};
+}
+
+void Print(const ProblemList& said, std::FILE* out)
+{
+    for (const std::string& line : said.Lines())
+        std::fprintf(out, "%s\n", line.c_str());
+}
+
+}  // namespace
+
+int RepairIndex(const RepairOptions& options, std::FILE* out, std::FILE* err)
+{
+    // Before the lock, which opens the data file: a FIFO would block that open.
+    if (const std::string refusal = DiaryFilesNotPlain(); !refusal.empty()) {
+        WriteError(err, refusal);
+        return 2;
+    }
+    // Held from before the files are read: a save meanwhile would be left out.
+    std::optional<DiaryReplacement> replacing;
+    if (options.write && replacing.emplace(kDataFile).InUse()) {
+        WriteError(err, kDiaryInUse);
+        return 2;
+    }
+    LoadedDiary diary = LoadDiary();
+    if (!diary.error.empty()) {
+        WriteError(err, diary.error);
+        return 2;
+    }
+    ProblemList said;
+    ReportSkipped(diary.scan, said);
+    const RepairPlan plan = PlanRepair(diary, said);
+    if (plan.failed) {
+        WriteError(err, std::string(kIndexFile) + ": cannot read it");
+        return 2;
+    }
+    Print(said, out);
+    if (!diary.indexMissing && diary.TornBytes() == 0 && plan.dropped == 0 && plan.changed == 0 &&
+        plan.broughtBack == 0 && plan.beyondReach == 0) {
+        std::fprintf(out, "%s is sound: %s, nothing to repair\n", kIndexFile,
+                     CountOf(plan.kept, "entry", "entries").c_str());
+        return 0;
+    }
+    if (plan.beyondReach > 0)
+        std::fprintf(out, "Leaving out %s beyond 2 GiB, where an index record cannot point\n",
+                     CountOf(plan.beyondReach, "entry", "entries").c_str());
+    if (diary.indexMissing)
+        std::fprintf(out, "%s is missing\n", kIndexFile);
+    else
+        std::fprintf(out,
+                     "%s now: %s, of which the program shows %s (kept as they are shown, in "
+                     "their places)\n",
+                     kIndexFile, CountOf(diary.RecordCount(), "record", "records").c_str(),
+                     WithThousands(plan.kept).c_str());
+    std::fprintf(out, "The new %s: %s (%s brought back from the data file)\n", kIndexFile,
+                 CountOf(plan.NewRecords(), "record", "records").c_str(),
+                 CountOf(plan.broughtBack, "entry", "entries").c_str());
+
+    if (!options.write) {
+        std::fprintf(
+            out, "Dry run: nothing was changed. Run \"repair --write\" to write the new index.\n");
+        return 0;
+    }
+    if (!options.force && (Exists(kDataBackup) || Exists(kIndexBackup))) {
+        WriteError(err, std::string(Exists(kDataBackup) ? kDataBackup : kIndexBackup) +
+                            ": a backup from an earlier repair is in the way (move it away, or "
+                            "use --force to overwrite it)");
+        return 1;
+    }
+    std::string failure = BackUp(!diary.indexMissing, out);
+    if (failure.empty())
+        failure = WriteReplacing(kIndexFile,
+                                 [&](std::FILE* file) { return WriteNewIndex(diary, plan, file); });
+    if (!failure.empty()) {
+        WriteError(err, failure);
+        return 2;
+    }
+    std::fprintf(out, "Wrote %s: %s\n", kIndexFile,
+                 CountOf(plan.NewRecords(), "record", "records").c_str());
+    return 0;
+}

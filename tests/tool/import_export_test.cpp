@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -363,6 +364,70 @@ TEST_F(ImportTest, RoundTripsThroughEveryFormatGiveTheEntriesBack)
         EXPECT_EQ(ReadDiary("new"), expected) << format.exportName;
     }
     SetTimeZone("UTC0");
+}
+
+}  // namespace
+
+namespace {
+
+std::string ZipMemberText(const std::string& zipName, const std::string& memberName)
+{
+    std::FILE* file = std::fopen(zipName.c_str(), "rb");
+    if (!file)
+        return {};
+    std::vector<ZipMember> members;
+    std::string text;
+    if (ListZipMembers(file, members).empty()) {
+        for (const ZipMember& member : members) {
+            if (member.name != memberName)
+                continue;
+            ZipMemberReader reader(file, member);
+            std::istream in(&reader);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    std::fclose(file);
+    return text;
+}
+
+// The autumn change of clocks shows a local half hour twice: the export's UTC
+// time is the earlier of the two on both builds (Windows' mktime gives the later).
+TEST_F(ImportTest, ALocalTimeShownTwiceIsExportedAsTheEarlierMoment)
+{
+    struct Case {
+        const char* zone;
+        const char* text;
+        std::time_t local;  // stamped while TZ is UTC
+        const char* creationDate;
+    };
+    const Case cases[] = {
+#ifdef _WIN32
+        // The Windows C runtime's TZ has only the United States' rules.
+        {"EST5EDT", "New York", UtcTime(2024, 11, 3, 1, 30, 0), "2024-11-03T05:30:00Z"},
+#else
+        {"Europe/Berlin", "Berlin", UtcTime(2024, 10, 27, 2, 30, 0), "2024-10-27T00:30:00Z"},
+        {"America/New_York", "New York", UtcTime(2024, 11, 3, 1, 30, 0), "2024-11-03T05:30:00Z"},
+#endif
+    };
+    for (const Case& one : cases)
+        ASSERT_EQ(AddEntry(one.text, 0, one.local), 0);
+    theDiary.CloseFiles();
+    for (const Case& one : cases) {
+        SetTimeZone(one.zone);
+        const ToolRun run = Tool({"export", "--format", "dayone", "--output", "out.zip"});
+        SetTimeZone("UTC0");
+        ASSERT_EQ(run.status, 0) << run.err;
+        const nlohmann::json journal =
+            nlohmann::json::parse(ZipMemberText("out.zip", "Journal.json"), nullptr, false);
+        ASSERT_TRUE(journal.is_object()) << one.zone;
+        std::string creationDate;
+        for (const nlohmann::json& entry : journal["entries"]) {
+            if (entry["text"] == one.text)
+                creationDate = entry["creationDate"];
+        }
+        EXPECT_EQ(creationDate, one.creationDate) << one.zone;
+        std::filesystem::remove("out.zip");
+    }
 }
 
 }  // namespace

@@ -101,5 +101,6 @@ int RunImport()
     if (!why.empty())
         return FailWith(why);
     const ImportReport& report = diary.Report();
-    return report.skipped.empty() && report.replaced == 0 ? 0 : 1;
+    // An entry kept in UTC for want of its zone is hours off: written, but not a plain success.
+    return report.skipped.empty() && report.replaced == 0 && report.zonesNotFound.empty() ? 0 : 1;
 }

@@ -206,6 +206,51 @@ TEST_F(ImportTest, DaylioTwelveAndTwentyFourHourTimesAndCustomMoods)
                   {"Tue Mar 05 2024 18:50:00", 2, ""}}));
 }
 
+// Daylio's variants: notes in HTML, the oldest header with the year and "June
+// 22" (month names in the app's language), and the newer scales column.
+TEST_F(ImportTest, DaylioHtmlNotesTheOldestHeaderAndScales)
+{
+    WriteFileBytes("new.csv",
+                   "full_date,date,weekday,time,mood,activities,scales,note_title,note\n"
+                   "2024-03-05,March 5,Tuesday,14:58,good,work,\"energy 4 | stress 2\","
+                   "Tom &amp; Jerry,\"Line one<br>line two<BR />&lt;b&gt; &quot;q&quot; "
+                   "it&#39;s &#233;t&#xE9;<p>kept</p>\"\n");
+    ToolRun run = Import("daylio", "new.csv");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadDiary("new"),
+              (std::vector<Stored>{{"Tue Mar 05 2024 14:58:00", 1,
+                                    "Tom & Jerry\r\nLine one\r\nline two\r\n<b> \"q\" it's "
+                                    "\xe9t\xe9<p>kept</p>\r\n\r\nActivities: work\r\n"
+                                    "Scales: energy 4 | stress 2"}}));
+
+    std::filesystem::remove_all("new");
+    WriteFileBytes("old.csv",
+                   "year,date,weekday,time,mood,activities,note\n"
+                   "2018,June 22,Friday,8:18 pm,rad,friends,\"a &amp; b\"\n"
+                   "2018,22 f\xc3\xa9vr.,jeudi,20:00,meh,,\n"
+                   "2017,22. M\xc3\xa4rz,Mittwoch,07:05,bad,,\n"
+                   "2017,1 de enero,domingo,00:30,awful,,\n");
+    run = Import("daylio", "old.csv");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(
+        ReadDiary("new"),
+        (std::vector<Stored>{{"Sun Jan 01 2017 00:30:00", -2, ""},
+                             {"Wed Mar 22 2017 07:05:00", -1, ""},
+                             {"Thu Feb 22 2018 20:00:00", 0, ""},
+                             {"Fri Jun 22 2018 20:18:00", 2, "a & b\r\n\r\nActivities: friends"}}));
+
+    std::filesystem::remove_all("new");
+    WriteFileBytes("bad.csv",
+                   "year,date,weekday,time,mood,activities,note\n"
+                   "2018,Smarch 22,Friday,8:18 pm,rad,,\n");
+    run = Import("daylio", "bad.csv");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("bad.csv: line 2: no date (year \"2018\", date \"Smarch 22\")"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(NothingWritten());
+}
+
 TEST_F(ImportTest, BadInputNamesFileAndPlaceAndWritesNothing)
 {
     struct Case {
@@ -303,6 +348,9 @@ TEST_F(ImportTest, RoundTripsThroughEveryFormatGiveTheEntriesBack)
          "2000-02-29 12:30:45", "mood:+1"},
         {longest, 2, UtcTime(2000, 12, 31, 23, 59, 59), "2000-12-31 23:59:59", "mood:+2"},
         {"lone\nline feed", 1, UtcTime(2001, 7, 4, 8, 0, 0), "2001-07-04 08:00:00", "mood:+1"},
+        // What Daylio's notes would read as HTML.
+        {"a &amp; b<br>c &#39; <p>", -1, UtcTime(2001, 8, 1, 9, 0, 0), "2001-08-01 09:00:00",
+         "mood:-1"},
     };
     for (const Made& entry : diary)
         ASSERT_EQ(AddEntry(entry.text, entry.mood, entry.when), 0);

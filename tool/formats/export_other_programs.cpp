@@ -117,6 +117,25 @@ const char* DaylioMood(Mood mood)
     return kNames[(mood < -2 ? -2 : mood > 2 ? 2 : mood) + 2];
 }
 
+// Daylio keeps its notes as HTML: "&" and "<" of the text are written as
+// references, so that no text reads back as a tag or a character reference.
+std::string DaylioNote(const std::string& text)
+{
+    std::string note;
+    note.reserve(text.size());
+    for (const char c : text) {
+        if (c == '&')
+            note += "&amp;";
+        else if (c == '<')
+            note += "&lt;";
+        else if (c == '>')
+            note += "&gt;";
+        else
+            note += c;
+    }
+    return note;
+}
+
 // A text line that Markdown or the import would take for a heading or an escape gets a backslash.
 std::string MarkdownBody(const std::string& text)
 {
@@ -166,7 +185,7 @@ bool WriteDaylio(std::FILE* out)
         rows.push_back(IsoDay(stamp) + "," + CsvField(date) + "," + weekday + "," +
                        TwoDigits(stamp.hour) + ":" + TwoDigits(stamp.minute) + "," +
                        DaylioMood(theDiary.currentHeader.mood) + ",\"\",\"\"," +
-                       CsvField(LoadedTextWithLf()) + "\r\n");
+                       CsvField(DaylioNote(LoadedTextWithLf())) + "\r\n");
     });
     bool written = DiaryReadFailure().empty() &&
                    Put(out, "full_date,date,weekday,time,mood,activities,note_title,note\r\n");

@@ -206,6 +206,58 @@ TEST_F(ImportTest, DaylioTwelveAndTwentyFourHourTimesAndCustomMoods)
                   {"Tue Mar 05 2024 18:50:00", 2, ""}}));
 }
 
+// jrnl 1.x wrote no brackets; jrnl's timeformat setting writes other times:
+// the common ones are found, others are given with --time-format.
+TEST_F(ImportTest, JrnlOneAndTimeformatJournals)
+{
+    struct Case {
+        const char* name;
+        std::string journal;
+        std::vector<std::string> options;
+        std::vector<Stored> entries;
+    };
+    const std::vector<Case> cases = {
+        {"one.txt",
+         "2010-06-10 15:00 Title of 1.x\nits body\n\n2010-06-11 08:30 Second\n",
+         {},
+         {{"Thu Jun 10 2010 15:00:00", 0, "Title of 1.x\r\nits body"},
+          {"Fri Jun 11 2010 08:30:00", 0, "Second"}}},
+        {"dots.txt",
+         "[09.06.2013 15:39] German style\n\n[13.06.2013 07:02] Next\n",
+         {},
+         {{"Sun Jun 09 2013 15:39:00", 0, "German style"},
+          {"Thu Jun 13 2013 07:02:00", 0, "Next"}}},
+        // Day and month both 12 or less: the order the setting names decides.
+        {"us.txt",
+         "[06/09/2013 03:39 PM] Month first\n",
+         {"--time-format", "%m/%d/%Y %I:%M %p"},
+         {{"Sun Jun 09 2013 15:39:00", 0, "Month first"}}},
+        {"named.txt",
+         "[Jun 9, 2013 at 15:39] Own format\n",
+         {"--time-format", "%b %d, %Y at %H:%M"},
+         {{"Sun Jun 09 2013 15:39:00", 0, "Own format"}}},
+    };
+    for (const Case& one : cases) {
+        std::filesystem::remove_all("new");
+        WriteFileBytes(one.name, one.journal);
+        const ToolRun run = Import("jrnl", one.name, one.options);
+        EXPECT_EQ(run.status, 0) << one.name << ": " << run.err;
+        EXPECT_EQ(ReadDiary("new"), one.entries) << one.name;
+    }
+
+    std::filesystem::remove_all("new");
+    ToolRun run = Import("jrnl", "named.txt");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("give jrnl's timeformat with --time-format"), std::string::npos)
+        << run.err;
+    run = Import("jrnl", "named.txt", {"--time-format", "%d.%m.%Y %Q"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("--time-format %d.%m.%Y %Q: a conversion that is not read"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(NothingWritten());
+}
+
 // Daylio's variants: notes in HTML, the oldest header with the year and "June
 // 22" (month names in the app's language), and the newer scales column.
 TEST_F(ImportTest, DaylioHtmlNotesTheOldestHeaderAndScales)

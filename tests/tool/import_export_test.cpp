@@ -490,6 +490,42 @@ std::string ZipMemberText(const std::string& zipName, const std::string& memberN
     return text;
 }
 
+// Day One's tags and star, kept by the import as the text's last line, are
+// fields again in the export; an entry that had tags but no mood gets no mood tag.
+TEST_F(ImportTest, DayOneTagsAndStarsComeBackAsFields)
+{
+    WriteFileBytes("Journal.json", R"({"entries": [
+        {"creationDate": "2020-01-01T10:00:00Z", "timeZone": "UTC", "text": "moody",
+         "tags": ["home", "mood:-1"], "starred": true},
+        {"creationDate": "2020-01-02T10:00:00Z", "timeZone": "UTC", "text": "no mood",
+         "tags": ["work", "family"]},
+        {"creationDate": "2020-01-03T10:00:00Z", "timeZone": "UTC", "text": "",
+         "starred": true}]})");
+    ToolRun run = Import("dayone", "Journal.json");
+    ASSERT_EQ(run.status, 0) << run.err;
+    SetTimeZone("UTC0");
+    run = RunTool({"--dir", "new", "export", "--format", "dayone", "--output", "again.zip"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json journal =
+        nlohmann::json::parse(ZipMemberText("again.zip", "Journal.json"), nullptr, false);
+    ASSERT_TRUE(journal.is_object());
+    struct Fields {
+        std::string text;
+        std::vector<std::string> tags;
+        bool starred;
+    };
+    const std::vector<Fields> expected = {{"moody", {"home", "mood:-1"}, true},
+                                          {"no mood", {"work", "family"}, false},
+                                          {"", {}, true}};
+    ASSERT_EQ(journal["entries"].size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const nlohmann::json& entry = journal["entries"][i];
+        EXPECT_EQ(entry["text"], expected[i].text) << i;
+        EXPECT_EQ(entry["tags"].get<std::vector<std::string>>(), expected[i].tags) << i;
+        EXPECT_EQ(entry["starred"], expected[i].starred) << i;
+    }
+}
+
 // The autumn change of clocks shows a local half hour twice: the export's UTC
 // time is the earlier of the two on both builds (Windows' mktime gives the later).
 TEST_F(ImportTest, ALocalTimeShownTwiceIsExportedAsTheEarlierMoment)

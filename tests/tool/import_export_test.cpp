@@ -490,6 +490,33 @@ std::string ZipMemberText(const std::string& zipName, const std::string& memberN
     return text;
 }
 
+// Other programs' Markdown day notes: one file per day in one folder or in
+// year and month folders, YAML front matter, "## HH:MM" headings or none, and
+// Day One's one file per entry named by its date and title.
+TEST_F(ImportTest, MarkdownDayNotesOfOtherPrograms)
+{
+    std::filesystem::create_directories("notes/2024/03");
+    WriteFileBytes("notes/2024-03-05.md",
+                   "---\ntags: [daily]\ntitle: \"Tuesday\"\n---\n# 2024-03-05\n\n"
+                   "A plain day note\nsecond line\n\n");
+    WriteFileBytes("notes/2024/03/2024-03-06.md", "## 08:15\nMorning\n\n## 9:40 pm\n\nEvening\n");
+    WriteFileBytes("notes/2024-03-07 Dinner with Anna.md", "# Dinner with Anna\n\nPasta.\n");
+    WriteFileBytes("notes/2024-03-07 Walk.md", "\xef\xbb\xbfJust a walk\n");
+    WriteFileBytes("notes/2024-03-08.md", "Before the first heading\n\n## 12:00:30\nNoon\n");
+    WriteFileBytes("notes/README.md", "not a day\n");
+    const ToolRun run = Import("markdown", "notes");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(
+        ReadDiary("new"),
+        (std::vector<Stored>{{"Tue Mar 05 2024 00:00:00", 0, "A plain day note\r\nsecond line"},
+                             {"Wed Mar 06 2024 08:15:00", 0, "Morning"},
+                             {"Wed Mar 06 2024 21:40:00", 0, "Evening"},
+                             {"Thu Mar 07 2024 00:00:00", 0, "# Dinner with Anna\r\n\r\nPasta."},
+                             {"Thu Mar 07 2024 00:00:00", 0, "Just a walk"},
+                             {"Fri Mar 08 2024 00:00:00", 0, "Before the first heading"},
+                             {"Fri Mar 08 2024 12:00:30", 0, "Noon"}}));
+}
+
 // Day One's tags and star, kept by the import as the text's last line, are
 // fields again in the export; an entry that had tags but no mood gets no mood tag.
 TEST_F(ImportTest, DayOneTagsAndStarsComeBackAsFields)

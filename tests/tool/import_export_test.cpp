@@ -205,6 +205,33 @@ TEST_F(ImportTest, DaylioTwelveAndTwentyFourHourTimesAndCustomMoods)
                   {"Tue Mar 05 2024 18:50:00", 2, ""}}));
 }
 
+// A mood is -2 to +2, given with --mood or read from a file of ours.
+TEST_F(ImportTest, AMoodOutsideTheScaleIsRefusedAndNothingIsWritten)
+{
+    WriteFileBytes("daylio.csv",
+                   "full_date,date,weekday,time,mood,activities,note_title,note\n"
+                   "2024-03-05,March 5,Tuesday,14:58,super,,,\n");
+    for (const char* given : {"Super=+3", "Super=3", "Super=-3", "Super=+0", "Super=", "+1"}) {
+        const ToolRun run = Import("daylio", "daylio.csv", {"--mood", given});
+        EXPECT_EQ(run.status, 2) << given;
+        EXPECT_NE(run.err.find(std::string("--mood ") + given + ": give it as NAME=VALUE"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_TRUE(NothingWritten()) << given;
+    }
+    for (const char* mood : {"+3", "3", "-3"}) {
+        std::filesystem::create_directories("days/2024/03");
+        WriteFileBytes(
+            "days/2024/03/2024-03-05.md",
+            std::string("# Tuesday, March 5, 2024\n\n## 14:58:00\nmood: ") + mood + "\n\nA day\n");
+        const ToolRun run = Import("markdown", "days");
+        EXPECT_EQ(run.status, 2) << mood;
+        EXPECT_NE(run.err.find("line 4: no line \"mood: -2\" to \"mood: +2\""), std::string::npos)
+            << run.err;
+        EXPECT_TRUE(NothingWritten()) << mood;
+    }
+}
+
 TEST_F(ImportTest, BadInputNamesFileAndPlaceAndWritesNothing)
 {
     struct Case {

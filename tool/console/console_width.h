@@ -1,4 +1,5 @@
-// How wide the console is that standard output shows in.
+// How wide the console is that standard output shows in (on Windows, while a
+// ConsoleOutput lives).
 #pragma once
 
 #include <cstddef>

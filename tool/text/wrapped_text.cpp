@@ -2,16 +2,31 @@
 
 #include <algorithm>
 
+namespace {
+
+bool StartsCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+
+// The bytes of the first `columns` characters of `text`.
+std::size_t BytesOfColumns(const std::string& text, std::size_t columns)
+{
+    std::size_t at = 0;
+    for (std::size_t counted = 0; at < text.size(); ++at) {
+        if (StartsCharacter(text[at]) && counted++ == columns)
+            break;
+    }
+    return at;
+}
+
+}  // namespace
+
 std::size_t Utf8Columns(const std::string& text)
 {
-    std::size_t columns = 0;
-    for (const char c : text)
-        columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-    return columns;
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), StartsCharacter));
 }
 
 std::vector<std::string> WrappedLines(const std::string& text, std::size_t width)
 {
+    width = std::max<std::size_t>(width, 1);
     std::vector<std::string> lines;
     std::size_t start = 0;
     for (;;) {
@@ -20,8 +35,8 @@ std::vector<std::string> WrappedLines(const std::string& text, std::size_t width
         std::size_t columns = 0;
         for (std::size_t at = start; at < end;) {
             const std::size_t space = std::min(text.find(' ', at), end);
-            const std::string word = text.substr(at, space - at);
-            const std::size_t wordColumns = Utf8Columns(word);
+            std::string word = text.substr(at, space - at);
+            std::size_t wordColumns = Utf8Columns(word);
             if (columns > 0 && columns + 1 + wordColumns > width) {
                 lines.push_back(line);
                 line.clear();
@@ -30,6 +45,15 @@ std::vector<std::string> WrappedLines(const std::string& text, std::size_t width
             if (columns > 0) {
                 line += ' ';
                 ++columns;
+            }
+            // A word wider than a whole line is cut where the line ends.
+            while (columns + wordColumns > width) {
+                const std::size_t cut = BytesOfColumns(word, width - columns);
+                lines.push_back(line + word.substr(0, cut));
+                word.erase(0, cut);
+                wordColumns = Utf8Columns(word);
+                line.clear();
+                columns = 0;
             }
             line += word;
             columns += wordColumns;

@@ -207,7 +207,7 @@ TEST_F(ImportTest, DaylioTwelveAndTwentyFourHourTimesAndCustomMoods)
 }
 
 // A mood is -2 to +2, given with --mood or read from a file of ours.
-TEST_F(ImportTest, AMoodOutsideTheScaleIsRefusedAndNothingIsWritten)
+TEST_F(ImportTest, AMoodOutsideTheScaleIsNeverTakenAsAMood)
 {
     WriteFileBytes("daylio.csv",
                    "full_date,date,weekday,time,mood,activities,note_title,note\n"
@@ -220,16 +220,18 @@ TEST_F(ImportTest, AMoodOutsideTheScaleIsRefusedAndNothingIsWritten)
             << run.err;
         EXPECT_TRUE(NothingWritten()) << given;
     }
+    // In a day note a mood line off the scale is not one of ours: it stays text.
     for (const char* mood : {"+3", "3", "-3"}) {
+        std::filesystem::remove_all("new");
         std::filesystem::create_directories("days/2024/03");
-        WriteFileBytes(
-            "days/2024/03/2024-03-05.md",
-            std::string("# Tuesday, March 5, 2024\n\n## 14:58:00\nmood: ") + mood + "\n\nA day\n");
+        WriteFileBytes("days/2024/03/2024-03-05.md",
+                       std::string("# 2024-03-05\n\n## 14:58:00\nmood: ") + mood + "\n\nA day\n");
         const ToolRun run = Import("markdown", "days");
-        EXPECT_EQ(run.status, 2) << mood;
-        EXPECT_NE(run.err.find("line 4: no line \"mood: -2\" to \"mood: +2\""), std::string::npos)
-            << run.err;
-        EXPECT_TRUE(NothingWritten()) << mood;
+        EXPECT_EQ(run.status, 0) << mood << ": " << run.err;
+        EXPECT_EQ(ReadDiary("new"),
+                  (std::vector<Stored>{{"Tue Mar 05 2024 14:58:00", 0,
+                                        std::string("mood: ") + mood + "\r\n\r\nA day"}}))
+            << mood;
     }
 }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header of a folder its own folder may not
 # use. The table below is the one statement of who may use whom; a folder of
-# tool/ is a layer of its own (tool/age, tool/cli, ...). A folder not in the
-# table may include nothing of ours.
+# tool/ or toolkit/ is a layer of its own (tool/age, tool/cli, toolkit/help, ...).
+# A folder not in the table may include nothing of ours.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,9 +11,10 @@ read -r -d '' ALLOWED <<'TABLE' || true
 store: res
 settings: store res toolkit
 graph: store settings toolkit res
-toolkit:
+toolkit: toolkit/help
+toolkit/help: toolkit
 res:
-dialogs: store settings toolkit res
+dialogs: store settings toolkit toolkit/help res
 app: store settings graph dialogs toolkit res
 pictures: store
 tool/text: store
@@ -44,8 +45,8 @@ for line in sys.argv[1].splitlines():
 
 def layer(path):
     parts = path.split("/")
-    if parts[0] == "tool" and len(parts) > 2:
-        return "tool/" + parts[1]
+    if parts[0] in ("tool", "toolkit") and len(parts) > 2:
+        return parts[0] + "/" + parts[1]
     return parts[0]
 
 include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

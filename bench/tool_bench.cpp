@@ -124,14 +124,7 @@ std::size_t FindNothing()
 // A dry run on a sound diary: the whole scan, the new index built and compared.
 std::size_t Repair()
 {
-#ifdef _WIN32
-    std::FILE* nowhere = std::fopen("NUL", "w");
-#else
-    std::FILE* nowhere = std::fopen("/dev/null", "w");
-#endif
-    const int status = RepairIndex(RepairOptions{}, nowhere, nowhere);
-    std::fclose(nowhere);
-    return static_cast<std::size_t>(status);
+    return static_cast<std::size_t>(ExitCode(RepairIndex(RepairOptions{}).status));
 }
 
 template <class Work>

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "tool/outcome/exit_status.h"
 #include "tool/secrets/secret_text.h"
 
 struct OpenedBackup {
-    int status = 2;                  // 0: whole; 1: damaged; 2: cannot be opened
+    ExitStatus status = ExitStatus::CannotRun;  // sound: whole; problems: damaged; or cannot be opened
     std::vector<std::string> lines;  // what to tell the user, one line each
     std::int64_t entries = 0;
 };

@@ -21,10 +21,10 @@ void SetUpExport(CLI::App& command, CommandLine& line)
     line.namesFromStartingFolder.push_back(&output);
 }
 
-int RunExport()
+ExitStatus RunExport()
 {
     if (const std::string failure = OpenStoreHere(); !failure.empty())
         return FailWith(failure);
     const std::string failure = ExportDiary(*FindExportFormat(format), output);
-    return failure.empty() ? 0 : FailWith(failure);
+    return failure.empty() ? ExitStatus::Sound : FailWith(failure);
 }

@@ -80,7 +80,7 @@ void SetUpImport(CLI::App& command, CommandLine& line)
     line.namesFromStartingFolder.push_back(&with);
 }
 
-int RunImport()
+ExitStatus RunImport()
 {
     ImportOptions options;
     if (const std::string why = ReadMoodOptions(options); !why.empty())
@@ -101,5 +101,5 @@ int RunImport()
     if (!why.empty())
         return FailWith(why);
     const ImportReport& report = diary.Report();
-    return report.skipped.empty() && report.replaced == 0 ? 0 : 1;
+    return report.skipped.empty() && report.replaced == 0 ? ExitStatus::Sound : ExitStatus::Problems;
 }

@@ -78,11 +78,13 @@ OpenedBackup CheckFolder(const fs::path& folder)
     bool read = false;
     const std::string text = ReadSmallFile(folder / kManifestFile, read);
     if (!read)
-        return Outcome(ExitStatus::CannotRun, folder.string() + ": not a backup (no " + kManifestFile + " in it)");
+        return Outcome(ExitStatus::CannotRun,
+                       folder.string() + ": not a backup (no " + kManifestFile + " in it)");
     Manifest manifest;
     std::string why;
     if (!ParseManifest(text, manifest, why))
-        return Outcome(ExitStatus::Problems, std::string(kManifestFile) + ": damaged (" + why + ")");
+        return Outcome(ExitStatus::Problems,
+                       std::string(kManifestFile) + ": damaged (" + why + ")");
 
     OpenedBackup outcome;
     outcome.status = ExitStatus::Sound;
@@ -251,8 +253,9 @@ OpenedBackup Unpack(const fs::path& file, SecretText& passphrase, const fs::path
         }
     }
     if (problem)
-        return Outcome(problem.fault == AgeFault::Damaged ? ExitStatus::Problems : ExitStatus::CannotRun,
-                       file.string() + ": " + problem.message);
+        return Outcome(
+            problem.fault == AgeFault::Damaged ? ExitStatus::Problems : ExitStatus::CannotRun,
+            file.string() + ": " + problem.message);
     if (std::string failure = tar.Finish(); !failure.empty())
         return Outcome(ExitStatus::Problems, "damaged: the archive inside: " + failure);
     top = unpacker.Top();
@@ -286,7 +289,8 @@ OpenedBackup VerifyBackup(const std::string& backup, SecretText& passphrase)
     WorkFolder work(fs::current_path(error), ".tarnwell-verify-");
     if (!work.made) {
         passphrase.Clear();
-        return Outcome(ExitStatus::CannotRun, PathFailure(work.path, "create it", work.error.value()));
+        return Outcome(ExitStatus::CannotRun,
+                       PathFailure(work.path, "create it", work.error.value()));
     }
     fs::path top;
     OpenedBackup outcome = Unpack(backup, passphrase, work.path, false, top);
@@ -311,14 +315,16 @@ OpenedBackup RestoreBackup(const std::string& backup, const std::string& folder,
     for (const std::string& file : BackupDiaryFiles()) {
         if (fs::exists(into / file, error) || fs::is_symlink(into / file, error)) {
             passphrase.Clear();
-            return Outcome(ExitStatus::CannotRun, folder + " already holds a diary (" + file +
-                                  "): restore never replaces one; choose an empty folder");
+            return Outcome(ExitStatus::CannotRun,
+                           folder + " already holds a diary (" + file +
+                               "): restore never replaces one; choose an empty folder");
         }
     }
     WorkFolder work(into, ".tarnwell-restore-");
     if (!work.made) {
         passphrase.Clear();
-        return Outcome(ExitStatus::CannotRun, PathFailure(work.path, "create it", work.error.value()));
+        return Outcome(ExitStatus::CannotRun,
+                       PathFailure(work.path, "create it", work.error.value()));
     }
     fs::path source = work.path;
     OpenedBackup outcome;
@@ -333,9 +339,11 @@ OpenedBackup RestoreBackup(const std::string& backup, const std::string& folder,
         Manifest manifest;
         std::string why;
         if (!read)
-            return Outcome(ExitStatus::CannotRun, backup + ": not a backup (no " + kManifestFile + " in it)");
+            return Outcome(ExitStatus::CannotRun,
+                           backup + ": not a backup (no " + kManifestFile + " in it)");
         if (!ParseManifest(text, manifest, why))
-            return Outcome(ExitStatus::Problems, std::string(kManifestFile) + ": damaged (" + why + ")");
+            return Outcome(ExitStatus::Problems,
+                           std::string(kManifestFile) + ": damaged (" + why + ")");
         manifest.files.push_back({kManifestFile, 0, ""});
         // The copies are what gets checked: they are what the diary will be.
         for (const ManifestFile& file : manifest.files) {

@@ -10,7 +10,8 @@
 #include "tool/secrets/secret_text.h"
 
 struct OpenedBackup {
-    ExitStatus status = ExitStatus::CannotRun;  // sound: whole; problems: damaged; or cannot be opened
+    // Sound: whole; problems: damaged; or it cannot be opened.
+    ExitStatus status = ExitStatus::CannotRun;
     std::vector<std::string> lines;  // what to tell the user, one line each
     std::int64_t entries = 0;
 };

@@ -71,7 +71,8 @@ BackupOutcome SnapshotChecked(const fs::path& folder, const BackupRequest& reque
 {
     std::error_code error;
     if (!fs::create_directory(folder, error))
-        return Failed(ExitStatus::CannotRun, PathFailure(folder, "create it", error ? error.value() : EEXIST));
+        return Failed(ExitStatus::CannotRun,
+                      PathFailure(folder, "create it", error ? error.value() : EEXIST));
     if (std::string failure = TakeSnapshot(folder, request.asItIs, flushToDisk, manifest.files);
         !failure.empty())
         return Failed(ExitStatus::CannotRun, failure);
@@ -161,7 +162,8 @@ BackupOutcome EncryptedBackup(const fs::path& final, const std::string& name,
     Scratch work(".tarnwell-backup-" + RandomHex() + kTemporarySuffix);
     if (!fs::create_directory(work.Path(), error)) {
         const int why = error.value();
-        return Failed(ExitStatus::CannotRun, PathFailure(fs::absolute(work.Path(), error), "create it", why));
+        return Failed(ExitStatus::CannotRun,
+                      PathFailure(fs::absolute(work.Path(), error), "create it", why));
     }
     fs::permissions(work.Path(), fs::perms::owner_all, fs::perm_options::replace, error);
     Manifest manifest;
@@ -249,7 +251,8 @@ BackupOutcome TakeBackup(const BackupRequest& request, SecretText& passphrase)
     std::error_code error;
     if (!fs::exists(destination, error)) {
         passphrase.Clear();
-        return Failed(ExitStatus::CannotRun, destination.string() + ": no such folder to back up into");
+        return Failed(ExitStatus::CannotRun,
+                      destination.string() + ": no such folder to back up into");
     }
     if (!fs::is_directory(destination, error)) {
         passphrase.Clear();
@@ -259,7 +262,8 @@ BackupOutcome TakeBackup(const BackupRequest& request, SecretText& passphrase)
     const fs::path final = destination / (request.encrypt ? name + kEncryptedSuffix : name);
     if (fs::exists(final, error) || fs::is_symlink(final, error)) {
         passphrase.Clear();
-        return Failed(ExitStatus::CannotRun, final.string() + ": already exists (one backup a second)");
+        return Failed(ExitStatus::CannotRun,
+                      final.string() + ": already exists (one backup a second)");
     }
     BackupOutcome outcome = request.encrypt ? EncryptedBackup(final, name, request, passphrase)
                                             : PlainBackup(final, request);

@@ -110,8 +110,8 @@ bool PutListed(const std::vector<ListedPiece>& pieces, HitDisplay display)
 {
     if (plain || display != HitDisplay::ConsoleColours)
         return PutText(Joined(pieces, plain                                    ? kNoMarks
-                                  : display == HitDisplay::EscapeSequences ? kReverseVideoMarks
-                                                                           : kBracketMarks));
+                                      : display == HitDisplay::EscapeSequences ? kReverseVideoMarks
+                                                                               : kBracketMarks));
     bool written = true;
     for (const ListedPiece& piece : pieces) {
         if (piece.hit)
@@ -195,7 +195,7 @@ ExitStatus RunFind()
         const std::vector<TextHit> hits = query.Hits(entryText, size);
         const EntryHeader& header = theDiary.currentHeader;
         written = json ? PutText((matches == 1 ? "\n  " : ",\n  ") +
-                             EntryAsJson(header, entryText, size, hits))
+                                 EntryAsJson(header, entryText, size, hits))
                        : PutListed(ListedEntry(header, entryText, size, hits), display);
         return written;
     });

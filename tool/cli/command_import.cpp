@@ -101,5 +101,6 @@ ExitStatus RunImport()
     if (!why.empty())
         return FailWith(why);
     const ImportReport& report = diary.Report();
-    return report.skipped.empty() && report.replaced == 0 ? ExitStatus::Sound : ExitStatus::Problems;
+    return report.skipped.empty() && report.replaced == 0 ? ExitStatus::Sound
+                                                          : ExitStatus::Problems;
 }

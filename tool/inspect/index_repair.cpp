@@ -261,9 +261,10 @@ EngineReport RepairIndex(const RepairOptions& options)
     if (diary.indexMissing)
         out.Say(std::string(kIndexFile) + " is missing");
     else
-        out.Say(std::string(kIndexFile) + " now: " +
-                CountOf(diary.RecordCount(), "record", "records") + ", of which the program shows " +
-                WithThousands(plan.kept) + " (kept as they are shown, in their places)");
+        out.Say(std::string(kIndexFile) +
+                " now: " + CountOf(diary.RecordCount(), "record", "records") +
+                ", of which the program shows " + WithThousands(plan.kept) +
+                " (kept as they are shown, in their places)");
     out.Say("The new " + std::string(kIndexFile) + ": " +
             CountOf(plan.NewRecords(), "record", "records") + " (" +
             CountOf(plan.broughtBack, "entry", "entries") + " brought back from the data file)");

@@ -56,8 +56,9 @@ WritingRun CurrentRun(const std::map<std::int64_t, DayMoods>& days, const Calend
 
 std::string WritingSummary(const WritingDays& gathered, const CalendarDay& today)
 {
-    std::string out = "\nDays written on: " +
-                      WithThousands(static_cast<std::int64_t>(gathered.days.size())) + "\n";
+    std::string out =
+        "\nDays written on: " + WithThousands(static_cast<std::int64_t>(gathered.days.size())) +
+        "\n";
     out += "Longest run: " + RunText(LongestRun(gathered.days)) + "\n";
     out += "Current run: " + RunText(CurrentRun(gathered.days, today)) + "\n";
     const std::int64_t average =
@@ -68,9 +69,9 @@ std::string WritingSummary(const WritingDays& gathered, const CalendarDay& today
     if (!gathered.months.empty()) {
         out += Formatted("\n%-10s %9s %11s\n", "Month", "Entries", "Words");
         for (const auto& [key, month] : gathered.months)
-            out += Formatted("%04d-%02d    %9s %11s\n", key / 100, key % 100,
-                             WithThousands(month.entries).c_str(),
-                             WithThousands(month.words).c_str());
+            out +=
+                Formatted("%04d-%02d    %9s %11s\n", key / 100, key % 100,
+                          WithThousands(month.entries).c_str(), WithThousands(month.words).c_str());
     }
     return out;
 }

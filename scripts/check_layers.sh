@@ -27,7 +27,7 @@ tool/console: tool/outcome tool/text tool/secrets
 tool/inspect: store tool/outcome tool/text tool/files
 tool/entries: store tool/text tool/inspect
 tool/query: store graph tool/text tool/files tool/time tool/entries
-tool/formats: store tool/text tool/files tool/time tool/archive tool/console tool/inspect tool/entries
+tool/formats: store tool/text tool/files tool/time tool/archive tool/inspect tool/entries
 tool/backup: store tool/outcome tool/text tool/files tool/secrets tool/age tool/archive tool/inspect
 tool/cli: store res tool/outcome tool/text tool/secrets tool/age tool/time tool/files tool/console tool/inspect tool/entries tool/query tool/formats tool/backup
 tests: *

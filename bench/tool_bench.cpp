@@ -20,6 +20,7 @@
 #include "tool/inspect/diary_check.h"
 #include "tool/query/entry_finder.h"
 #include "tool/inspect/index_repair.h"
+#include "tests/support/raw_entries.h"
 
 #ifndef _WIN32
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 # folder: the folders it may include from (besides itself)
 read -r -d '' ALLOWED <<'TABLE' || true
-store: res
+store:
 settings: store res
 graph: store settings toolkit res
 toolkit:

@@ -247,12 +247,13 @@ OpenedBackup Unpack(const fs::path& file, SecretText& passphrase, const fs::path
         FileHandle binary(std::fopen(decoded.string().c_str(), "w+b"));
         if (!binary) {
             passphrase.Clear();
-            return Outcome(2, PathFailure(decoded, "create it", errno));
+            return Outcome(ExitStatus::CannotRun, PathFailure(decoded, "create it", errno));
         }
         if (AgeProblem problem = DearmorAge(in.get(), binary.get())) {
             passphrase.Clear();
-            return Outcome(problem.fault == AgeFault::Damaged ? 1 : 2,
-                           file.string() + ": " + problem.message);
+            return Outcome(
+                problem.fault == AgeFault::Damaged ? ExitStatus::Problems : ExitStatus::CannotRun,
+                file.string() + ": " + problem.message);
         }
         std::rewind(binary.get());
         in = std::move(binary);

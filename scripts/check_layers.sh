@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 
 # folder: the folders it may include from (besides itself)
 read -r -d '' ALLOWED <<'TABLE' || true
-store: res
+sealed:
+store: res sealed
 settings: store res
 graph: store settings toolkit res
 toolkit:

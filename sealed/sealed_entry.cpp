@@ -23,10 +23,7 @@ void AssociatedData(const unsigned char* id, const unsigned char* framePrefix, s
 
 }  // namespace
 
-std::size_t SealedFrameLength(std::size_t contentSize)
-{
-    return kFramePrefixBytes + PaddedLength(contentSize) + kTagBytes;
-}
+std::size_t SealedFrameLength(std::size_t contentSize) { return SealedFrameBytes(contentSize); }
 
 std::size_t LongestSealedFrame(std::size_t contentLimit) { return SealedFrameLength(contentLimit); }
 

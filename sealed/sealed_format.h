@@ -40,6 +40,13 @@ constexpr std::size_t kFramePrefixBytes = 24;
 // The sealed plaintext: a 4-byte content length, the content, zeros up to a
 // multiple of this step.
 constexpr std::size_t kPaddingStep = 64;
+// Bytes of the frame that seals `contentSize` bytes: the prefix, the padded
+// plaintext (length word, content, zeros), the tag.
+constexpr std::size_t SealedFrameBytes(std::size_t contentSize)
+{
+    return kFramePrefixBytes + (4 + contentSize + kPaddingStep - 1) / kPaddingStep * kPaddingStep +
+           kTagBytes;
+}
 // Bytes of associated data: diary id, the frame's first 12 bytes, its offset.
 constexpr std::size_t kEntryAssociatedBytes = kDiaryIdBytes + 12 + 8;
 

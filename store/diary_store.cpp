@@ -8,6 +8,7 @@
 
 #include "store/byte_operations.h"
 #include "store/diary_lock.h"
+#include "store/diary_swap.h"
 #include "store/entry_lines.h"
 #include "store/record_reach.h"
 #include "store/system_seams.h"
@@ -56,6 +57,17 @@ TWMain::TWMain(LeaveFilesClosed) {}
 
 void TWMain::OpenFiles()
 {
+    // A seal or an unseal cut off after its swap file went in place is
+    // finished before anything is opened, unless its command still holds the diary.
+    if (DiarySwapPending()) {
+        bool free;
+        {
+            const DiaryReplacement held(kDataFile);
+            free = !held.InUse();
+        }
+        if (free)
+            FinishDiarySwap();
+    }
     // A diary opened for reading only still says so at start, as one that
     // cannot be opened does; its saves fail.
     dataFile = OpenDiaryFile(kDataFile, dataBuffer, dataReadOnly);

@@ -29,7 +29,8 @@ tool/entries: store tool/text tool/inspect
 tool/query: store graph tool/text tool/files tool/time tool/entries
 tool/formats: store tool/text tool/files tool/time tool/archive tool/console tool/inspect tool/entries
 tool/backup: store tool/text tool/files tool/secrets tool/age tool/archive tool/inspect
-tool/cli: store res tool/text tool/secrets tool/age tool/time tool/files tool/console tool/inspect tool/entries tool/query tool/formats tool/backup
+tool/sealing: store sealed tool/secrets
+tool/cli: store sealed res tool/sealing tool/text tool/secrets tool/age tool/time tool/files tool/console tool/inspect tool/entries tool/query tool/formats tool/backup
 tests: *
 bench: *
 fuzz: *

@@ -89,7 +89,8 @@ void TWMain::RecogniseSealing()
     std::size_t size = 0;
     const char* head = nullptr;
     bool failed = false;
-    if (dataFile) {
+    // Only a file that holds a header is read (a pipe in its place reads as empty).
+    if (dataFile && StreamSize(dataFile) >= static_cast<std::int64_t>(kSealedDataHeaderBytes)) {
         const ReadAheadBlock::Span span =
             dataBlock.Take(dataFile, dataPosition, 0, kSealedDataHeaderBytes, failed);
         head = span.bytes;

@@ -42,6 +42,10 @@ bool SealedDiaryHere()
         std::fclose(key);
         return true;
     }
+    // Only a file can hold the header (a pipe in its place would never answer).
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(kDataFile, error))
+        return false;
     char head[sizeof kSealedDataMagic] = {};
     std::FILE* data = OpenDiskFile(kDataFile, "rb");
     if (!data)

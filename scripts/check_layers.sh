@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 read -r -d '' ALLOWED <<'TABLE' || true
 sealed:
 store: res sealed
-settings: store res
+settings: store res toolkit
 graph: store settings toolkit res
 toolkit:
 res:

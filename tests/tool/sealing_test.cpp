@@ -157,7 +157,7 @@ TEST_F(SealingTest, AStopAtEveryStepLeavesTheOldDiaryOrTheNewOne)
         stopAt.clear();
         // The next command finishes or forgets what the stopped one left.
         if (!sealed) {
-            ASSERT_EQ(SealDiaryHere(Secret("first passphrase"), fast).status, 0);
+            ASSERT_EQ(SealDiaryHere(Secret("first passphrase"), fast).status, ExitStatus::Sound);
         }
         EXPECT_EQ(OpenAndWalk("first passphrase"), made);
 
@@ -169,13 +169,13 @@ TEST_F(SealingTest, AStopAtEveryStepLeavesTheOldDiaryOrTheNewOne)
             stopAt.clear();
             if (std::filesystem::exists(kKeyFileName))
                 continue;  // it went through: seal again for the next stop
-            ASSERT_EQ(SealDiaryHere(Secret("first passphrase"), fast).status, 0);
+            ASSERT_EQ(SealDiaryHere(Secret("first passphrase"), fast).status, ExitStatus::Sound);
         }
         stopAt = "reading";
         EXPECT_THROW(ChangePassphraseHere(Secret("first passphrase"), Secret("other"), fast),
                      Stopped);
         stopAt.clear();
-        ASSERT_EQ(UnsealDiaryHere(Secret("first passphrase")).status, 0);
+        ASSERT_EQ(UnsealDiaryHere(Secret("first passphrase")).status, ExitStatus::Sound);
         EXPECT_EQ(Data(), plainData);
         EXPECT_EQ(Index(), plainIndex);
         EXPECT_FALSE(std::filesystem::exists(kSwapFileName));

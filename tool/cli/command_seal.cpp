@@ -1,9 +1,9 @@
 // `seal`, `unseal` and `passphrase`, each with [--passphrase-file FILE]
 // (passphrase: [--new-passphrase-file FILE]) and, for a new key file,
 // [--work-factor LOGN].
-#include <cstdio>
 #include <string>
 
+#include "tool/cli/engine_printer.h"
 #include "tool/cli/tool_command.h"
 #include "tool/console/passphrase_input.h"
 #include "tool/sealing/diary_sealing.h"
@@ -37,15 +37,6 @@ KdfParameters Parameters()
     return parameters;
 }
 
-int Report(const SealingResult& result)
-{
-    if (result.status == 0)
-        std::printf("%s\n", result.message.c_str());
-    else
-        return FailWith(result.message);
-    return 0;
-}
-
 }  // namespace
 
 void SetUpSeal(CLI::App& command, CommandLine& line)
@@ -54,12 +45,12 @@ void SetUpSeal(CLI::App& command, CommandLine& line)
     AddWorkFactor(command);
 }
 
-int RunSeal()
+ExitStatus RunSeal()
 {
     SecretText passphrase;
     if (std::string failure = GetPassphrase(passphraseFile, true, passphrase); !failure.empty())
         return FailWith(failure);
-    return Report(SealDiaryHere(passphrase, Parameters()));
+    return Print(SealDiaryHere(passphrase, Parameters()));
 }
 
 void SetUpUnseal(CLI::App& command, CommandLine& line)
@@ -67,12 +58,12 @@ void SetUpUnseal(CLI::App& command, CommandLine& line)
     AddPassphraseFile(command, line, "Read the passphrase from the first line of FILE");
 }
 
-int RunUnseal()
+ExitStatus RunUnseal()
 {
     SecretText passphrase;
     if (std::string failure = GetPassphrase(passphraseFile, false, passphrase); !failure.empty())
         return FailWith(failure);
-    return Report(UnsealDiaryHere(passphrase));
+    return Print(UnsealDiaryHere(passphrase));
 }
 
 void SetUpPassphrase(CLI::App& command, CommandLine& line)
@@ -84,7 +75,7 @@ void SetUpPassphrase(CLI::App& command, CommandLine& line)
     AddWorkFactor(command);
 }
 
-int RunPassphrase()
+ExitStatus RunPassphrase()
 {
     SecretText oldPassphrase, newPassphrase;
     if (std::string failure = GetPassphrase(passphraseFile, false, oldPassphrase); !failure.empty())
@@ -92,5 +83,5 @@ int RunPassphrase()
     if (std::string failure = GetPassphrase(newPassphraseFile, true, newPassphrase);
         !failure.empty())
         return FailWith(failure);
-    return Report(ChangePassphraseHere(oldPassphrase, newPassphrase, Parameters()));
+    return Print(ChangePassphraseHere(oldPassphrase, newPassphrase, Parameters()));
 }

@@ -120,7 +120,7 @@ int Run(int argc, char** argv)
     } catch (const CLI::ParseError& error) {
         if (error.get_exit_code() == 0)
             return app.exit(error);
-        return FailWith(CommandLineProblem(app, error, ToolCommandNames()));
+        return ExitCode(FailWith(CommandLineProblem(app, error, ToolCommandNames())));
     }
 
     if (!folder.empty()) {
@@ -132,7 +132,7 @@ int Run(int argc, char** argv)
         }
         std::filesystem::current_path(folder, error);
         if (error)
-            return FailWith(folder + ": cannot work there (" + error.message() + ")");
+            return ExitCode(FailWith(folder + ": cannot work there (" + error.message() + ")"));
     }
     for (const auto& [subcommand, command] : commands) {
         if (!subcommand->parsed())
@@ -140,11 +140,11 @@ int Run(int argc, char** argv)
         // The other commands read the files as plain ones: on a sealed diary
         // they would report nothing, or damage where there is none.
         if (!WorksOnSealedDiary(command->name) && SealedDiaryHere())
-            return FailWith(std::string("this diary is sealed: ") + command->name +
-                            " does not open sealed diaries yet; unseal it first");
-        return command->run();
+            return ExitCode(FailWith(std::string("this diary is sealed: ") + command->name +
+                                     " does not open sealed diaries yet; unseal it first"));
+        return ExitCode(command->run());
     }
-    return FailWith("no command given; the commands are " + NameList(ToolCommandNames()));
+    return ExitCode(FailWith("no command given; the commands are " + NameList(ToolCommandNames())));
 }
 
 }  // namespace
@@ -162,8 +162,8 @@ int main(int argc, char** argv)
     try {
         return Run(argc, argv);
     } catch (const std::exception& error) {
-        return FailWith(error.what());
+        return ExitCode(FailWith(error.what()));
     } catch (...) {
-        return FailWith("unexpected failure");
+        return ExitCode(FailWith("unexpected failure"));
     }
 }

@@ -89,7 +89,36 @@ void OverwriteWithZeros(const char* name)
     std::fclose(file);
 }
 
-SealingResult Failed(const std::string& message) { return {2, message}; }
+// An entry as the program saves it: the header and the scrambled text, and
+// the index record pointing at it.
+void AppendPlainEntry(std::string& data, std::string& index, const EntryHeader& header,
+                      const char* text, std::size_t textBytes)
+{
+    IndexRecord record{};
+    record.date = header.date;
+    record.headerLength = header.headerLength;
+    record.textLength = header.textLength;
+    record.offset = static_cast<std::int32_t>(data.size());
+    data.append(reinterpret_cast<const char*>(&header), sizeof header);
+    const std::size_t textStart = data.size();
+    if (textBytes > 0)
+        data.append(text, textBytes);
+    ScrambleBytes(data.data() + textStart, textBytes);
+    index.append(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+SealingResult Failed(const std::string& message)
+{
+    SealingResult result;
+    return result.Stop(ExitStatus::CannotRun, message);
+}
+
+SealingResult Done(const std::string& message)
+{
+    SealingResult result;
+    result.Say(message);
+    return result;
+}
 
 // The diary's files held against every store and other command; a change
 // left committed by a cut-off run is finished first.
@@ -203,9 +232,9 @@ SealingResult SealDiaryHere(const SecretText& passphrase, const KdfParameters& p
     Step("index");
     if (!held.CommitAndFinish({kKeyFileName, kDataFile, kIndexFile}, {}, true))
         return Failed("the sealed files could not be put in place; nothing was changed");
-    return {0,
-            "sealed. Keep TARNWLK.DAT and the passphrase: without either the diary is lost "
-            "for good, so keep a copy of TARNWLK.DAT with your backups."};
+    return Done(
+        "sealed. Keep TARNWLK.DAT and the passphrase: without either the diary is lost "
+        "for good, so keep a copy of TARNWLK.DAT with your backups.");
 }
 
 SealingResult UnsealDiaryHere(const SecretText& passphrase)
@@ -255,7 +284,7 @@ SealingResult UnsealDiaryHere(const SecretText& passphrase)
             return Failed("entry " + std::to_string(number + 1) +
                           " is damaged: nothing was changed (check names every damaged entry)");
         header.scrambled = 1;
-        AppendRawEntry(plainData, plainIndex, header, textBytes > 0 ? text : "");
+        AppendPlainEntry(plainData, plainIndex, header, text, textBytes);
     }
     Step("reading");
     if (!WriteNewFile(kDataFile, plainData))
@@ -267,7 +296,7 @@ SealingResult UnsealDiaryHere(const SecretText& passphrase)
     WipeSecret(plainData.data(), plainData.size());
     if (!held.CommitAndFinish({kDataFile, kIndexFile}, {kKeyFileName}, false))
         return Failed("the plain files could not be put in place; nothing was changed");
-    return {0, "unsealed: the diary's files are plain again, readable by anyone who has them"};
+    return Done("unsealed: the diary's files are plain again, readable by anyone who has them");
 }
 
 SealingResult ChangePassphraseHere(const SecretText& oldPassphrase, const SecretText& newPassphrase,
@@ -301,5 +330,5 @@ SealingResult ChangePassphraseHere(const SecretText& oldPassphrase, const Secret
     if (!outcome.Succeeded())
         return Failed(
             "TARNWLK.DAT could not be replaced; the old passphrase still opens the diary");
-    return {0, "the passphrase is changed; the entries are as they were"};
+    return Done("the passphrase is changed; the entries are as they were");
 }

@@ -7,12 +7,11 @@
 #include <string>
 
 #include "sealed/diary_key.h"
+#include "tool/outcome/engine_report.h"
 #include "tool/secrets/secret_text.h"
 
-struct SealingResult {
-    int status = 0;       // 0: done; 2: nothing changed
-    std::string message;  // what went wrong, or what the user must know
-};
+// Sound with the line to say, or CannotRun (nothing changed) with why.
+using SealingResult = EngineReport;
 
 // Called between the steps (tests stop a run there, as a kill would).
 using SealingStepHook = void (*)(const char* step);

@@ -1,6 +1,7 @@
 #include "app/main_app.h"
 
 #include "app/main_wnd.h"
+#include "app/sealed_start.h"
 #include "res/resource.h"
 #include "settings/settings_file.h"
 #include "store/diary_store.h"
@@ -16,6 +17,9 @@ CMainApp::~CMainApp() = default;
 BOOL CMainApp::InitInstance()
 {
     toolkit::StartAccessibility();
+    // A sealed diary shows nothing of itself, not even the graph, before its passphrase.
+    if (!OpenSealedDiaryAtStart())
+        return FALSE;
     theDiary.LoadSettings();
     m_pMainWnd = new CMainWnd;
     if (theSettings.startMinimized == 1)

@@ -213,7 +213,7 @@ bool MovePage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         stepsSeen = lParam;
         SendMessageA(Control(IDC_MOVE_PROGRESS), PBM_STEPIT, 0, 0);
         SetWindowTextA(Control(IDC_MOVE_REPORT),
-                           (std::to_string(lParam) + " entries read...").c_str());
+                       (std::to_string(lParam) + " entries read...").c_str());
         return true;
     }
     if (message != kJobDoneMessage)

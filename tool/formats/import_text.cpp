@@ -95,3 +95,17 @@ std::vector<std::string> SplitLines(const std::string& text)
         start = end + 1;
     }
 }
+
+std::string ReadMoodValue(const std::string& given, std::map<std::string, Mood>& moods)
+{
+    const std::size_t equals = given.rfind('=');
+    Mood value = 0;
+    if (equals == std::string::npos || equals == 0 ||
+        !ReadSignedMood(given.substr(equals + 1), value))
+        return "--mood " + given + ": give it as NAME=VALUE, VALUE -2 to +2";
+    std::string name = given.substr(0, equals);
+    for (char& c : name)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    moods[name] = value;
+    return {};
+}

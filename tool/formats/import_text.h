@@ -1,6 +1,7 @@
 // Small rules the importers share.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,8 @@ bool TakeTagsLine(std::string& text, std::vector<std::string>& tags, bool& starr
 std::string SignedMood(Mood mood);
 // Reads "+1", "1", "0", "-2" (-2 to +2).
 bool ReadSignedMood(const std::string& text, Mood& mood);
+// Reads "NAME=VALUE" (a mood name of the source, its value -2 to +2) into
+// `moods` by its lower-case name; answers an empty text or what is wrong.
+std::string ReadMoodValue(const std::string& given, std::map<std::string, Mood>& moods);
 // Splits at "\n", each line without a "\r" before it.
 std::vector<std::string> SplitLines(const std::string& text);

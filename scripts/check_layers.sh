@@ -23,7 +23,7 @@ tool/age: tool/secrets
 tool/archive: store
 tool/time: store
 tool/files: store
-tool/console: tool/outcome tool/text tool/secrets
+tool/console: store tool/outcome tool/text tool/secrets
 tool/inspect: store tool/outcome tool/text tool/files
 tool/entries: store tool/text tool/inspect
 tool/query: store graph tool/text tool/files tool/time tool/entries

@@ -21,7 +21,7 @@ tool/text: store
 tool/secrets:
 tool/age: tool/secrets
 tool/archive: store
-tool/time: store
+tool/time: store tool/text
 tool/files: store
 tool/console: store tool/outcome tool/text tool/secrets
 tool/inspect: store tool/outcome tool/text tool/files

@@ -9,6 +9,7 @@
 #include "tool/formats/new_diary.h"
 #include "tool/text/number_text.h"
 #include "tool/cli/tool_command.h"
+#include "tool/text/mood_text.h"
 
 namespace {
 
@@ -24,14 +25,15 @@ std::string ReadMoodOptions(ImportOptions& options)
 {
     for (const std::string& given : moodNames) {
         const std::size_t equals = given.rfind('=');
-        Mood value = 0;
-        if (equals == std::string::npos || equals == 0 ||
-            !ReadSignedMood(given.substr(equals + 1), value))
+        const std::optional<Mood> value = equals == std::string::npos || equals == 0
+                                              ? std::nullopt
+                                              : ParseMood(given.substr(equals + 1));
+        if (!value)
             return "--mood " + given + ": give it as NAME=VALUE, VALUE -2 to +2";
         std::string name = given.substr(0, equals);
         for (char& c : name)
             c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        options.moods[name] = value;
+        options.moods[name] = *value;
     }
     return {};
 }

@@ -20,6 +20,7 @@
 #include "tool/files/file_read_buffer.h"
 #include "tool/formats/import_source.h"
 #include "tool/formats/import_text.h"
+#include "tool/text/mood_text.h"
 
 namespace {
 
@@ -105,8 +106,11 @@ std::string ReadDay(const std::string& path, const LocalStamp& day, EntrySink& s
         LocalStamp next = day;
         while (end < lines.size() && !IsHeading(lines[end], next))
             ++end;
-        if (i < end && lines[i].compare(0, 6, "mood: ") == 0 &&
-            ReadSignedMood(lines[i].substr(6), entry.mood)) {
+        const std::optional<Mood> ownMood = i < end && lines[i].compare(0, 6, "mood: ") == 0
+                                                ? ParseMood(lines[i].substr(6))
+                                                : std::nullopt;
+        if (ownMood) {
+            entry.mood = *ownMood;
             // An entry of our own export: its text exactly as written.
             ++i;
             if (i < end && lines[i].empty())

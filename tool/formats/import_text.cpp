@@ -1,17 +1,5 @@
 #include "tool/formats/import_text.h"
-
-std::string SignedMood(Mood mood) { return (mood > 0 ? "+" : "") + std::to_string(mood); }
-
-bool ReadSignedMood(const std::string& text, Mood& mood)
-{
-    for (Mood value = -2; value <= 2; ++value) {
-        if (text == SignedMood(value) || (value > 0 && text == std::to_string(value))) {
-            mood = value;
-            return true;
-        }
-    }
-    return false;
-}
+#include "tool/text/mood_text.h"
 
 std::string DayOneMoodTag(Mood mood) { return "mood:" + SignedMood(mood); }
 

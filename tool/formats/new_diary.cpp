@@ -10,6 +10,7 @@
 
 #include "store/byte_operations.h"
 #include "store/file_handle.h"
+#include "store/mood.h"
 #include "store/stream_position.h"
 #include "store/system_seams.h"
 #include "tool/inspect/diary_scan.h"
@@ -187,7 +188,7 @@ void NewDiary::Take(SourceEntry& entry)
         failure = entry.where + ": " + StampText(entry.stamp) + " is not a date an entry can carry";
         return;
     }
-    if (entry.mood < -2 || entry.mood > 2) {
+    if (!FindMoodFace(entry.mood)) {
         failure = entry.where + ": mood " + std::to_string(entry.mood) + " is not -2 to +2";
         return;
     }

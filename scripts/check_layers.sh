@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 read -r -d '' ALLOWED <<'TABLE' || true
 store:
 settings: store res toolkit
-graph: store settings toolkit res
+graph: store settings toolkit
 toolkit:
 res:
 dialogs: store settings toolkit res
@@ -29,7 +29,7 @@ tool/entries: store tool/text tool/inspect
 tool/query: store graph tool/text tool/files tool/time tool/entries
 tool/formats: store tool/text tool/files tool/time tool/archive tool/inspect tool/entries
 tool/backup: store tool/outcome tool/text tool/files tool/secrets tool/age tool/archive tool/inspect
-tool/cli: store res tool/outcome tool/text tool/secrets tool/age tool/time tool/files tool/console tool/inspect tool/entries tool/query tool/formats tool/backup
+tool/cli: store res tool/outcome tool/text tool/age tool/time tool/console tool/inspect tool/entries tool/query tool/formats tool/backup
 tests: *
 bench: *
 fuzz: *

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "store/mood.h"
 #include "tool/text/mood_text.h"
 
 std::string DayOneMoodTag(Mood mood) { return "mood:" + SignedMood(mood); }
@@ -18,10 +19,11 @@ std::string JrnlMoodTag(Mood mood)
 
 bool ReadMoodTag(const std::string& tag, const std::string& prefix, Mood& mood)
 {
-    for (Mood value = -2; value <= 2; ++value) {
-        const std::string ours = prefix == "mood:" ? DayOneMoodTag(value) : JrnlMoodTag(value);
+    for (const MoodFace& face : kMoodFaces) {
+        const std::string ours =
+            prefix == "mood:" ? DayOneMoodTag(face.value) : JrnlMoodTag(face.value);
         if (tag == ours) {
-            mood = value;
+            mood = face.value;
             return true;
         }
     }

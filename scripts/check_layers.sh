@@ -28,7 +28,8 @@ tool/entries: store tool/text tool/inspect
 tool/query: store graph tool/text tool/files tool/time tool/entries
 tool/formats: store tool/text tool/files tool/time tool/archive tool/console tool/inspect tool/entries
 tool/backup: store tool/text tool/files tool/secrets tool/age tool/archive tool/inspect
-tool/cli: store res tool/text tool/secrets tool/age tool/time tool/files tool/console tool/inspect tool/entries tool/query tool/formats tool/backup
+tool/merge: store tool/text tool/files tool/secrets tool/inspect tool/backup
+tool/cli: store res tool/text tool/secrets tool/age tool/time tool/files tool/console tool/inspect tool/entries tool/query tool/formats tool/backup tool/merge
 tests: *
 bench: *
 fuzz: *

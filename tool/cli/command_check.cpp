@@ -6,6 +6,7 @@
 
 #include "tool/inspect/conflict_copies.h"
 #include "tool/inspect/diary_check.h"
+#include "tool/merge/merge_placing.h"
 #include "tool/cli/tool_command.h"
 
 void SetUpCheck(CLI::App&, CommandLine&) {}
@@ -20,8 +21,13 @@ int RunCheck()
     const std::vector<std::string> copies = ConflictCopies();
     for (const std::string& copy : copies)
         std::printf("%s\n", ConflictCopyProblem(copy).c_str());
+    const bool mergeStopped = MergeIsStopped();
+    if (mergeStopped)
+        std::printf("%s: a merge was stopped before it was in place: run \"merge\" to finish "
+                    "it\n",
+                    kMergeReady);
     for (const std::string& note : report.notes)
         std::printf("%s\n", note.c_str());
     std::printf("%s\n", report.Summary().c_str());
-    return copies.empty() ? report.ExitStatus() : std::max(report.ExitStatus(), 1);
+    return copies.empty() && !mergeStopped ? report.ExitStatus() : std::max(report.ExitStatus(), 1);
 }

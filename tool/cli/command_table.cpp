@@ -18,6 +18,8 @@ void SetUpVerify(CLI::App& command, CommandLine& line);
 int RunVerify();
 void SetUpRestore(CLI::App& command, CommandLine& line);
 int RunRestore();
+void SetUpMerge(CLI::App& command, CommandLine& line);
+int RunMerge();
 
 const std::vector<ToolCommand>& ToolCommands()
 {
@@ -52,6 +54,12 @@ const std::vector<ToolCommand>& ToolCommands()
         {"restore", SetUpRestore, RunRestore,
          "Writes a backup's diary into a folder that holds none, once it has passed verify. "
          "Never replaces a diary."},
+        {"merge", SetUpMerge, RunMerge,
+         "Brings every entry of the synced folder's conflict copies beside the diary (or of "
+         "the diary in DIR) into the diary, each entry once, in the order they were saved; the "
+         "old files and the copies go into a backup folder beside it. Run it with Tarnwell "
+         "closed. Exit status 0: merged, or nothing to merge; 2: it cannot be done (nothing "
+         "changed)."},
     };
     return commands;
 }

@@ -1,0 +1,203 @@
+#include "tool/merge/diary_merge.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "store/diary_format.h"
+#include "store/diary_lock.h"
+#include "tool/backup/backup_layout.h"
+#include "tool/backup/backup_take.h"
+#include "tool/inspect/conflict_copies.h"
+#include "tool/inspect/diary_files.h"
+#include "tool/merge/merge_copies.h"
+#include "tool/merge/merge_placing.h"
+#include "tool/text/number_text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsFile(const fs::path& path)
+{
+    std::error_code error;
+    return fs::is_regular_file(fs::symlink_status(path, error));
+}
+
+MergeOutcome Failed(std::vector<std::string> lines, const std::string& why)
+{
+    MergeOutcome outcome;
+    outcome.lines = std::move(lines);
+    outcome.lines.push_back(why);
+    return outcome;
+}
+
+// The newest of TARNWL.CFG and its conflict copies, when a copy is newer.
+fs::path NewerSettings(const std::vector<std::string>& settingsCopies, std::string& keptFrom)
+{
+    std::error_code error;
+    fs::file_time_type newest = fs::last_write_time(kSettingsFileName, error);
+    if (error)
+        newest = fs::file_time_type::min();
+    fs::path chosen;
+    for (const std::string& name : settingsCopies) {
+        const fs::file_time_type when = fs::last_write_time(name, error);
+        if (!error && when > newest) {
+            newest = when;
+            chosen = name;
+            keptFrom = name;
+        }
+    }
+    return chosen;
+}
+
+// The folder for the old files: a backup of the diary when there is one
+// (verify and restore know it), else a plain folder of that name.
+std::string MakeBackupFolder(std::time_t now, bool diaryHere, std::string& made)
+{
+    if (!diaryHere) {
+        made = BackupName(now);
+        std::error_code error;
+        if (!fs::create_directory(made, error))
+            return made + ": cannot create it (" + error.message() + ")";
+        return {};
+    }
+    BackupRequest request;
+    request.destination = ".";
+    request.asItIs = true;
+    request.now = now;
+    SecretText noPassphrase;
+    const BackupOutcome backup = TakeBackup(request, noPassphrase);
+    if (backup.status != 0)
+        return "cannot back up the diary before the merge: " + backup.message;
+    made = fs::path(backup.made).filename().string();
+    return {};
+}
+
+std::string Tally(const MergePlan& plan, std::size_t copy)
+{
+    return CountOf(plan.taken[copy], "entry", "entries") + " taken, " +
+           CountOf(plan.doubled[copy], "duplicate", "duplicates") + " left out";
+}
+
+}  // namespace
+
+std::string FinishMergeIfStopped(std::vector<std::string>& lines)
+{
+    if (!MergeIsStopped())
+        return {};
+    DiaryReplacement replacing(kDataFile);
+    if (replacing.InUse())
+        return kDiaryInUse;
+    lines.push_back("Finishing a merge that was stopped before it was in place");
+    return FinishStoppedMerge(lines);
+}
+
+MergeOutcome MergeDiary(const MergeRequest& request)
+{
+    std::vector<std::string> lines;
+    if (std::string failure = DiaryFilesNotPlain(); !failure.empty())
+        return Failed(lines, failure);
+    if (std::string failure = FinishMergeIfStopped(lines); !failure.empty())
+        return Failed(lines, failure);
+    // Held from before the files are read: a save meanwhile would be left out.
+    std::optional<DiaryReplacement> replacing;
+    if (replacing.emplace(kDataFile).InUse())
+        return Failed(lines, kDiaryInUse);
+    RemoveUndecidedMerges();
+
+    const bool diaryHere = IsFile(kDataFile);
+    std::vector<DiaryCopy> copies;
+    std::vector<std::string> copiesToMove;
+    std::vector<std::string> settingsCopies;
+    auto read = [&](const fs::path& data, const fs::path& index, const std::string& label) {
+        DiaryCopy& copy = copies.emplace_back();
+        copy.label = label;
+        return ReadDiaryCopy(data, index, copy);
+    };
+    if (diaryHere) {
+        if (std::string failure = read(kDataFile, kIndexFile, kDataFile); !failure.empty())
+            return Failed(lines, failure);
+    }
+    if (request.otherFolder.empty()) {
+        for (const std::string& name : ConflictCopies()) {
+            const CopiedFile kind = ConflictCopyOf(name);
+            copiesToMove.push_back(name);
+            if (kind == CopiedFile::Settings)
+                settingsCopies.push_back(name);
+            if (kind != CopiedFile::Data)
+                continue;
+            if (std::string failure = read(name, {}, name); !failure.empty())
+                return Failed(lines, failure);
+        }
+        if (copiesToMove.empty()) {
+            lines.push_back("No conflict copies beside the diary: nothing to merge");
+            MergeOutcome outcome;
+            outcome.status = 0;
+            outcome.lines = std::move(lines);
+            return outcome;
+        }
+    } else {
+        const fs::path other = request.otherFolder;
+        if (!IsFile(other / kDataFile))
+            return Failed(lines, (other / kDataFile).string() + ": no diary there to merge");
+        if (std::string failure = read(other / kDataFile, other / kIndexFile,
+                                       (other / kDataFile).string());
+            !failure.empty())
+            return Failed(lines, failure);
+    }
+
+    const MergePlan plan = PlanMerge(copies);
+    const std::size_t firstTaken = diaryHere ? 1 : 0;
+    std::int64_t takenFromOthers = 0;
+    for (std::size_t c = firstTaken; c < copies.size(); ++c)
+        takenFromOthers += plan.taken[c];
+    const bool ownDoubles = diaryHere && plan.doubled[0] > 0;
+    if (takenFromOthers == 0 && !ownDoubles && copiesToMove.empty()) {
+        lines.push_back("Every entry of " + copies.back().label +
+                        " is in the diary already: nothing to merge");
+        MergeOutcome outcome;
+        outcome.status = 0;
+        outcome.lines = std::move(lines);
+        return outcome;
+    }
+
+    MergeStaging staging;
+    staging.copiesToMove = copiesToMove;
+    std::string keptFrom;
+    staging.settingsToKeep = NewerSettings(settingsCopies, keptFrom);
+    if (std::string failure = MakeBackupFolder(request.now, diaryHere, staging.backupFolder);
+        !failure.empty())
+        return Failed(lines, failure);
+    lines.push_back("Backed up the diary as it was to " + staging.backupFolder);
+    for (std::size_t c = 0; c < copies.size(); ++c)
+        lines.push_back(copies[c].label + ": " + Tally(plan, c));
+    for (const std::string& name : copiesToMove) {
+        const CopiedFile kind = ConflictCopyOf(name);
+        if (kind == CopiedFile::Index)
+            lines.push_back(name + ": an index, nothing to take (entries are read from the "
+                                   "data files by their own headers)");
+    }
+    if (!settingsCopies.empty())
+        lines.push_back(std::string(kSettingsFileName) + " was changed on both machines: kept " +
+                        (keptFrom.empty() ? std::string("this one") : "the newer, " + keptFrom) +
+                        "; the other is in " + staging.backupFolder);
+
+    // Nothing read is needed any more but the entries' bytes, which the copies hold.
+    if (std::string failure = StageMerge(copies, plan, staging); !failure.empty())
+        return Failed(lines, failure);
+    copies.clear();
+    // The diary's old data file is replaced under its lock, which goes with it.
+    if (std::string failure = FinishStoppedMerge(lines); !failure.empty())
+        return Failed(lines, failure);
+    lines.push_back("Merged: " + CountOf(static_cast<std::int64_t>(plan.order.size()), "entry",
+                                         "entries") +
+                    (copiesToMove.empty() ? std::string()
+                                          : "; the conflict copies are in " +
+                                                staging.backupFolder));
+    MergeOutcome outcome;
+    outcome.status = 0;
+    outcome.lines = std::move(lines);
+    return outcome;
+}

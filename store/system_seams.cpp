@@ -148,8 +148,8 @@ bool FlushFolderOf(const char* name)
     const std::string path(name);
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : path.substr(0, slash);
+                               : slash == 0 ? "/"
+                                            : path.substr(0, slash);
     const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (handle < 0)
         return false;

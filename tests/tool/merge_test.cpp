@@ -12,6 +12,9 @@
 #include "tests/tool/tool_fixture.h"
 
 namespace fs = std::filesystem;
+
+// The folder a decided merge waits in (tool/merge/merge_placing.h).
+constexpr const char* kMergeReadyName = "Tarnwell-merge-ready";
 using testing_support::ReadFileBytes;
 using testing_support::WriteFileBytes;
 
@@ -34,10 +37,9 @@ DiaryBytes Diary(const std::vector<Saved>& entries)
 {
     DiaryBytes diary;
     for (const Saved& entry : entries) {
-        const EntryHeader header =
-            MakeEntryHeader(MakeEntryDate((4 + entry.day) % 7, 1, entry.day, 2027), 10,
-                            entry.minute, 0, entry.mood,
-                            static_cast<std::int32_t>(entry.text.size()));
+        const EntryHeader header = MakeEntryHeader(
+            MakeEntryDate((4 + entry.day) % 7, 1, entry.day, 2027), 10, entry.minute, 0, entry.mood,
+            static_cast<std::int32_t>(entry.text.size()));
         AppendRawEntry(diary.data, diary.index, header, entry.text.c_str());
     }
     return diary;
@@ -153,18 +155,34 @@ TEST_P(MergeCases, EachEntryOnceInTheOrderTheyWereSaved)
     EXPECT_EQ(Names(".").size(), 3u);  // the two diary files and the one backup
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Copies, MergeCases,
-    ::testing::Values(
-        MergeCase{"ShareNoEntry", {d1, d2}, {l1, l2, l3}, 0,
-                  "3 entries taken, 0 duplicates left out", {d1, l1, d2, l2, l3}},
-        MergeCase{"ShareAll", {a1, a2, a3}, {a1, a2, a3}, 0,
-                  "0 entries taken, 3 duplicates left out", {a1, a2, a3}},
-        MergeCase{"SharePrefixTornOnTheCopy", {a1, a2, a3, d1, d2}, {a1, a2, a3, l1, l2, l3}, 9,
-                  "2 entries taken, 3 duplicates left out", {a1, a2, a3, d1, l1, d2, l2}},
-        MergeCase{"CopyOfTheSameDiaryLaterOn", {a1, a2}, {a1, a2, a3, l1}, 0,
-                  "2 entries taken, 2 duplicates left out", {a1, a2, a3, l1}}),
-    [](const ::testing::TestParamInfo<MergeCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Copies, MergeCases,
+                         ::testing::Values(MergeCase{"ShareNoEntry",
+                                                     {d1, d2},
+                                                     {l1, l2, l3},
+                                                     0,
+                                                     "3 entries taken, 0 duplicates left out",
+                                                     {d1, l1, d2, l2, l3}},
+                                           MergeCase{"ShareAll",
+                                                     {a1, a2, a3},
+                                                     {a1, a2, a3},
+                                                     0,
+                                                     "0 entries taken, 3 duplicates left out",
+                                                     {a1, a2, a3}},
+                                           MergeCase{"SharePrefixTornOnTheCopy",
+                                                     {a1, a2, a3, d1, d2},
+                                                     {a1, a2, a3, l1, l2, l3},
+                                                     9,
+                                                     "2 entries taken, 3 duplicates left out",
+                                                     {a1, a2, a3, d1, l1, d2, l2}},
+                                           MergeCase{"CopyOfTheSameDiaryLaterOn",
+                                                     {a1, a2},
+                                                     {a1, a2, a3, l1},
+                                                     0,
+                                                     "2 entries taken, 2 duplicates left out",
+                                                     {a1, a2, a3, l1}}),
+                         [](const ::testing::TestParamInfo<MergeCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST_F(MergeTest, TornTailOnTheDiarysOwnSideIsLeftOut)
 {
@@ -281,5 +299,64 @@ TEST_F(MergeTest, RefusedWhileTheDiaryIsOpen)
     EXPECT_EQ(Data(), Diary({a1}).data);
     EXPECT_TRUE(fs::exists("TARNWLE (1).DAT"));
 }
+
+#ifndef _WIN32
+// A kill at each call of each of the merge's steps that change the folder, as
+// strace injects it (exactly at the Nth call, where a timed kill is luck): the
+// folder then holds the old diary or the merged one, or a decided merge that
+// the next run finishes; no conflict copy is ever gone.
+TEST_F(MergeTest, KilledAtEveryStep)
+{
+    const fs::path strace = "/usr/bin/strace";
+    if (!fs::exists(strace))
+        GTEST_SKIP() << "strace is not installed: the kills cannot be placed";
+    const std::vector<Saved> own = {a1, d1, d2}, merged = {a1, d1, l1, d2, l2, l3};
+    const std::vector<std::string> copyNames = {"TARNWLE-DESKTOP-7QK2M.DAT",
+                                                "TARNWLI-DESKTOP-7QK2M.DAT"};
+    int kills = 0;
+    for (const char* call :
+         {"mkdir", "openat", "fsync", "rename", "renameat2", "unlink", "rmdir"}) {
+        for (int when = 1;; ++when) {
+            SCOPED_TRACE(std::string(call) + " " + std::to_string(when));
+            fs::current_path(folder.parent_path());
+            fs::remove_all(folder);
+            Put(folder, Diary(own));
+            fs::current_path(folder);
+            WriteFileBytes(copyNames[0], Diary({a1, l1, l2, l3}).data);
+            WriteFileBytes(copyNames[1], Diary({a1, l1, l2, l3}).index);
+            RunningProgram traced(strace, {"-f", "-qq", "-o", "/dev/null", "-e",
+                                           "inject=" + std::string(call) +
+                                               ":signal=SIGKILL:when=" + std::to_string(when),
+                                           ToolPath().string(), "--dir", folder.string(), "merge"});
+            const ToolRun run = traced.Wait();
+            if (run.status == 0 && run.out.find("Merged:") != std::string::npos) {
+                EXPECT_EQ(Data(), Diary(merged).data);
+                break;  // this call's every place has been tried
+            }
+            ++kills;
+            const bool decided = fs::exists(kMergeReadyName);
+            if (!decided) {
+                EXPECT_TRUE(Data() == Diary(own).data || Data() == Diary(merged).data);
+                EXPECT_TRUE(Index() == Diary(own).index || Index() == Diary(merged).index);
+                EXPECT_EQ(Data() == Diary(own).data, Index() == Diary(own).index);
+            }
+            const ToolRun again = Tool({"merge"});
+            ASSERT_EQ(again.status, 0) << again.out << again.err;
+            EXPECT_EQ(Data(), Diary(merged).data);
+            EXPECT_EQ(Index(), Diary(merged).index);
+            EXPECT_EQ(Tool({"check"}).status, 0);
+            // Every copy is kept in one of the backup folders.
+            for (const std::string& name : copyNames) {
+                bool kept = false;
+                for (const std::string& entry : Names("."))
+                    kept = kept || fs::exists(fs::path(entry) / name);
+                EXPECT_TRUE(kept) << name;
+            }
+            ASSERT_LT(when, 200);
+        }
+    }
+    std::printf("[ kills    ] %d kills during merges survived\n", kills);
+}
+#endif
 
 }  // namespace

@@ -23,9 +23,10 @@ int RunCheck()
         std::printf("%s\n", ConflictCopyProblem(copy).c_str());
     const bool mergeStopped = MergeIsStopped();
     if (mergeStopped)
-        std::printf("%s: a merge was stopped before it was in place: run \"merge\" to finish "
-                    "it\n",
-                    kMergeReady);
+        std::printf(
+            "%s: a merge was stopped before it was in place: run \"merge\" to finish "
+            "it\n",
+            kMergeReady);
     for (const std::string& note : report.notes)
         std::printf("%s\n", note.c_str());
     std::printf("%s\n", report.Summary().c_str());

@@ -28,8 +28,7 @@ bool IsCopyOf(const std::string& upper, const std::string& fileName)
     const std::size_t dot = fileName.rfind('.');
     const std::string base = fileName.substr(0, dot);
     const std::string extension = fileName.substr(dot);
-    return upper != fileName && EndsWith(upper, extension) &&
-           upper.find(base) != std::string::npos;
+    return upper != fileName && EndsWith(upper, extension) && upper.find(base) != std::string::npos;
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "tool/merge/diary_merge.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 
 #include "store/diary_format.h"
 #include "store/diary_lock.h"
+#include "store/system_seams.h"
 #include "tool/backup/backup_layout.h"
 #include "tool/backup/backup_take.h"
 #include "tool/inspect/conflict_copies.h"
@@ -56,6 +59,11 @@ fs::path NewerSettings(const std::vector<std::string>& settingsCopies, std::stri
 // (verify and restore know it), else a plain folder of that name.
 std::string MakeBackupFolder(std::time_t now, bool diaryHere, std::string& made)
 {
+    // A backup is named by its second: a merge run again within it waits for the next.
+    for (int waited = 0; waited < 3 && fs::exists(BackupName(now)); ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        now = std::max(now + 1, CurrentTime());
+    }
     if (!diaryHere) {
         made = BackupName(now);
         std::error_code error;
@@ -142,8 +150,8 @@ MergeOutcome MergeDiary(const MergeRequest& request)
         const fs::path other = request.otherFolder;
         if (!IsFile(other / kDataFile))
             return Failed(lines, (other / kDataFile).string() + ": no diary there to merge");
-        if (std::string failure = read(other / kDataFile, other / kIndexFile,
-                                       (other / kDataFile).string());
+        if (std::string failure =
+                read(other / kDataFile, other / kIndexFile, (other / kDataFile).string());
             !failure.empty())
             return Failed(lines, failure);
     }
@@ -176,8 +184,9 @@ MergeOutcome MergeDiary(const MergeRequest& request)
     for (const std::string& name : copiesToMove) {
         const CopiedFile kind = ConflictCopyOf(name);
         if (kind == CopiedFile::Index)
-            lines.push_back(name + ": an index, nothing to take (entries are read from the "
-                                   "data files by their own headers)");
+            lines.push_back(name +
+                            ": an index, nothing to take (entries are read from the "
+                            "data files by their own headers)");
     }
     if (!settingsCopies.empty())
         lines.push_back(std::string(kSettingsFileName) + " was changed on both machines: kept " +
@@ -191,11 +200,10 @@ MergeOutcome MergeDiary(const MergeRequest& request)
     // The diary's old data file is replaced under its lock, which goes with it.
     if (std::string failure = FinishStoppedMerge(lines); !failure.empty())
         return Failed(lines, failure);
-    lines.push_back("Merged: " + CountOf(static_cast<std::int64_t>(plan.order.size()), "entry",
-                                         "entries") +
-                    (copiesToMove.empty() ? std::string()
-                                          : "; the conflict copies are in " +
-                                                staging.backupFolder));
+    lines.push_back(
+        "Merged: " + CountOf(static_cast<std::int64_t>(plan.order.size()), "entry", "entries") +
+        (copiesToMove.empty() ? std::string()
+                              : "; the conflict copies are in " + staging.backupFolder));
     MergeOutcome outcome;
     outcome.status = 0;
     outcome.lines = std::move(lines);

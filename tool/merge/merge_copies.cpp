@@ -23,8 +23,8 @@ std::vector<std::int32_t> IndexedStarts(const fs::path& indexFile, std::int64_t 
     FileHandle index(OpenDiskFile(indexFile.string().c_str(), "rb"));
     if (!index)
         return starts;
-    IndexRecords records(index.get(), DiskFileSize(index.get()) / kIndexRecordLength *
-                                          kIndexRecordLength);
+    IndexRecords records(index.get(),
+                         DiskFileSize(index.get()) / kIndexRecordLength * kIndexRecordLength);
     for (IndexRecord record; records.Next(record);) {
         if (record.offset >= 0 && record.offset + std::int64_t{kHeaderLength} <= dataSize)
             starts.push_back(record.offset);
@@ -118,7 +118,8 @@ std::string ReadDiaryCopy(const fs::path& dataFile, const fs::path& indexFile, D
     if (size < 0 || size > INT32_MAX)
         return name + ": cannot read it (" + (size < 0 ? "no size" : "larger than 2 GiB") + ")";
     copy.bytes.resize(static_cast<std::size_t>(size));
-    if (size > 0 && std::fread(&copy.bytes[0], 1, copy.bytes.size(), data.get()) != copy.bytes.size())
+    if (size > 0 &&
+        std::fread(&copy.bytes[0], 1, copy.bytes.size(), data.get()) != copy.bytes.size())
         return name + ": cannot read it (" + std::strerror(errno) + ")";
     if (std::fseek(data.get(), 0, SEEK_SET) != 0)
         return name + ": cannot read it";
@@ -139,7 +140,8 @@ MergePlan PlanMerge(const std::vector<DiaryCopy>& copies)
     for (std::uint32_t c = 0; c < copies.size(); ++c) {
         for (std::uint32_t e = 0; e < copies[c].entries.size(); ++e) {
             const EntryRef ref{c, e};
-            const std::uint64_t hash = IdentityHash(copies[c], copies[c].entries[e], HeaderOf(copies, ref));
+            const std::uint64_t hash =
+                IdentityHash(copies[c], copies[c].entries[e], HeaderOf(copies, ref));
             bool doubled = false;
             for (auto [at, end] = seen.equal_range(hash); at != end && !doubled; ++at)
                 doubled = SameEntry(copies, at->second, ref);

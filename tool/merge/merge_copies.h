@@ -11,8 +11,8 @@
 #include "tool/inspect/diary_scan.h"
 
 struct DiaryCopy {
-    std::string label;  // the name the user knows it by
-    std::string bytes;  // the whole data file
+    std::string label;                // the name the user knows it by
+    std::string bytes;                // the whole data file
     std::vector<FoundEntry> entries;  // in file order
 };
 
@@ -27,9 +27,9 @@ struct EntryRef {
 };
 
 struct MergePlan {
-    std::vector<EntryRef> order;         // the merged diary, entry by entry
-    std::vector<std::int64_t> taken;     // per copy: entries that were in no earlier copy
-    std::vector<std::int64_t> doubled;   // per copy: entries left out as an earlier one's
+    std::vector<EntryRef> order;        // the merged diary, entry by entry
+    std::vector<std::int64_t> taken;    // per copy: entries that were in no earlier copy
+    std::vector<std::int64_t> doubled;  // per copy: entries left out as an earlier one's
 };
 
 // An entry is the same entry when its saved moment, mood and text are the

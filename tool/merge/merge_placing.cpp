@@ -38,7 +38,8 @@ public:
     }
     bool Flush()
     {
-        if (!pending.empty() && std::fwrite(pending.data(), 1, pending.size(), file) != pending.size())
+        if (!pending.empty() &&
+            std::fwrite(pending.data(), 1, pending.size(), file) != pending.size())
             failed = true;
         pending.clear();
         return !failed;
@@ -180,8 +181,13 @@ std::string FinishStoppedMerge(std::vector<std::string>& lines)
 {
     const fs::path ready = kMergeReady;
     const std::vector<std::string> plan = ReadPlan(ready / kPlanFile);
-    if (plan.empty())
+    if (plan.empty()) {
+        // The plan goes last, just before the folder: a kill between left only the folder.
+        std::error_code error;
+        if (fs::is_empty(ready, error) && fs::remove(ready, error))
+            return {};
         return (ready / kPlanFile).string() + ": missing or empty: the merge cannot be finished";
+    }
     // The new data file locked before it takes the old one's place: a program
     // starting meanwhile waits instead of reading it beside the old index.
     std::optional<DiaryReplacement> newData;

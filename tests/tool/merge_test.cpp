@@ -56,7 +56,7 @@ std::vector<std::string> Names(const fs::path& folder)
 {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+        names.push_back(entry.path().filename().u8string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -254,11 +254,12 @@ TEST_F(MergeTest, ConflictNamesOfEachService)
         Put(folder, Diary({a1, d1}));
         fs::current_path(folder);
         WriteFileBytes(kSettingsFileName, "old settings");
-        WriteFileBytes(names.data[0], Diary({a1, l1}).data);
-        WriteFileBytes(names.data[1], Diary({a1, l1, l2}).data);
-        WriteFileBytes(names.index[0], Diary({a1, l1}).index);
-        WriteFileBytes(names.settings[0], "newer settings");
-        fs::last_write_time(names.settings[0],
+        // Named as the service names them, in UTF-8 (wide names on Windows).
+        WriteFileBytes(fs::u8path(names.data[0]), Diary({a1, l1}).data);
+        WriteFileBytes(fs::u8path(names.data[1]), Diary({a1, l1, l2}).data);
+        WriteFileBytes(fs::u8path(names.index[0]), Diary({a1, l1}).index);
+        WriteFileBytes(fs::u8path(names.settings[0]), "newer settings");
+        fs::last_write_time(fs::u8path(names.settings[0]),
                             fs::last_write_time(kSettingsFileName) + std::chrono::seconds(5));
 
         const ToolRun check = Tool({"check"});

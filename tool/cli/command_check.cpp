@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "tool/inspect/conflict_copies.h"
@@ -18,9 +19,9 @@ int RunCheck()
         return FailWith(report.error);
     for (const std::string& problem : report.problems)
         std::printf("%s\n", problem.c_str());
-    const std::vector<std::string> copies = ConflictCopies();
-    for (const std::string& copy : copies)
-        std::printf("%s\n", ConflictCopyProblem(copy).c_str());
+    const std::vector<std::filesystem::path> copies = ConflictCopies();
+    for (const std::filesystem::path& copy : copies)
+        std::printf("%s\n", ConflictCopyProblem(copy.string()).c_str());
     const bool mergeStopped = MergeIsStopped();
     if (mergeStopped)
         std::printf(

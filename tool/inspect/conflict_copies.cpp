@@ -63,9 +63,9 @@ const char* CopiedFileName(CopiedFile kind)
     return "";
 }
 
-std::vector<std::string> ConflictCopies(const std::string& folder)
+std::vector<std::filesystem::path> ConflictCopies(const std::filesystem::path& folder)
 {
-    std::vector<std::string> copies;
+    std::vector<std::filesystem::path> copies;
     std::error_code error;
     for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
@@ -73,7 +73,7 @@ std::vector<std::string> ConflictCopies(const std::string& folder)
         std::error_code typeError;
         if (ConflictCopyOf(name) != CopiedFile::None && entry->is_regular_file(typeError) &&
             !entry->is_symlink(typeError))
-            copies.push_back(name);
+            copies.push_back(entry->path().filename());
     }
     std::sort(copies.begin(), copies.end());
     return copies;

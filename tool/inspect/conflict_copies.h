@@ -11,6 +11,7 @@
 // (.tmp) end otherwise and are no copies.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,10 @@ CopiedFile ConflictCopyOf(const std::string& name);
 // The diary file a copy of that kind stands for: "TARNWLE.DAT" and so on.
 const char* CopiedFileName(CopiedFile kind);
 
-// The names of the plain files in `folder` that are conflict copies, sorted.
-std::vector<std::string> ConflictCopies(const std::string& folder = ".");
+// The plain files in `folder` that are conflict copies, sorted. Kept as paths:
+// on Windows a name in letters beyond the code page survives no round trip
+// through a narrow string.
+std::vector<std::filesystem::path> ConflictCopies(const std::filesystem::path& folder = ".");
 
 // "NAME: a second copy of TARNWLE.DAT beside it (a synced folder's conflict
 // copy?): the entries only it holds are not in the diary; run \"merge\"".

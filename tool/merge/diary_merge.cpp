@@ -37,19 +37,19 @@ MergeOutcome Failed(std::vector<std::string> lines, const std::string& why)
 }
 
 // The newest of TARNWL.CFG and its conflict copies, when a copy is newer.
-fs::path NewerSettings(const std::vector<std::string>& settingsCopies, std::string& keptFrom)
+fs::path NewerSettings(const std::vector<fs::path>& settingsCopies, std::string& keptFrom)
 {
     std::error_code error;
     fs::file_time_type newest = fs::last_write_time(kSettingsFileName, error);
     if (error)
         newest = fs::file_time_type::min();
     fs::path chosen;
-    for (const std::string& name : settingsCopies) {
+    for (const fs::path& name : settingsCopies) {
         const fs::file_time_type when = fs::last_write_time(name, error);
         if (!error && when > newest) {
             newest = when;
             chosen = name;
-            keptFrom = name;
+            keptFrom = name.string();
         }
     }
     return chosen;
@@ -95,11 +95,11 @@ std::string FinishMergeIfStopped(std::vector<std::string>& lines)
 {
     if (!MergeIsStopped())
         return {};
-    DiaryReplacement replacing(kDataFile);
-    if (replacing.InUse())
+    std::optional<DiaryReplacement> replacing;
+    if (replacing.emplace(kDataFile).InUse())
         return kDiaryInUse;
     lines.push_back("Finishing a merge that was stopped before it was in place");
-    return FinishStoppedMerge(lines);
+    return FinishStoppedMerge(replacing, lines);
 }
 
 MergeOutcome MergeDiary(const MergeRequest& request)
@@ -117,8 +117,8 @@ MergeOutcome MergeDiary(const MergeRequest& request)
 
     const bool diaryHere = IsFile(kDataFile);
     std::vector<DiaryCopy> copies;
-    std::vector<std::string> copiesToMove;
-    std::vector<std::string> settingsCopies;
+    std::vector<fs::path> copiesToMove;
+    std::vector<fs::path> settingsCopies;
     auto read = [&](const fs::path& data, const fs::path& index, const std::string& label) {
         DiaryCopy& copy = copies.emplace_back();
         copy.label = label;
@@ -129,14 +129,14 @@ MergeOutcome MergeDiary(const MergeRequest& request)
             return Failed(lines, failure);
     }
     if (request.otherFolder.empty()) {
-        for (const std::string& name : ConflictCopies()) {
-            const CopiedFile kind = ConflictCopyOf(name);
+        for (const fs::path& name : ConflictCopies()) {
+            const CopiedFile kind = ConflictCopyOf(name.string());
             copiesToMove.push_back(name);
             if (kind == CopiedFile::Settings)
                 settingsCopies.push_back(name);
             if (kind != CopiedFile::Data)
                 continue;
-            if (std::string failure = read(name, {}, name); !failure.empty())
+            if (std::string failure = read(name, {}, name.string()); !failure.empty())
                 return Failed(lines, failure);
         }
         if (copiesToMove.empty()) {
@@ -181,10 +181,9 @@ MergeOutcome MergeDiary(const MergeRequest& request)
     lines.push_back("Backed up the diary as it was to " + staging.backupFolder);
     for (std::size_t c = 0; c < copies.size(); ++c)
         lines.push_back(copies[c].label + ": " + Tally(plan, c));
-    for (const std::string& name : copiesToMove) {
-        const CopiedFile kind = ConflictCopyOf(name);
-        if (kind == CopiedFile::Index)
-            lines.push_back(name +
+    for (const fs::path& name : copiesToMove) {
+        if (ConflictCopyOf(name.string()) == CopiedFile::Index)
+            lines.push_back(name.string() +
                             ": an index, nothing to take (entries are read from the "
                             "data files by their own headers)");
     }
@@ -198,7 +197,7 @@ MergeOutcome MergeDiary(const MergeRequest& request)
         return Failed(lines, failure);
     copies.clear();
     // The diary's old data file is replaced under its lock, which goes with it.
-    if (std::string failure = FinishStoppedMerge(lines); !failure.empty())
+    if (std::string failure = FinishStoppedMerge(replacing, lines); !failure.empty())
         return Failed(lines, failure);
     lines.push_back(
         "Merged: " + CountOf(static_cast<std::int64_t>(plan.order.size()), "entry", "entries") +

@@ -14,13 +14,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A conflict copy's name holds the device's, in any letters: on Windows it is
+// opened by its wide name, which the system's code page may not spell.
+std::FILE* OpenToRead(const fs::path& path)
+{
+#ifdef _WIN32
+    return _wfopen(path.wstring().c_str(), L"rb");
+#else
+    return OpenDiskFile(path.string().c_str(), "rb");
+#endif
+}
+
 // Where the index says entries start: hints for the scan, nothing more.
 std::vector<std::int32_t> IndexedStarts(const fs::path& indexFile, std::int64_t dataSize)
 {
     std::vector<std::int32_t> starts;
     if (indexFile.empty())
         return starts;
-    FileHandle index(OpenDiskFile(indexFile.string().c_str(), "rb"));
+    FileHandle index(OpenToRead(indexFile));
     if (!index)
         return starts;
     IndexRecords records(index.get(),
@@ -109,7 +120,7 @@ EntryHeader HeaderOf(const std::vector<DiaryCopy>& copies, EntryRef ref)
 std::string ReadDiaryCopy(const fs::path& dataFile, const fs::path& indexFile, DiaryCopy& copy)
 {
     const std::string name = dataFile.string();
-    FileHandle data(OpenDiskFile(name.c_str(), "rb"));
+    FileHandle data(OpenToRead(dataFile));
     if (!data)
         return CannotOpen(name.c_str());
     std::setvbuf(data.get(), nullptr, _IONBF, 0);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 #include "store/diary_lock.h"
@@ -106,8 +107,8 @@ std::string CopyWhole(const fs::path& from, const fs::path& to)
 std::string WritePlan(const MergeStaging& staging, const fs::path& folder)
 {
     std::string text = staging.backupFolder + "\n";
-    for (const std::string& name : staging.copiesToMove)
-        text += name + "\n";
+    for (const fs::path& name : staging.copiesToMove)
+        text += name.u8string() + "\n";
     const fs::path path = folder / kPlanFile;
     FileHandle out(OpenDiskFile(path.string().c_str(), "wb"));
     if (!out || std::fwrite(text.data(), 1, text.size(), out.get()) != text.size() ||
@@ -151,6 +152,26 @@ std::string RandomHex()
     return hex;
 }
 
+constexpr const char* kAsideSuffix = ".old";
+
+// Puts `staged` in the place of `name`. Windows (and Wine) replace no file
+// that is open, even one opened sharing deletion, as the diary files are;
+// such a file can still be renamed, so the old one is first moved aside into
+// the merge's folder. A kill between leaves no file under the name, which the
+// next run fills from the staged one.
+bool PlaceOver(const fs::path& staged, const char* name, const fs::path& ready)
+{
+    if (ReplaceDiskFile(staged.string().c_str(), name))
+        return true;
+#ifdef _WIN32
+    const std::string aside = (ready / (std::string(name) + kAsideSuffix)).string();
+    return ReplaceDiskFile(name, aside.c_str()) && ReplaceDiskFile(staged.string().c_str(), name);
+#else
+    static_cast<void>(ready);
+    return false;
+#endif
+}
+
 }  // namespace
 
 std::string StageMerge(const std::vector<DiaryCopy>& copies, const MergePlan& plan,
@@ -177,7 +198,8 @@ std::string StageMerge(const std::vector<DiaryCopy>& copies, const MergePlan& pl
 
 bool MergeIsStopped() { return IsPlainFolder(kMergeReady); }
 
-std::string FinishStoppedMerge(std::vector<std::string>& lines)
+std::string FinishStoppedMerge(std::optional<DiaryReplacement>& oldData,
+                               std::vector<std::string>& lines)
 {
     const fs::path ready = kMergeReady;
     const std::vector<std::string> plan = ReadPlan(ready / kPlanFile);
@@ -193,14 +215,15 @@ std::string FinishStoppedMerge(std::vector<std::string>& lines)
     std::optional<DiaryReplacement> newData;
     if (Exists(ready / kDataFile) && newData.emplace((ready / kDataFile).string().c_str()).InUse())
         return kDiaryInUse;
+    oldData.reset();
     for (const char* name : {kDataFile, kIndexFile, kSettingsFileName}) {
         const fs::path staged = ready / name;
-        if (Exists(staged) && !ReplaceDiskFile(staged.string().c_str(), name))
+        if (Exists(staged) && !PlaceOver(staged, name, ready))
             return Failure(name, "put the merged one in its place", errno);
     }
     const fs::path backup = plan[0];
     for (std::size_t i = 1; i < plan.size(); ++i) {
-        const fs::path copy = plan[i];
+        const fs::path copy = fs::u8path(plan[i]);
         if (!Exists(copy))
             continue;  // moved before a kill
         if (std::string failure = PlaceUnderNewName(copy, backup / copy); !failure.empty())
@@ -208,6 +231,8 @@ std::string FinishStoppedMerge(std::vector<std::string>& lines)
     }
     newData.reset();
     std::error_code error;
+    for (const char* name : {kDataFile, kIndexFile, kSettingsFileName})
+        fs::remove(ready / (std::string(name) + kAsideSuffix), error);
     fs::remove(ready / kPlanFile, error);
     if (!fs::remove(ready, error))
         return Failure(ready, "remove it", error.value());

@@ -9,16 +9,18 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "store/diary_lock.h"
 #include "tool/merge/merge_copies.h"
 
 constexpr const char* kMergeReady = "Tarnwell-merge-ready";
 
 struct MergeStaging {
     std::string backupFolder;  // where the old files are, and the copies go
-    std::vector<std::string> copiesToMove;
+    std::vector<std::filesystem::path> copiesToMove;
     std::filesystem::path settingsToKeep;  // a newer TARNWL.CFG to put in place; empty: none
 };
 
@@ -32,8 +34,11 @@ std::string StageMerge(const std::vector<DiaryCopy>& copies, const MergePlan& pl
 bool MergeIsStopped();
 
 // Puts a decided merge in place, each step only if a kill has not done it
-// yet; adds what it did to `lines`. Answers an empty text or why not.
-std::string FinishStoppedMerge(std::vector<std::string>& lines);
+// yet; adds what it did to `lines`. `oldData`, the lock on the old data file,
+// is given up once the new one is locked (Windows renames no file over an
+// open one). Answers an empty text or why not.
+std::string FinishStoppedMerge(std::optional<DiaryReplacement>& oldData,
+                               std::vector<std::string>& lines);
 
 // Removes staging folders of merges killed before they were decided.
 void RemoveUndecidedMerges();

@@ -14,7 +14,7 @@ graph: store settings toolkit res
 toolkit:
 res:
 dialogs: store settings toolkit res
-app: store settings graph dialogs toolkit res
+app: store settings graph dialogs toolkit res tool/merge tool/inspect
 pictures: store
 tool/text: store
 tool/secrets:

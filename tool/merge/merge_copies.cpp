@@ -52,26 +52,32 @@ const char* TextOf(const DiaryCopy& copy, const FoundEntry& entry)
 
 bool IsScrambled(const EntryHeader& header) { return header.scrambled == 1; }
 
-// FNV-1a over the moment, the mood and the text as stored scrambled (a plain
-// text is scrambled on the way), so a text hashes alike in either form.
+std::uint64_t Mix(std::uint64_t hash, std::uint64_t word)
+{
+    hash ^= word * 0x9E3779B97F4A7C15ULL;
+    return (hash << 27 | hash >> 37) * 0xC2B2AE3D27D4EB4FULL;
+}
+
+// The moment, the mood and the text as stored scrambled (a plain text is
+// scrambled on the way, so a text hashes alike in either form), eight bytes at a time.
 std::uint64_t IdentityHash(const DiaryCopy& copy, const FoundEntry& entry,
                            const EntryHeader& header)
 {
-    std::uint64_t hash = 1469598103934665603ULL;
-    auto add = [&hash](unsigned char byte) {
-        hash ^= byte;
-        hash *= 1099511628211ULL;
-    };
-    const std::int64_t moment = SavedMoment(header);
-    for (int i = 0; i < 8; ++i)
-        add(static_cast<unsigned char>(static_cast<std::uint64_t>(moment) >> (8 * i)));
-    for (int i = 0; i < 4; ++i)
-        add(static_cast<unsigned char>(static_cast<std::uint32_t>(header.mood) >> (8 * i)));
-    const unsigned char flip = IsScrambled(header) ? 0 : scrambleKey;
+    std::uint64_t hash = Mix(static_cast<std::uint64_t>(SavedMoment(header)),
+                             static_cast<std::uint32_t>(header.mood));
+    const std::uint64_t flip = IsScrambled(header) ? 0 : 0x0101010101010101ULL * scrambleKey;
     const char* text = TextOf(copy, entry);
-    for (std::int32_t i = 0; i < entry.textLength; ++i)
-        add(static_cast<unsigned char>(text[i]) ^ flip);
-    return hash;
+    const std::size_t length = static_cast<std::size_t>(entry.textLength);
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        hash = Mix(hash, word ^ flip);
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, text + i, length - i);
+    const std::uint64_t tailFlip = length - i == 0 ? 0 : flip >> (8 * (8 - (length - i)));
+    return Mix(Mix(hash, tail ^ tailFlip), length);
 }
 
 bool SameEntry(const std::vector<DiaryCopy>& copies, EntryRef a, EntryRef b)

@@ -32,14 +32,16 @@ LRESULT CALLBACK NameTheButtons(int code, WPARAM wParam, LPARAM lParam)
 
 bool AskToMerge(const std::vector<std::filesystem::path>& copies)
 {
-    std::string text = "The diary's folder holds copies of its files that a sync service left "
-                       "when two computers changed the diary apart:\n\n";
+    std::string text =
+        "The diary's folder holds copies of its files that a sync service left "
+        "when two computers changed the diary apart:\n\n";
     for (std::size_t i = 0; i < copies.size() && i < kNamesShown; ++i)
         text += "    " + copies[i].string() + "\n";
     if (copies.size() > kNamesShown)
         text += "    and " + std::to_string(copies.size() - kNamesShown) + " more\n";
-    text += "\nThe entries only they hold are not in the diary. Merge them into it now? Each "
-            "entry is kept once; the old files go into a backup folder beside the diary.";
+    text +=
+        "\nThe entries only they hold are not in the diary. Merge them into it now? Each "
+        "entry is kept once; the old files go into a backup folder beside the diary.";
     buttonHook = SetWindowsHookExA(WH_CBT, NameTheButtons, nullptr, GetCurrentThreadId());
     const int answer =
         MessageBoxA(nullptr, text.c_str(), kCaption, MB_YESNO | MB_ICONQUESTION | MB_TOPMOST);

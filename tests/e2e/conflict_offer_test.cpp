@@ -51,6 +51,7 @@ TEST(ConflictOffer, MergeAtStartTakesTheOtherComputersEntry)
         const HWND offer = WaitForTheOffer(program);
         ASSERT_NE(offer, nullptr);
         e2e::PostCommand(offer, IDYES);
+        ASSERT_TRUE(e2e::WaitFor([&] { return !IsWindow(offer); }));
         const e2e::MessageBoxSeen done = program.WaitForMessageBox(20000);
         EXPECT_NE(done.text.find("Merged: 2 entries"), std::string::npos) << done.text;
         e2e::PostCommand(done.hwnd, IDOK);
@@ -62,7 +63,7 @@ TEST(ConflictOffer, MergeAtStartTakesTheOtherComputersEntry)
     const ToolRun check = RunTool({"--dir", folder.path(), "check"});
     EXPECT_EQ(check.status, 0) << check.out;
     EXPECT_NE(check.out.find("2 entries, no problems"), std::string::npos) << check.out;
-    const ToolRun find = RunTool({"--dir", folder.path(), "find", "typed"});
+    const ToolRun find = RunTool({"--dir", folder.path(), "find", "typed", "--plain"});
     EXPECT_NE(find.out.find("typed on the desktop"), std::string::npos) << find.out;
     EXPECT_NE(find.out.find("typed on the laptop"), std::string::npos) << find.out;
 }
@@ -100,6 +101,7 @@ TEST(ConflictOffer, AMergeThatCannotRunSaysWhy)
         const HWND offer = WaitForTheOffer(second);
         ASSERT_NE(offer, nullptr);
         e2e::PostCommand(offer, IDYES);
+        ASSERT_TRUE(e2e::WaitFor([&] { return !IsWindow(offer); }));
         const e2e::MessageBoxSeen refused = second.WaitForMessageBox(20000);
         EXPECT_NE(refused.text.find("The copies could not be merged: Tarnwell has this diary "
                                     "open: close it first"),

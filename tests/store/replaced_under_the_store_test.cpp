@@ -1,7 +1,7 @@
-// A sync service brings a newer diary by moving the old file away (or
-// deleting it) and renaming its new one into the name. While the store holds
-// the diary open that must succeed on Windows too: the store opens its files
-// sharing deletion, which the C runtime's fopen does not.
+// A sync service brings a newer diary by moving the old file away and
+// renaming its new one into the name. While the store holds the diary open
+// that must succeed on Windows too: the store opens its files sharing
+// deletion, which the C runtime's fopen does not.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -31,15 +31,6 @@ bool Move(const char* from, const char* to)
 #endif
 }
 
-bool Remove(const char* name)
-{
-#ifdef _WIN32
-    return DeleteFileA(name) != 0;
-#else
-    return std::remove(name) == 0;
-#endif
-}
-
 class ReplacedUnderTheStore : public DiaryTest {};
 
 TEST_F(ReplacedUnderTheStore, TheOpenFilesCanBeMovedAwayAndNewOnesPutInTheirNames)
@@ -47,9 +38,10 @@ TEST_F(ReplacedUnderTheStore, TheOpenFilesCanBeMovedAwayAndNewOnesPutInTheirName
     ASSERT_EQ(AddEntry("saved before the service came", 1), 0);
     const std::string data = ReadFileBytes(kDataFile);
     const std::string index = ReadFileBytes(kIndexFile);
-    // The data file moved aside, the index deleted, both held open by the store.
+    // Both moved aside while the store holds them open. (Deleted instead, an open
+    // file keeps its name on Windows until it is closed, so nothing could take it.)
     ASSERT_TRUE(Move(kDataFile, "TARNWLE.old")) << "the open data file could not be moved";
-    ASSERT_TRUE(Remove(kIndexFile)) << "the open index could not be deleted";
+    ASSERT_TRUE(Move(kIndexFile, "TARNWLI.old")) << "the open index could not be moved";
     WriteFileBytes("new-data.tmp", data + "new");
     WriteFileBytes("new-index.tmp", index);
     EXPECT_TRUE(Move("new-data.tmp", kDataFile));
@@ -59,6 +51,7 @@ TEST_F(ReplacedUnderTheStore, TheOpenFilesCanBeMovedAwayAndNewOnesPutInTheirName
     EXPECT_EQ(theDiary.First(), 0);
     theDiary.CloseFiles();
     std::filesystem::remove("TARNWLE.old");
+    std::filesystem::remove("TARNWLI.old");
 }
 
 }  // namespace

@@ -65,14 +65,14 @@ void OfferToMergeConflictCopies()
     theDiary.CloseFiles();
     MergeRequest request;
     request.now = CurrentTime();
-    const MergeOutcome outcome = MergeDiary(request);
+    const EngineReport report = MergeDiary(request);
     theDiary.Reopen();
-    const std::string last = outcome.lines.empty() ? std::string() : outcome.lines.back();
-    if (outcome.status == 0) {
+    if (report.problem.empty()) {
+        const std::string last = report.lines.empty() ? std::string() : report.lines.back();
         MessageBoxA(nullptr, last.c_str(), kCaption, MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
         return;
     }
-    const std::string text = "The copies could not be merged: " + last +
+    const std::string text = "The copies could not be merged: " + report.problem +
                              ".\n\nNothing was changed. Close every other Tarnwell using this "
                              "diary and start Tarnwell again, or run \"TWTOOL merge\" in the "
                              "diary's folder.";

@@ -5,6 +5,7 @@
 #include "res/resource.h"
 #include "settings/settings_file.h"
 #include "store/diary_store.h"
+#include "toolkit/accessible_names.h"
 
 HICON appIcon;
 
@@ -15,6 +16,7 @@ CMainApp::~CMainApp() = default;
 
 BOOL CMainApp::InitInstance()
 {
+    toolkit::StartAccessibility();
     // Before the settings: a merge may bring the newer TARNWL.CFG.
     OfferToMergeConflictCopies();
     theDiary.LoadSettings();

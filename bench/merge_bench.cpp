@@ -108,9 +108,9 @@ void Merge()
     static std::time_t now = 1000000000;
     MergeRequest request;
     request.now = ++now;
-    const MergeOutcome outcome = MergeDiary(request);
-    if (outcome.status != 0)
-        std::fprintf(stderr, "the merge failed: %s\n", outcome.lines.back().c_str());
+    const EngineReport report = MergeDiary(request);
+    if (!report.problem.empty())
+        std::fprintf(stderr, "the merge failed: %s\n", report.problem.c_str());
 }
 
 template <class Work>

@@ -1,7 +1,6 @@
 // `check`: the report, one problem a line, then the notes and the summary.
 #include <cstdio>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -12,7 +11,7 @@
 
 void SetUpCheck(CLI::App&, CommandLine&) {}
 
-int RunCheck()
+ExitStatus RunCheck()
 {
     const CheckReport report = CheckDiary();
     if (!report.error.empty())
@@ -31,5 +30,6 @@ int RunCheck()
     for (const std::string& note : report.notes)
         std::printf("%s\n", note.c_str());
     std::printf("%s\n", report.Summary().c_str());
-    return copies.empty() && !mergeStopped ? report.ExitStatus() : std::max(report.ExitStatus(), 1);
+    return copies.empty() && !mergeStopped ? report.Status()
+                                           : Graver(report.Status(), ExitStatus::Problems);
 }

@@ -1,10 +1,10 @@
 // `merge [DIR]`: the conflict copies beside the diary, or another diary folder,
 // brought into the diary.
-#include <cstdio>
 #include <string>
 
 #include "store/system_seams.h"
 #include "tool/merge/diary_merge.h"
+#include "tool/cli/engine_printer.h"
 #include "tool/cli/tool_command.h"
 
 namespace {
@@ -19,15 +19,11 @@ void SetUpMerge(CLI::App& command, CommandLine& line)
     line.namesFromStartingFolder.push_back(&request.otherFolder);
 }
 
-int RunMerge()
+ExitStatus RunMerge()
 {
     request.now = CurrentTime();
-    const MergeOutcome outcome = MergeDiary(request);
-    for (std::size_t i = 0; i < outcome.lines.size(); ++i) {
-        if (outcome.status != 0 && i + 1 == outcome.lines.size())
-            WriteError(stderr, "nothing merged: " + outcome.lines[i]);
-        else
-            std::printf("%s\n", outcome.lines[i].c_str());
-    }
-    return outcome.status;
+    EngineReport report = MergeDiary(request);
+    if (!report.problem.empty())
+        report.problem = "nothing merged: " + report.problem;
+    return Print(report);
 }

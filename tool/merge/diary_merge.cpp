@@ -28,12 +28,18 @@ bool IsFile(const fs::path& path)
     return fs::is_regular_file(fs::symlink_status(path, error));
 }
 
-MergeOutcome Failed(std::vector<std::string> lines, const std::string& why)
+EngineReport Failed(std::vector<std::string> lines, const std::string& why)
 {
-    MergeOutcome outcome;
-    outcome.lines = std::move(lines);
-    outcome.lines.push_back(why);
-    return outcome;
+    EngineReport report;
+    report.lines = std::move(lines);
+    return report.Stop(ExitStatus::CannotRun, why);
+}
+
+EngineReport Done(std::vector<std::string> lines)
+{
+    EngineReport report;
+    report.lines = std::move(lines);
+    return report;
 }
 
 // The newest of TARNWL.CFG and its conflict copies, when a copy is newer.
@@ -102,7 +108,7 @@ std::string FinishMergeIfStopped(std::vector<std::string>& lines)
     return FinishStoppedMerge(replacing, lines);
 }
 
-MergeOutcome MergeDiary(const MergeRequest& request)
+EngineReport MergeDiary(const MergeRequest& request)
 {
     std::vector<std::string> lines;
     if (std::string failure = DiaryFilesNotPlain(); !failure.empty())
@@ -141,10 +147,7 @@ MergeOutcome MergeDiary(const MergeRequest& request)
         }
         if (copiesToMove.empty()) {
             lines.push_back("No conflict copies beside the diary: nothing to merge");
-            MergeOutcome outcome;
-            outcome.status = 0;
-            outcome.lines = std::move(lines);
-            return outcome;
+            return Done(std::move(lines));
         }
     } else {
         const fs::path other = request.otherFolder;
@@ -165,10 +168,7 @@ MergeOutcome MergeDiary(const MergeRequest& request)
     if (takenFromOthers == 0 && !ownDoubles && copiesToMove.empty()) {
         lines.push_back("Every entry of " + copies.back().label +
                         " is in the diary already: nothing to merge");
-        MergeOutcome outcome;
-        outcome.status = 0;
-        outcome.lines = std::move(lines);
-        return outcome;
+        return Done(std::move(lines));
     }
 
     MergeStaging staging;
@@ -203,8 +203,5 @@ MergeOutcome MergeDiary(const MergeRequest& request)
         "Merged: " + CountOf(static_cast<std::int64_t>(plan.order.size()), "entry", "entries") +
         (copiesToMove.empty() ? std::string()
                               : "; the conflict copies are in " + staging.backupFolder));
-    MergeOutcome outcome;
-    outcome.status = 0;
-    outcome.lines = std::move(lines);
-    return outcome;
+    return Done(std::move(lines));
 }

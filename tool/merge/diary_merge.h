@@ -7,17 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "tool/outcome/engine_report.h"
+
 struct MergeRequest {
     std::string otherFolder;  // empty: the conflict copies beside the diary
     std::time_t now = 0;      // names the backup folder of the old files
 };
 
-struct MergeOutcome {
-    int status = 2;  // 0: merged, or nothing to merge; 2: it cannot be done (nothing changed)
-    std::vector<std::string> lines;  // what was done, one line each; the error last when 2
-};
-
-MergeOutcome MergeDiary(const MergeRequest& request);
+// Sound: merged, or nothing to merge; cannot run: nothing was changed (the problem says why).
+EngineReport MergeDiary(const MergeRequest& request);
 
 // Finishes a merge that a kill stopped once it was decided (see
 // merge_placing.h); the diary must not be open. Answers an empty text, with

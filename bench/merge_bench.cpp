@@ -18,6 +18,7 @@
 #include "store/diary_store.h"
 #include "store/stream_buffer.h"
 #include "store/system_seams.h"
+#include "tests/support/raw_entries.h"
 #include "tool/merge/diary_merge.h"
 
 #ifndef _WIN32

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "store/diary_format.h"
+#include "tests/support/raw_entries.h"
 #include "tests/tool/tool_fixture.h"
 
 namespace fs = std::filesystem;

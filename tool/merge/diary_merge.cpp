@@ -83,7 +83,7 @@ std::string MakeBackupFolder(std::time_t now, bool diaryHere, std::string& made)
     request.now = now;
     SecretText noPassphrase;
     const BackupOutcome backup = TakeBackup(request, noPassphrase);
-    if (backup.status != 0)
+    if (backup.status != ExitStatus::Sound)
         return "cannot back up the diary before the merge: " + backup.message;
     made = fs::path(backup.made).filename().string();
     return {};

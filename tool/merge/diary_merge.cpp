@@ -11,7 +11,6 @@
 #include "store/diary_lock.h"
 #include "store/system_seams.h"
 #include "tool/backup/backup_layout.h"
-#include "tool/backup/backup_take.h"
 #include "tool/inspect/conflict_copies.h"
 #include "tool/inspect/diary_files.h"
 #include "tool/merge/merge_copies.h"
@@ -61,32 +60,15 @@ fs::path NewerSettings(const std::vector<fs::path>& settingsCopies, std::string&
     return chosen;
 }
 
-// The folder for the old files: a backup of the diary when there is one
-// (verify and restore know it), else a plain folder of that name.
-std::string MakeBackupFolder(std::time_t now, bool diaryHere, std::string& made)
+// The name of the backup folder the old files go into: a backup is named by
+// its second, so a merge run again within it waits for the next.
+std::string BackupFolderName(std::time_t now)
 {
-    // A backup is named by its second: a merge run again within it waits for the next.
     for (int waited = 0; waited < 3 && fs::exists(BackupName(now)); ++waited) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         now = std::max(now + 1, CurrentTime());
     }
-    if (!diaryHere) {
-        made = BackupName(now);
-        std::error_code error;
-        if (!fs::create_directory(made, error))
-            return made + ": cannot create it (" + error.message() + ")";
-        return {};
-    }
-    BackupRequest request;
-    request.destination = ".";
-    request.asItIs = true;
-    request.now = now;
-    SecretText noPassphrase;
-    const BackupOutcome backup = TakeBackup(request, noPassphrase);
-    if (backup.status != ExitStatus::Sound)
-        return "cannot back up the diary before the merge: " + backup.message;
-    made = fs::path(backup.made).filename().string();
-    return {};
+    return BackupName(now);
 }
 
 std::string Tally(const MergePlan& plan, std::size_t copy)
@@ -175,10 +157,8 @@ EngineReport MergeDiary(const MergeRequest& request)
     staging.copiesToMove = copiesToMove;
     std::string keptFrom;
     staging.settingsToKeep = NewerSettings(settingsCopies, keptFrom);
-    if (std::string failure = MakeBackupFolder(request.now, diaryHere, staging.backupFolder);
-        !failure.empty())
-        return Failed(lines, failure);
-    lines.push_back("Backed up the diary as it was to " + staging.backupFolder);
+    staging.backupFolder = BackupFolderName(request.now);
+    staging.keepOldSettings = staging.settingsToKeep.empty() && IsFile(kSettingsFileName);
     for (std::size_t c = 0; c < copies.size(); ++c)
         lines.push_back(copies[c].label + ": " + Tally(plan, c));
     for (const fs::path& name : copiesToMove) {

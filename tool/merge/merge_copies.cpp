@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
 
 #include "store/system_seams.h"
 #include "tool/inspect/diary_files.h"
@@ -59,16 +58,24 @@ std::uint64_t Mix(std::uint64_t hash, std::uint64_t word)
 }
 
 // The moment, the mood and the text as stored scrambled (a plain text is
-// scrambled on the way, so a text hashes alike in either form), eight bytes at a time.
+// scrambled on the way, so a text hashes alike in either form). Four lanes of
+// eight bytes each, so that no lane waits on another's multiply.
 std::uint64_t IdentityHash(const DiaryCopy& copy, const FoundEntry& entry,
                            const EntryHeader& header)
 {
-    std::uint64_t hash = Mix(static_cast<std::uint64_t>(SavedMoment(header)),
-                             static_cast<std::uint32_t>(header.mood));
     const std::uint64_t flip = IsScrambled(header) ? 0 : 0x0101010101010101ULL * scrambleKey;
     const char* text = TextOf(copy, entry);
     const std::size_t length = static_cast<std::size_t>(entry.textLength);
+    std::uint64_t lane[4] = {static_cast<std::uint64_t>(SavedMoment(header)),
+                             static_cast<std::uint32_t>(header.mood), length, 0};
     std::size_t i = 0;
+    for (; i + 32 <= length; i += 32) {
+        std::uint64_t words[4];
+        std::memcpy(words, text + i, 32);
+        for (int k = 0; k < 4; ++k)
+            lane[k] = Mix(lane[k], words[k] ^ flip);
+    }
+    std::uint64_t hash = Mix(Mix(Mix(lane[0], lane[1]), lane[2]), lane[3]);
     for (; i + 8 <= length; i += 8) {
         std::uint64_t word;
         std::memcpy(&word, text + i, 8);
@@ -77,8 +84,42 @@ std::uint64_t IdentityHash(const DiaryCopy& copy, const FoundEntry& entry,
     std::uint64_t tail = 0;
     std::memcpy(&tail, text + i, length - i);
     const std::uint64_t tailFlip = length - i == 0 ? 0 : flip >> (8 * (8 - (length - i)));
-    return Mix(Mix(hash, tail ^ tailFlip), length);
+    return Mix(hash, tail ^ tailFlip);
 }
+
+// The entries kept so far by their hash: open addressing, sized once for them all.
+class SeenEntries {
+public:
+    explicit SeenEntries(std::size_t most)
+    {
+        std::size_t size = 16;
+        while (size < most * 2)
+            size *= 2;
+        slots.assign(size, Slot{0, {kEmpty, 0}});
+    }
+    // Whether an entry the same as `ref` is there; adds `ref` when not.
+    template <class Same>
+    bool FindOrAdd(std::uint64_t hash, EntryRef ref, Same same)
+    {
+        for (std::size_t at = hash & (slots.size() - 1);; at = (at + 1) & (slots.size() - 1)) {
+            Slot& slot = slots[at];
+            if (slot.ref.copy == kEmpty) {
+                slot = {hash, ref};
+                return false;
+            }
+            if (slot.hash == hash && same(slot.ref))
+                return true;
+        }
+    }
+
+private:
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+    struct Slot {
+        std::uint64_t hash;
+        EntryRef ref;
+    };
+    std::vector<Slot> slots;
+};
 
 bool SameEntry(const std::vector<DiaryCopy>& copies, EntryRef a, EntryRef b)
 {
@@ -152,21 +193,21 @@ MergePlan PlanMerge(const std::vector<DiaryCopy>& copies)
     MergePlan plan;
     plan.taken.assign(copies.size(), 0);
     plan.doubled.assign(copies.size(), 0);
-    std::unordered_multimap<std::uint64_t, EntryRef> seen;
+    std::size_t all = 0;
+    for (const DiaryCopy& copy : copies)
+        all += copy.entries.size();
+    SeenEntries seen(all);
     std::vector<std::vector<EntryRef>> kept(copies.size());
     for (std::uint32_t c = 0; c < copies.size(); ++c) {
         for (std::uint32_t e = 0; e < copies[c].entries.size(); ++e) {
             const EntryRef ref{c, e};
             const std::uint64_t hash =
                 IdentityHash(copies[c], copies[c].entries[e], HeaderOf(copies, ref));
-            bool doubled = false;
-            for (auto [at, end] = seen.equal_range(hash); at != end && !doubled; ++at)
-                doubled = SameEntry(copies, at->second, ref);
-            if (doubled) {
+            if (seen.FindOrAdd(hash, ref,
+                               [&](EntryRef earlier) { return SameEntry(copies, earlier, ref); })) {
                 ++plan.doubled[c];
                 continue;
             }
-            seen.emplace(hash, ref);
             kept[c].push_back(ref);
             ++plan.taken[c];
         }

@@ -10,6 +10,9 @@
 
 #include "store/diary_lock.h"
 #include "store/system_seams.h"
+#include "tool/backup/backup_layout.h"
+#include "tool/backup/check_in_folder.h"
+#include "tool/backup/hashed_files.h"
 #include "tool/files/place_new_name.h"
 #include "tool/inspect/diary_files.h"
 #include "tool/secrets/system_random.h"
@@ -152,24 +155,52 @@ std::string RandomHex()
     return hex;
 }
 
-constexpr const char* kAsideSuffix = ".old";
+constexpr const char* kBackupPart = "backup";  // in the staging folder: the backup's start
 
-// Puts `staged` in the place of `name`. Windows (and Wine) replace no file
-// that is open, even one opened sharing deletion, as the diary files are;
-// such a file can still be renamed, so the old one is first moved aside into
-// the merge's folder. A kill between leaves no file under the name, which the
-// next run fills from the staged one.
-bool PlaceOver(const fs::path& staged, const char* name, const fs::path& ready)
+// The old file moved into the backup folder (unless a kill came after that),
+// then the merged one into its name.
+std::string PlaceOne(const fs::path& staged, const char* name, const fs::path& backup)
 {
-    if (ReplaceDiskFile(staged.string().c_str(), name))
-        return true;
-#ifdef _WIN32
-    const std::string aside = (ready / (std::string(name) + kAsideSuffix)).string();
-    return ReplaceDiskFile(name, aside.c_str()) && ReplaceDiskFile(staged.string().c_str(), name);
-#else
-    static_cast<void>(ready);
-    return false;
-#endif
+    if (Exists(name) && !Exists(backup / name)) {
+        if (std::string failure = PlaceUnderNewName(name, backup / name); !failure.empty())
+            return failure;
+    }
+    if (!ReplaceDiskFile(staged.string().c_str(), name))
+        return Failure(name, "put the merged one in its place", errno);
+    return {};
+}
+
+// The manifest of the old files, written last: verify and restore then know
+// the folder as a backup, its files and their check as `backup` writes them.
+std::string WriteManifest(const fs::path& backup)
+{
+    if (Exists(backup / kManifestFile) || !Exists(backup / kDataFile))
+        return {};
+    const CheckReport report = CheckDiaryIn(backup);
+    if (!report.error.empty())
+        return "the old files in " + backup.string() + " cannot be checked: " + report.error;
+    Manifest manifest;
+    manifest.entries = report.entries;
+    manifest.problems = static_cast<std::int64_t>(report.problems.size());
+    for (const std::string& name : BackupDiaryFiles()) {
+        if (!Exists(backup / name))
+            continue;
+        ManifestFile file;
+        if (std::string failure = HashFile(backup / name, file); !failure.empty())
+            return failure;
+        manifest.files.push_back(file);
+    }
+    const std::string text = ManifestText(manifest);
+    const fs::path path = backup / kManifestFile;
+    const fs::path temporary = path.string() + kTemporarySuffix;
+    FileHandle out(OpenDiskFile(temporary.string().c_str(), "wb"));
+    if (!out || std::fwrite(text.data(), 1, text.size(), out.get()) != text.size() ||
+        !FlushToDisk(out.get()))
+        return Failure(temporary, "write it", errno);
+    out.reset();
+    if (!ReplaceDiskFile(temporary.string().c_str(), path.string().c_str()))
+        return Failure(path, "write it", errno);
+    return {};
 }
 
 }  // namespace
@@ -185,6 +216,10 @@ std::string StageMerge(const std::vector<DiaryCopy>& copies, const MergePlan& pl
     std::string failure = WriteMergedFiles(copies, plan, folder);
     if (failure.empty() && !staging.settingsToKeep.empty())
         failure = CopyWhole(staging.settingsToKeep, folder / kSettingsFileName);
+    if (failure.empty() && !fs::create_directory(folder / kBackupPart, error))
+        failure = Failure(folder / kBackupPart, "create it", error.value());
+    if (failure.empty() && staging.keepOldSettings)
+        failure = CopyWhole(kSettingsFileName, folder / kBackupPart / kSettingsFileName);
     if (failure.empty())
         failure = WritePlan(staging, folder);
     if (failure.empty() && !FlushFolder(folder))
@@ -216,12 +251,18 @@ std::string FinishStoppedMerge(std::optional<DiaryReplacement>& oldData,
     if (Exists(ready / kDataFile) && newData.emplace((ready / kDataFile).string().c_str()).InUse())
         return kDiaryInUse;
     oldData.reset();
+    const fs::path backup = plan[0];
+    if (Exists(ready / kBackupPart)) {
+        if (std::string failure = PlaceUnderNewName(ready / kBackupPart, backup); !failure.empty())
+            return failure;
+    }
     for (const char* name : {kDataFile, kIndexFile, kSettingsFileName}) {
         const fs::path staged = ready / name;
-        if (Exists(staged) && !PlaceOver(staged, name, ready))
-            return Failure(name, "put the merged one in its place", errno);
+        if (!Exists(staged))
+            continue;  // in place before a kill, or no new one of it
+        if (std::string failure = PlaceOne(staged, name, backup); !failure.empty())
+            return failure;
     }
-    const fs::path backup = plan[0];
     for (std::size_t i = 1; i < plan.size(); ++i) {
         const fs::path copy = fs::u8path(plan[i]);
         if (!Exists(copy))
@@ -230,15 +271,16 @@ std::string FinishStoppedMerge(std::optional<DiaryReplacement>& oldData,
             return failure;
     }
     newData.reset();
+    if (std::string failure = WriteManifest(backup); !failure.empty())
+        return failure;
     std::error_code error;
-    for (const char* name : {kDataFile, kIndexFile, kSettingsFileName})
-        fs::remove(ready / (std::string(name) + kAsideSuffix), error);
     fs::remove(ready / kPlanFile, error);
     if (!fs::remove(ready, error))
         return Failure(ready, "remove it", error.value());
     if (!FlushFolder("."))
         return Failure(".", "flush it to the disk", errno);
-    lines.push_back("The merged diary is in place; the old files are in " + backup.string());
+    lines.push_back("The merged diary is in place; the old files are in " + backup.string() +
+                    " (a backup that verify and restore open)");
     return {};
 }
 

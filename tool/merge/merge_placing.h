@@ -2,10 +2,12 @@
 // leaves the old diary or the merged one. Both files are written and flushed
 // in a staging folder beside the diary; renaming that folder to
 // Tarnwell-merge-ready is the moment the merge is decided. From then on the
-// files are renamed over the diary's, the conflict copies moved into the
-// backup folder and the folder removed, and whatever a kill stopped is
-// finished by the next merge, check or start of the program before it reads
-// the diary (FinishStoppedMerge).
+// backup folder is put beside the diary, each old file is moved into it and
+// the merged one into its name, the conflict copies follow, the backup gets
+// its manifest (so verify and restore know it) and the staging folder goes;
+// whatever a kill stopped is finished by the next merge or start of the
+// program before it reads the diary (FinishStoppedMerge). The old files are
+// moved, never copied: a merge writes the diary once.
 #pragma once
 
 #include <filesystem>
@@ -22,6 +24,7 @@ struct MergeStaging {
     std::string backupFolder;  // where the old files are, and the copies go
     std::vector<std::filesystem::path> copiesToMove;
     std::filesystem::path settingsToKeep;  // a newer TARNWL.CFG to put in place; empty: none
+    bool keepOldSettings = false;          // TARNWL.CFG stays: the backup gets a copy of it
 };
 
 // Writes the merged diary and MERGE.txt into a new staging folder, flushed to
@@ -35,8 +38,7 @@ bool MergeIsStopped();
 
 // Puts a decided merge in place, each step only if a kill has not done it
 // yet; adds what it did to `lines`. `oldData`, the lock on the old data file,
-// is given up once the new one is locked (Windows renames no file over an
-// open one). Answers an empty text or why not.
+// is given up once the new one is locked. Answers an empty text or why not.
 std::string FinishStoppedMerge(std::optional<DiaryReplacement>& oldData,
                                std::vector<std::string>& lines);
 

@@ -302,6 +302,27 @@ TEST_F(MergeTest, RefusedWhileTheDiaryIsOpen)
     EXPECT_TRUE(fs::exists("TARNWLE (1).DAT"));
 }
 
+TEST_F(MergeTest, SealedDiariesAreRefusedWithNothingChanged)
+{
+    Put(folder, Diary({a1, d1}));
+    WriteFileBytes("TARNWLE (1).DAT", Diary({a1, l1}).data);
+    // The other folder sealed (a key file beside makes it one), then this one.
+    Put(folder / "laptop", Diary({a1, l1}));
+    WriteFileBytes(folder / "laptop" / "TARNWLK.DAT", "the laptop's key");
+    ToolRun merge = Tool({"merge", (folder / "laptop").string()});
+    EXPECT_EQ(merge.status, 2);
+    EXPECT_NE(merge.err.find("a sealed diary, which merge does not take"), std::string::npos)
+        << merge.err;
+    fs::remove_all(folder / "laptop");
+    WriteFileBytes("TARNWLK.DAT", "this diary's key");
+    merge = Tool({"merge"});
+    EXPECT_EQ(merge.status, 2);
+    EXPECT_NE(merge.err.find("sealed"), std::string::npos) << merge.err;
+    EXPECT_EQ(Data(), Diary({a1, d1}).data);
+    EXPECT_EQ(Names("."),
+              (std::vector<std::string>{"TARNWLE (1).DAT", kDataFile, kIndexFile, "TARNWLK.DAT"}));
+}
+
 #ifndef _WIN32
 // A kill at each call of each of the merge's steps that change the folder, as
 // strace injects it (exactly at the Nth call, where a timed kill is luck): the

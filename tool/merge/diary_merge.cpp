@@ -8,7 +8,9 @@
 #include <system_error>
 
 #include "store/diary_format.h"
+#include "sealed/sealed_format.h"
 #include "store/diary_lock.h"
+#include "store/sealed_diary.h"
 #include "store/system_seams.h"
 #include "tool/backup/backup_layout.h"
 #include "tool/inspect/conflict_copies.h"
@@ -33,6 +35,19 @@ EngineReport Failed(std::vector<std::string> lines, const std::string& why)
     report.lines = std::move(lines);
     return report.Stop(ExitStatus::CannotRun, why);
 }
+
+// A sealed diary's entries open only with its key: merge reads plain ones.
+bool IsSealed(const DiaryCopy& copy, bool keyFileBeside)
+{
+    SealedDiary probe;
+    probe.Recognise(reinterpret_cast<const unsigned char*>(copy.bytes.data()),
+                    std::min(copy.bytes.size(), kSealedDataHeaderBytes), keyFileBeside);
+    return probe.IsSealed();
+}
+
+constexpr const char* kSealedRefusal =
+    ": a sealed diary, which merge does not take: unseal the diary and the copy, merge, then "
+    "seal it again";
 
 EngineReport Done(std::vector<std::string> lines)
 {
@@ -110,7 +125,10 @@ EngineReport MergeDiary(const MergeRequest& request)
     auto read = [&](const fs::path& data, const fs::path& index, const std::string& label) {
         DiaryCopy& copy = copies.emplace_back();
         copy.label = label;
-        return ReadDiaryCopy(data, index, copy);
+        std::string failure = ReadDiaryCopy(data, index, copy);
+        if (failure.empty() && IsSealed(copy, IsFile(data.parent_path() / kKeyFileName)))
+            failure = label + kSealedRefusal;
+        return failure;
     };
     if (diaryHere) {
         if (std::string failure = read(kDataFile, kIndexFile, kDataFile); !failure.empty())

@@ -1,17 +1,8 @@
 #include "tool/formats/import_text.h"
 
-std::string SignedMood(Mood mood) { return (mood > 0 ? "+" : "") + std::to_string(mood); }
+#include <optional>
 
-bool ReadSignedMood(const std::string& text, Mood& mood)
-{
-    for (Mood value = -2; value <= 2; ++value) {
-        if (text == SignedMood(value) || (value > 0 && text == std::to_string(value))) {
-            mood = value;
-            return true;
-        }
-    }
-    return false;
-}
+#include "tool/text/mood_text.h"
 
 std::string DayOneMoodTag(Mood mood) { return "mood:" + SignedMood(mood); }
 
@@ -94,4 +85,19 @@ std::vector<std::string> SplitLines(const std::string& text)
             return lines;
         start = end + 1;
     }
+}
+
+std::string ReadMoodValue(const std::string& given, std::map<std::string, Mood>& moods)
+{
+    const std::size_t equals = given.rfind('=');
+    const std::optional<Mood> value = equals == std::string::npos || equals == 0
+                                          ? std::nullopt
+                                          : ParseMood(given.substr(equals + 1));
+    if (!value)
+        return "--mood " + given + ": give it as NAME=VALUE, VALUE -2 to +2";
+    std::string name = given.substr(0, equals);
+    for (char& c : name)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    moods[name] = *value;
+    return {};
 }

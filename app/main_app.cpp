@@ -1,5 +1,6 @@
 #include "app/main_app.h"
 
+#include "app/conflict_offer.h"
 #include "app/main_wnd.h"
 #include "app/sealed_start.h"
 #include "res/resource.h"
@@ -20,6 +21,10 @@ BOOL CMainApp::InitInstance()
     // A sealed diary shows nothing of itself, not even the graph, before its passphrase.
     if (!OpenSealedDiaryAtStart())
         return FALSE;
+    // Before the settings: a merge may bring the newer TARNWL.CFG. The merge
+    // reads plain diaries only: a sealed one's conflict copies are left as they are.
+    if (theDiary.Sealing() == SealedDiary::State::Plain)
+        OfferToMergeConflictCopies();
     theDiary.LoadSettings();
     m_pMainWnd = new CMainWnd;
     if (theSettings.startMinimized == 1)

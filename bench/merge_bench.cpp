@@ -166,14 +166,23 @@ void Report(const Ratios& ratios)
 Ratios Run()
 {
     bench::MakeDiary(kEntries);
-    theDiary.CloseFiles();
     Copies copies;
     copies.data = Bytes(kDataFile);
     copies.index = Bytes(kIndexFile);
     copies.other = OtherMachine(copies);
+    // A folder of its own: the workloads keep the diary they made open for
+    // their reads, and Windows moves no file another handle holds.
+    const fs::path folder = bench::DiaryFolder() + "-merge";
+    bench::RemoveDiary();
+    theDiary.CloseFiles();
+    fs::create_directories(folder);
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
     MeasureRounds(copies, 1);  // the files into the page cache
     const Ratios ratios = MeasureRounds(copies, kRounds);
-    bench::RemoveDiary();
+    fs::current_path(before);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
     return ratios;
 }
 

@@ -319,6 +319,71 @@ TEST_F(BackupTest, KeepRemovesOnlyTheOldestOfItsOwnBackups)
     EXPECT_EQ("mine", ReadFileBytes(destination / names[0] / "mine.txt"));
 }
 
+// --keep removes only what it can tell is its own, whole: a real folder holding
+// nothing but a backup's files, or an encrypted backup's file. A link named
+// like a backup (to the live diary, or to a backup outside DEST) and a backup
+// with a note of the user's in it stay as they are, every file of them.
+TEST_F(BackupTest, KeepRemovesNothingItDoesNotOwnAndNothingThroughALink)
+{
+    MakeDiary({"one", "two"});
+    const fs::path into = folder / "made";
+    fs::create_directory(into);
+    auto backUpInto = [&](const fs::path& where, const char* name, bool encrypt) {
+        std::vector<std::string> arguments = {"backup", into.string()};
+        if (encrypt)
+            arguments.insert(arguments.end(),
+                             {"--encrypt", "--passphrase-file", (folder / "pass.txt").string(),
+                              "--work-factor", "10"});
+        const ToolRun run = Tool(arguments);
+        ASSERT_EQ(0, run.status) << run.err;
+        fs::rename(fs::directory_iterator(into)->path(), where / name);
+    };
+    ASSERT_NO_FATAL_FAILURE(backUpInto(destination, "Tarnwell-2015-01-01-000000", false));
+    ASSERT_NO_FATAL_FAILURE(backUpInto(destination, "Tarnwell-2016-01-01-000000.tar.age", true));
+    ASSERT_NO_FATAL_FAILURE(backUpInto(destination, "Tarnwell-2017-01-01-000000", false));
+    const fs::path noted = destination / "Tarnwell-2017-01-01-000000";
+    WriteFileBytes(noted / "notes.txt", "why I kept this one");
+    ASSERT_NO_FATAL_FAILURE(backUpInto(folder, "outside", false));
+
+    // A link to the live diary's folder, and one to a backup outside DEST.
+    std::error_code error;
+    fs::create_directory_symlink(folder, destination / "Tarnwell-2019-01-01-000000", error);
+    const bool links = !error;
+    if (links)
+        fs::create_directory_symlink(folder / "outside",
+                                     destination / "Tarnwell-2018-01-01-000000", error);
+    const std::string data = Data();
+    const std::string index = Index();
+    const std::string notedData = ReadFileBytes(noted / "TARNWLE.DAT");
+
+    const ToolRun run = Tool({"backup", destination.string(), "--keep", "1"});
+    EXPECT_EQ(0, run.status) << run.err;
+    auto said = [&](const std::string& line) {
+        EXPECT_NE(std::string::npos, run.out.find(line)) << run.out;
+    };
+    said("Removed the older backup " + (destination / "Tarnwell-2015-01-01-000000").string());
+    said("Removed the older backup " +
+         (destination / "Tarnwell-2016-01-01-000000.tar.age").string());
+    said("Kept the older backup " + noted.string() +
+         ": it holds notes.txt, which a backup does not write");
+    EXPECT_FALSE(fs::exists(destination / "Tarnwell-2015-01-01-000000"));
+    EXPECT_FALSE(fs::exists(destination / "Tarnwell-2016-01-01-000000.tar.age"));
+    for (const char* file : {"MANIFEST.txt", "TARNWLE.DAT", "TARNWLI.DAT", "notes.txt"})
+        EXPECT_TRUE(fs::exists(noted / file)) << file;
+    EXPECT_EQ(notedData, ReadFileBytes(noted / "TARNWLE.DAT"));
+    EXPECT_EQ(0, Verify(folder / "outside").status);
+    EXPECT_EQ(data, Data());
+    EXPECT_EQ(index, Index());
+    if (!links)
+        GTEST_SKIP() << "no links on this system: " << error.message();
+    said("Kept the older backup " + (destination / "Tarnwell-2019-01-01-000000").string() +
+         ": it is a link");
+    said("Kept the older backup " + (destination / "Tarnwell-2018-01-01-000000").string() +
+         ": it is a link");
+    EXPECT_TRUE(fs::is_symlink(destination / "Tarnwell-2019-01-01-000000"));
+    EXPECT_TRUE(fs::is_symlink(destination / "Tarnwell-2018-01-01-000000"));
+}
+
 TEST_F(BackupTest, APassphraseMustBeGivenAndNotEmpty)
 {
     MakeDiary({"one"});

@@ -11,6 +11,7 @@
 #include "tool/backup/backup_snapshot.h"
 #include "tool/backup/check_in_folder.h"
 #include "tool/backup/hashed_files.h"
+#include "tool/backup/old_backups.h"
 #include "tool/text/number_text.h"
 #include "tool/files/place_new_name.h"
 #include "tool/secrets/system_random.h"
@@ -204,41 +205,6 @@ BackupOutcome PlainBackup(const fs::path& final, const BackupRequest& request)
         outcome.message += ", copied as it is with " +
                            CountOf(manifest.problems, "problem", "problems") + " (see check)";
     return outcome;
-}
-
-// Removes the oldest backups beyond the newest `keep`: only what this command names so.
-std::string RemoveOldBackups(const fs::path& destination, int keep)
-{
-    std::vector<fs::path> backups;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(destination, error)) {
-        const std::string name = entry.path().filename().string();
-        const bool encrypted = name.find(kEncryptedSuffix) != std::string::npos;
-        if (IsBackupName(name) &&
-            (encrypted ? entry.is_regular_file(error) : entry.is_directory(error)))
-            backups.push_back(entry.path());
-    }
-    if (error)
-        return PathFailure(destination, "list it", error.value());
-    std::sort(backups.begin(), backups.end(), [](const fs::path& a, const fs::path& b) {
-        return a.filename().string() > b.filename().string();
-    });
-    std::string said;
-    for (std::size_t i = static_cast<std::size_t>(keep); i < backups.size(); ++i) {
-        const fs::path& old = backups[i];
-        if (fs::is_directory(old, error)) {
-            fs::remove(old / kManifestFile, error);
-            for (const std::string& file : BackupDiaryFiles())
-                fs::remove(old / file, error);
-        }
-        // A folder that holds anything else is not only ours: it stays.
-        if (!fs::remove(old, error) || error)
-            said += "\nKept the older backup " + old.string() + ": cannot remove it (" +
-                    (error ? error.message() : std::string("it holds other files")) + ")";
-        else
-            said += "\nRemoved the older backup " + old.string();
-    }
-    return said;
 }
 
 }  // namespace

@@ -350,8 +350,8 @@ TEST_F(BackupTest, KeepRemovesNothingItDoesNotOwnAndNothingThroughALink)
     fs::create_directory_symlink(folder, destination / "Tarnwell-2019-01-01-000000", error);
     const bool links = !error;
     if (links)
-        fs::create_directory_symlink(folder / "outside",
-                                     destination / "Tarnwell-2018-01-01-000000", error);
+        fs::create_directory_symlink(folder / "outside", destination / "Tarnwell-2018-01-01-000000",
+                                     error);
     const std::string data = Data();
     const std::string index = Index();
     const std::string notedData = ReadFileBytes(noted / "TARNWLE.DAT");

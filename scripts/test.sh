@@ -10,7 +10,7 @@ source "$(dirname "$0")/common.sh"
 ensure_packages cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev \
     libbenchmark-dev libcli11-dev nlohmann-json3-dev zlib1g-dev tzdata libgcrypt20-dev python3 age \
     "${WINDOWS_PACKAGES[@]}" xvfb x11-utils \
-    nsis git clang-format
+    nsis git clang-format strace
 mkdir -p "$TARNWELL_BUILD"
 status=0
 

@@ -261,17 +261,37 @@ OpenedBackup Unpack(const fs::path& file, SecretText& passphrase, const fs::path
     return outcome;
 }
 
+// A backup that did not finish keeps the temporary name it was written under.
+bool IsUnfinished(const std::string& backup)
+{
+    const std::string name = fs::path(backup).filename().string();
+    const std::string suffix = kTemporarySuffix;
+    return name.size() > suffix.size() &&
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+OpenedBackup Unfinished(const std::string& backup)
+{
+    return Outcome(1, backup +
+                          ": an incomplete backup (the temporary name of one that was cut off "
+                          "before it was finished): take a new one");
+}
+
 }  // namespace
 
 bool IsEncryptedBackup(const std::string& backup)
 {
     std::error_code error;
-    return fs::is_regular_file(backup, error);
+    return !IsUnfinished(backup) && fs::is_regular_file(backup, error);
 }
 
 OpenedBackup VerifyBackup(const std::string& backup, SecretText& passphrase)
 {
     std::error_code error;
+    if (IsUnfinished(backup)) {
+        passphrase.Clear();
+        return Unfinished(backup);
+    }
     if (fs::is_directory(backup, error)) {
         passphrase.Clear();
         return CheckFolder(backup);
@@ -298,6 +318,10 @@ OpenedBackup RestoreBackup(const std::string& backup, const std::string& folder,
 {
     const fs::path into = folder;
     std::error_code error;
+    if (IsUnfinished(backup)) {
+        passphrase.Clear();
+        return Unfinished(backup);
+    }
     const bool encrypted = fs::is_regular_file(backup, error);
     if (!encrypted && !fs::is_directory(backup, error)) {
         passphrase.Clear();

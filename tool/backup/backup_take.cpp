@@ -13,6 +13,7 @@
 #include "tool/backup/hashed_files.h"
 #include "tool/backup/old_backups.h"
 #include "tool/text/number_text.h"
+#include "tool/files/interrupt_cleanup.h"
 #include "tool/files/place_new_name.h"
 #include "tool/secrets/system_random.h"
 #include "tool/archive/ustar_archive.h"
@@ -21,10 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Removes a folder or file of ours unless told it is kept.
+// Removes a folder or file of ours unless told it is kept (also when the run is interrupted).
 class Scratch {
 public:
-    explicit Scratch(fs::path where) : path(std::move(where)) {}
+    Scratch(fs::path where, bool folder) : path(std::move(where)), interrupted(path, folder) {}
     ~Scratch()
     {
         if (!kept && !path.empty()) {
@@ -39,6 +40,7 @@ public:
 
 private:
     fs::path path;
+    RemovedOnInterrupt interrupted;
     bool kept = false;
 };
 
@@ -136,7 +138,7 @@ BackupOutcome EncryptedBackup(const fs::path& final, const std::string& name,
         return Failed(2, failure);
     const fs::path temporary = final.string() + "." + RandomHex() + kTemporarySuffix;
     // Before the file: it must be closed before it can go (on Windows).
-    Scratch unfinished(temporary);
+    Scratch unfinished(temporary, false);
     FileHandle out(OpenDiskFile(temporary.string().c_str(), "wb"));
     if (!out) {
         passphrase.Clear();
@@ -159,7 +161,7 @@ BackupOutcome EncryptedBackup(const fs::path& final, const std::string& name,
     // of ours only the user can read: never in DEST, never in a shared
     // temporary folder.
     std::error_code error;
-    Scratch work(".tarnwell-backup-" + RandomHex() + kTemporarySuffix);
+    Scratch work(".tarnwell-backup-" + RandomHex() + kTemporarySuffix, true);
     if (!fs::create_directory(work.Path(), error)) {
         const int why = error.value();
         return Failed(2, PathFailure(fs::absolute(work.Path(), error), "create it", why));
@@ -167,6 +169,7 @@ BackupOutcome EncryptedBackup(const fs::path& final, const std::string& name,
     fs::permissions(work.Path(), fs::perms::owner_all, fs::perm_options::replace, error);
     Manifest manifest;
     const fs::path copy = work.Path() / name;
+    const RemovedOnInterrupt copyOnInterrupt(copy, true);
     BackupOutcome outcome = SnapshotChecked(copy, request, false, manifest);
     if (outcome.status != 0)
         return outcome;
@@ -192,7 +195,7 @@ BackupOutcome PlainBackup(const fs::path& final, const BackupRequest& request)
 {
     Manifest manifest;
     // A name of its own: another backup in the same second must not share it.
-    Scratch unfinished(final.string() + "." + RandomHex() + kTemporarySuffix);
+    Scratch unfinished(final.string() + "." + RandomHex() + kTemporarySuffix, true);
     BackupOutcome outcome = SnapshotChecked(unfinished.Path(), request, true, manifest);
     if (outcome.status != 0)
         return outcome;

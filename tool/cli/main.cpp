@@ -20,6 +20,7 @@
 
 #include "res/version.h"
 #include "tool/console/console_output.h"
+#include "tool/files/interrupt_cleanup.h"
 #include "tool/cli/tool_command.h"
 
 namespace {
@@ -115,6 +116,7 @@ int main(int argc, char** argv)
     // take the access rules of the folder they are made in.
     umask(077);
 #endif
+    RemoveTemporariesOnInterrupt();
     // Outlives every write below, so that all of it reaches a console.
     const ConsoleOutput console;
     try {

@@ -139,6 +139,8 @@ std::string NewDiary::Open()
 {
     std::error_code error;
     madeFolder = std::filesystem::create_directories(folder, error);
+    if (madeFolder)
+        folderOnInterrupt = std::make_unique<RemovedOnInterrupt>(folder, true);
     if (error)
         return folder + ": cannot make the folder (" + error.message() + ")";
     for (const char* name : {kDataFile, kIndexFile}) {
@@ -345,5 +347,7 @@ std::string NewDiary::Finish()
         return "no entries to write: nothing was written";
     std::string why = WriteSorted();
     finished = why.empty();
+    if (finished)
+        folderOnInterrupt.reset();
     return why;
 }

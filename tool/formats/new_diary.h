@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tool/files/interrupt_cleanup.h"
 #include "tool/formats/import_source.h"
 
 struct ImportReport {
@@ -60,6 +62,7 @@ private:
 
     std::string folder;
     bool madeFolder = false;  // removed again when nothing is written into it
+    std::unique_ptr<RemovedOnInterrupt> folderOnInterrupt;  // the folder made, until finished
     bool finished = false;
     bool replaceUnstorable;
     bool newestFirst = false;

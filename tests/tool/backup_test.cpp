@@ -194,8 +194,10 @@ TEST_P(BackupDamageTest, VerifySaysWhatAndRestoreRefuses)
 
     const ToolRun restored = Restore(backup, folder / "restored");
     EXPECT_EQ(GetParam().status, restored.status) << restored.err;
-    // Nothing of the diary restored, and no leftovers.
-    EXPECT_TRUE(fs::is_empty(folder / "restored"));
+    // Nothing of the diary restored, and no leftovers: not even the folder it would have made.
+    EXPECT_FALSE(fs::exists(folder / "restored"));
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".tmp")) << entry.path();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backups, BackupDamageTest, ::testing::ValuesIn(kBackupDamages),

@@ -17,6 +17,7 @@ using testing_support::WriteFileBytes;
 
 namespace {
 
+#ifndef _WIN32
 // Every name under the folder, a backup's moment as "STAMP".
 std::set<std::string> NamesUnder(const fs::path& folder)
 {
@@ -28,7 +29,6 @@ std::set<std::string> NamesUnder(const fs::path& folder)
     return names;
 }
 
-#ifndef _WIN32
 void ClearWhatARunMade()
 {
     for (const auto& entry : fs::directory_iterator("dest"))

@@ -1,5 +1,6 @@
 #include "tool/backup/backup_open.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -11,6 +12,9 @@
 #include "tool/backup/check_in_folder.h"
 #include "tool/backup/hashed_files.h"
 #include "tool/text/number_text.h"
+#include "store/stream_position.h"
+#include "tool/files/interrupt_cleanup.h"
+#include "tool/files/plain_file.h"
 #include "tool/files/place_new_name.h"
 #include "tool/secrets/system_random.h"
 #include "tool/archive/ustar_archive.h"
@@ -55,34 +59,31 @@ public:
     std::error_code error;
 };
 
-std::string ReadSmallFile(const fs::path& path, bool& read)
+// The backup's manifest; a status other than 0 when there is none to read.
+OpenedBackup ReadManifest(const fs::path& folder, Manifest& manifest)
 {
-    FileHandle in(std::fopen(path.string().c_str(), "rb"));
-    read = in != nullptr;
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(folder / kManifestFile, error)))
+        return Outcome(2, folder.string() + ": not a backup (no " + kManifestFile + " in it)");
     std::string text;
-    char block[4096];
     // A manifest is a few lines: anything far larger is not one.
-    while (in && text.size() < 65536) {
-        const std::size_t got = std::fread(block, 1, sizeof block, in.get());
-        text.append(block, got);
-        if (got < sizeof block)
-            break;
-    }
-    read = read && !std::ferror(in.get());
-    return text;
+    if (std::string failure = ReadSmallPlainFile(folder / kManifestFile, 65536, text);
+        !failure.empty())
+        return Outcome(1, failure);
+    std::string why;
+    if (!ParseManifest(text, manifest, why))
+        return Outcome(1, std::string(kManifestFile) + ": damaged (" + why + ")");
+    OpenedBackup outcome;
+    outcome.status = 0;
+    return outcome;
 }
 
 // The manifest, then every file against it, then check on the diary.
 OpenedBackup CheckFolder(const fs::path& folder)
 {
-    bool read = false;
-    const std::string text = ReadSmallFile(folder / kManifestFile, read);
-    if (!read)
-        return Outcome(2, folder.string() + ": not a backup (no " + kManifestFile + " in it)");
     Manifest manifest;
-    std::string why;
-    if (!ParseManifest(text, manifest, why))
-        return Outcome(1, std::string(kManifestFile) + ": damaged (" + why + ")");
+    if (OpenedBackup read = ReadManifest(folder, manifest); read.status != 0)
+        return read;
 
     OpenedBackup outcome;
     outcome.status = 0;
@@ -91,7 +92,7 @@ OpenedBackup CheckFolder(const fs::path& folder)
         listed.insert(expected.name);
         ManifestFile found;
         std::error_code error;
-        if (!fs::exists(folder / expected.name, error)) {
+        if (!fs::exists(fs::symlink_status(folder / expected.name, error))) {
             outcome.lines.push_back(expected.name + ": missing");
         } else if (std::string failure = HashFile(folder / expected.name, found);
                    !failure.empty()) {
@@ -148,7 +149,8 @@ bool IsSafeFolderName(const std::string& name)
 }
 
 // Unpacks the archive inside an encrypted backup: one folder and in it only
-// the files a backup holds, each once. Nothing can land outside `into`.
+// the files a backup holds, each once, written straight into `into` (the
+// folder's name is only looked at). Nothing can land outside `into`.
 class BackupUnpacker : public UstarVisitor {
 public:
     BackupUnpacker(const fs::path& target, bool flush) : into(target), flushToDisk(flush) {}
@@ -164,7 +166,7 @@ public:
             return Unexpected("the file " + name);
         if (std::string failure = TakeTop(name.substr(0, slash)); !failure.empty())
             return failure;
-        writer = std::make_unique<HashedFileWriter>(into / top / file);
+        writer = std::make_unique<HashedFileWriter>(into / file);
         if (!writer->OpenFailure().empty())
             return WriteFailed(writer->OpenFailure());
         return {};
@@ -187,7 +189,6 @@ public:
         return failure.empty() ? failure : WriteFailed(failure);
     }
 
-    fs::path Top() const { return into / top; }
     bool cannotWrite = false;
     bool notABackup = false;
 
@@ -199,9 +200,7 @@ private:
         if (!IsSafeFolderName(name))
             return Unexpected("the folder " + name);
         top = name;
-        std::error_code error;
-        fs::create_directory(into / top, error);
-        return error ? WriteFailed(PathFailure(into / top, "create it", error.value())) : "";
+        return {};
     }
     std::string Unexpected(const std::string& what)
     {
@@ -221,9 +220,9 @@ private:
     std::unique_ptr<HashedFileWriter> writer;
 };
 
-// Decrypts the file and unpacks it into `into`; `top` is then the backup's folder.
+// Decrypts the file and unpacks the backup's files into `into`.
 OpenedBackup Unpack(const fs::path& file, SecretText& passphrase, const fs::path& into,
-                    bool flushToDisk, fs::path& top)
+                    bool flushToDisk)
 {
     if (std::string failure = StartCryptoLibrary(); !failure.empty()) {
         passphrase.Clear();
@@ -255,7 +254,6 @@ OpenedBackup Unpack(const fs::path& file, SecretText& passphrase, const fs::path
                        file.string() + ": " + problem.message);
     if (std::string failure = tar.Finish(); !failure.empty())
         return Outcome(1, "damaged: the archive inside: " + failure);
-    top = unpacker.Top();
     OpenedBackup outcome;
     outcome.status = 0;
     return outcome;
@@ -275,6 +273,145 @@ OpenedBackup Unfinished(const std::string& backup)
     return Outcome(1, backup +
                           ": an incomplete backup (the temporary name of one that was cut off "
                           "before it was finished): take a new one");
+}
+
+// Copies a folder backup's files into `into`, each a plain file.
+OpenedBackup CopyFolderBackup(const fs::path& backup, const fs::path& into)
+{
+    Manifest manifest;
+    if (OpenedBackup read = ReadManifest(backup, manifest); read.status != 0)
+        return read;
+    manifest.files.push_back({kManifestFile, 0, ""});
+    // The copies are what gets checked: they are what the diary will be.
+    for (const ManifestFile& file : manifest.files) {
+        const fs::path from = backup / file.name;
+        std::error_code error;
+        if (!fs::exists(fs::symlink_status(from, error)))
+            return Outcome(1, file.name + ": missing");
+        std::string refusal;
+        errno = 0;
+        FileHandle in(OpenPlainFile(from.string().c_str(), refusal));
+        if (!refusal.empty())
+            return Outcome(1, NotPlainFailure(from, refusal));
+        if (!in)
+            return Outcome(2, PathFailure(from, "open it", errno));
+        const std::int64_t size = StreamSize(in.get());
+        ManifestFile copied;
+        if (size < 0 || !SeekStreamTo(in.get(), 0))
+            return Outcome(2, PathFailure(from, "read it", errno));
+        if (std::string failure = CopyHashed(in.get(), size, into / file.name, true, copied);
+            !failure.empty())
+            return Outcome(2, failure);
+    }
+    OpenedBackup outcome;
+    outcome.status = 0;
+    return outcome;
+}
+
+// The folder a restore makes, and what it finds there before.
+struct RestoreTarget {
+    fs::path path;
+    bool existed = false;             // an empty folder, replaced by the new one in one step
+    std::vector<fs::path> madeAbove;  // folders made above it, removed again on failure
+};
+
+// Removes the folders a failed restore made above its target.
+void ForgetTarget(RestoreTarget& target)
+{
+    std::error_code ignored;
+    for (auto above = target.madeAbove.rbegin(); above != target.madeAbove.rend(); ++above)
+        fs::remove(*above, ignored);
+    target.madeAbove.clear();
+}
+
+OpenedBackup TakeTarget(const std::string& folder, RestoreTarget& target)
+{
+    std::error_code error;
+    target.path = fs::absolute(folder, error).lexically_normal();
+    if (!target.path.has_filename())
+        target.path = target.path.parent_path();
+    const fs::file_status status = fs::status(target.path, error);
+    if (fs::exists(status)) {
+        if (!fs::is_directory(status))
+            return Outcome(2, folder + ": not a folder");
+        for (const std::string& file : BackupDiaryFiles()) {
+            if (fs::exists(fs::symlink_status(target.path / file, error)))
+                return Outcome(2, folder + " already holds a diary (" + file +
+                                      "): restore never replaces one; choose an empty folder");
+        }
+        if (!fs::is_empty(target.path, error) || error)
+            return Outcome(2, folder +
+                                  " holds other files: restore puts the diary into a new or an "
+                                  "empty folder, all its files in one step");
+        target.existed = true;
+        return Outcome(0, "");
+    }
+    // The folders above it that are missing, made now and flushed into their parents.
+    for (fs::path above = target.path.parent_path();
+         !above.empty() && !fs::exists(fs::status(above, error)); above = above.parent_path()) {
+        target.madeAbove.insert(target.madeAbove.begin(), above);
+        if (above == above.parent_path())
+            break;
+    }
+    for (const fs::path& above : target.madeAbove) {
+        if (!fs::create_directory(above, error) || !FlushFolder(above.parent_path())) {
+            const int why = error ? error.value() : errno;
+            ForgetTarget(target);
+            return Outcome(2, PathFailure(above, "create it", why));
+        }
+    }
+    return Outcome(0, "");
+}
+
+// The whole new diary is made and checked in a staging folder beside the
+// target, flushed, and only then takes the target's name in one step: after
+// a cut at any moment the target is as it was, or holds every file.
+OpenedBackup RestoreInStaging(const std::string& backup, const std::string& folder,
+                              SecretText& passphrase)
+{
+    std::error_code error;
+    if (IsUnfinished(backup)) {
+        passphrase.Clear();
+        return Unfinished(backup);
+    }
+    const bool encrypted = fs::is_regular_file(backup, error);
+    if (!encrypted && !fs::is_directory(backup, error)) {
+        passphrase.Clear();
+        return Outcome(2, backup + ": no such backup");
+    }
+    RestoreTarget target;
+    if (OpenedBackup taken = TakeTarget(folder, target); taken.status != 0) {
+        passphrase.Clear();
+        return taken;
+    }
+    const fs::path parent = target.path.parent_path();
+    WorkFolder staging(parent, target.path.filename().string() + ".");
+    if (!staging.made) {
+        passphrase.Clear();
+        ForgetTarget(target);
+        return Outcome(2, PathFailure(staging.path, "create it", staging.error.value()));
+    }
+    RemovedOnInterrupt stagingOnInterrupt(staging.path, true);
+    OpenedBackup outcome = encrypted ? Unpack(backup, passphrase, staging.path, true)
+                                     : (passphrase.Clear(), CopyFolderBackup(backup, staging.path));
+    if (outcome.status == 0)
+        outcome = CheckFolder(staging.path);
+    if (outcome.status != 0) {
+        ForgetTarget(target);
+        return outcome;
+    }
+    std::string failure;
+    if (!fs::remove(staging.path / kManifestFile, error) || !FlushFolder(staging.path))
+        failure = PathFailure(staging.path, "flush it to the disk", error ? error.value() : errno);
+    if (failure.empty())
+        failure = target.existed ? PlaceOverEmptyFolder(staging.path, target.path)
+                                 : PlaceUnderNewName(staging.path, target.path);
+    if (!failure.empty()) {
+        ForgetTarget(target);
+        return Outcome(2, failure);
+    }
+    staging.made = false;  // it is the new diary now
+    return outcome;
 }
 
 }  // namespace
@@ -308,82 +445,17 @@ OpenedBackup VerifyBackup(const std::string& backup, SecretText& passphrase)
         passphrase.Clear();
         return Outcome(2, PathFailure(work.path, "create it", work.error.value()));
     }
-    fs::path top;
-    OpenedBackup outcome = Unpack(backup, passphrase, work.path, false, top);
-    return outcome.status == 0 ? CheckFolder(top) : outcome;
+    RemovedOnInterrupt workOnInterrupt(work.path, true);
+    OpenedBackup outcome = Unpack(backup, passphrase, work.path, false);
+    return outcome.status == 0 ? CheckFolder(work.path) : outcome;
 }
 
 OpenedBackup RestoreBackup(const std::string& backup, const std::string& folder,
                            SecretText& passphrase)
 {
-    const fs::path into = folder;
-    std::error_code error;
-    if (IsUnfinished(backup)) {
-        passphrase.Clear();
-        return Unfinished(backup);
-    }
-    const bool encrypted = fs::is_regular_file(backup, error);
-    if (!encrypted && !fs::is_directory(backup, error)) {
-        passphrase.Clear();
-        return Outcome(2, backup + ": no such backup");
-    }
-    fs::create_directories(into, error);
-    if (error || !fs::is_directory(into, error)) {
-        passphrase.Clear();
-        return Outcome(2, PathFailure(into, "make it a folder", error.value()));
-    }
-    for (const std::string& file : BackupDiaryFiles()) {
-        if (fs::exists(into / file, error) || fs::is_symlink(into / file, error)) {
-            passphrase.Clear();
-            return Outcome(2, folder + " already holds a diary (" + file +
-                                  "): restore never replaces one; choose an empty folder");
-        }
-    }
-    WorkFolder work(into, ".tarnwell-restore-");
-    if (!work.made) {
-        passphrase.Clear();
-        return Outcome(2, PathFailure(work.path, "create it", work.error.value()));
-    }
-    fs::path source = work.path;
-    OpenedBackup outcome;
-    if (encrypted) {
-        outcome = Unpack(backup, passphrase, work.path, true, source);
-        if (outcome.status != 0)
-            return outcome;
-    } else {
-        passphrase.Clear();
-        bool read = false;
-        const std::string text = ReadSmallFile(fs::path(backup) / kManifestFile, read);
-        Manifest manifest;
-        std::string why;
-        if (!read)
-            return Outcome(2, backup + ": not a backup (no " + kManifestFile + " in it)");
-        if (!ParseManifest(text, manifest, why))
-            return Outcome(1, std::string(kManifestFile) + ": damaged (" + why + ")");
-        manifest.files.push_back({kManifestFile, 0, ""});
-        // The copies are what gets checked: they are what the diary will be.
-        for (const ManifestFile& file : manifest.files) {
-            FileHandle in(std::fopen((fs::path(backup) / file.name).string().c_str(), "rb"));
-            if (!in)
-                return Outcome(1, file.name + ": missing");
-            ManifestFile copied;
-            const std::int64_t size =
-                static_cast<std::int64_t>(fs::file_size(fs::path(backup) / file.name, error));
-            if (std::string failure =
-                    CopyHashed(in.get(), size, work.path / file.name, true, copied);
-                !failure.empty())
-                return Outcome(2, failure);
-        }
-    }
-    outcome = CheckFolder(source);
+    OpenedBackup outcome = RestoreInStaging(backup, folder, passphrase);
     if (outcome.status != 0)
         return outcome;
-    for (const std::string& file : BackupDiaryFiles()) {
-        if (!fs::exists(source / file, error))
-            continue;
-        if (std::string failure = PlaceUnderNewName(source / file, into / file); !failure.empty())
-            return Outcome(2, failure);
-    }
     const std::string whole = outcome.lines.back();
     outcome.lines.clear();
     outcome.lines.push_back("Restored " + CountOf(outcome.entries, "entry", "entries") + " into " +

@@ -5,6 +5,7 @@
 
 #include "store/stream_buffer.h"
 #include "store/system_seams.h"
+#include "tool/files/plain_file.h"
 
 namespace {
 
@@ -16,6 +17,11 @@ constexpr std::size_t kCopyBlock = std::size_t{1} << 20;
 std::string PathFailure(const std::filesystem::path& path, const char* what, int error)
 {
     return path.string() + ": cannot " + what + " (" + std::strerror(error ? error : EIO) + ")";
+}
+
+std::string NotPlainFailure(const std::filesystem::path& path, const std::string& kind)
+{
+    return path.filename().string() + ": is " + kind + ", not a file a backup holds";
 }
 
 HashedFileWriter::HashedFileWriter(const std::filesystem::path& target) : path(target)
@@ -90,7 +96,11 @@ std::string CopyHashed(std::FILE* from, std::int64_t size, const std::filesystem
 
 std::string HashFile(const std::filesystem::path& path, ManifestFile& file)
 {
-    FileHandle in(std::fopen(path.string().c_str(), "rb"));
+    std::string refusal;
+    errno = 0;
+    FileHandle in(OpenPlainFile(path.string().c_str(), refusal));
+    if (!refusal.empty())
+        return NotPlainFailure(path, refusal);
     if (!in)
         return PathFailure(path, "open it", errno);
     std::setvbuf(in.get(), nullptr, _IONBF, 0);

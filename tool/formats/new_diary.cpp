@@ -11,6 +11,7 @@
 #include "store/byte_operations.h"
 #include "store/stream_position.h"
 #include "store/system_seams.h"
+#include "tool/files/place_new_name.h"
 #include "tool/inspect/diary_scan.h"
 #include "tool/text/windows_1252.h"
 
@@ -112,8 +113,8 @@ NewDiary::~NewDiary()
     staging = nullptr;
     RemoveFiles();
     std::error_code ignored;
-    if (madeFolder && !finished)
-        std::filesystem::remove(folder, ignored);  // only when empty
+    if (!stagingFolder.empty() && !finished)
+        std::filesystem::remove_all(stagingFolder, ignored);  // ours alone
 }
 
 void NewDiary::RemoveFiles()
@@ -129,7 +130,7 @@ std::FILE* NewDiary::CreateBeside(const char* diaryFile)
 {
     std::string name;
     errno = 0;
-    std::FILE* file = CreateBesideDiskFile(InFolder(folder, diaryFile), name);
+    std::FILE* file = CreateBesideDiskFile(InFolder(writeFolder, diaryFile), name);
     if (file)
         newFiles.push_back(name);
     return file;
@@ -137,15 +138,30 @@ std::FILE* NewDiary::CreateBeside(const char* diaryFile)
 
 std::string NewDiary::Open()
 {
+    namespace fs = std::filesystem;
     std::error_code error;
-    madeFolder = std::filesystem::create_directories(folder, error);
-    if (madeFolder)
-        folderOnInterrupt = std::make_unique<RemovedOnInterrupt>(folder, true);
-    if (error)
-        return folder + ": cannot make the folder (" + error.message() + ")";
+    writeFolder = folder;
+    const fs::file_status status = fs::status(folder, error);
     for (const char* name : {kDataFile, kIndexFile}) {
-        if (std::filesystem::exists(InFolder(folder, name), error))
+        if (fs::exists(status) && fs::exists(InFolder(folder, name), error))
             return InFolder(folder, name) + ": already there; import into a folder without a diary";
+    }
+    // A new folder, or an empty one, is made whole beside it and then takes its name.
+    if (!fs::exists(status) || (fs::is_directory(status) && fs::is_empty(folder, error))) {
+        replacesEmptyFolder = fs::exists(status);
+        fs::path target = fs::absolute(folder, error).lexically_normal();
+        if (!target.has_filename())
+            target = target.parent_path();
+        fs::create_directories(target.parent_path(), error);
+        stagingFolder = TemporaryNameBeside(target);
+        if (error || !fs::create_directory(stagingFolder, error) ||
+            !FlushDiskFolder(InFolder(stagingFolder, kDataFile).c_str())) {
+            stagingFolder.clear();
+            return folder + ": cannot make the folder (" +
+                   (error ? error.message() : std::string(std::strerror(errno))) + ")";
+        }
+        folderOnInterrupt = std::make_unique<RemovedOnInterrupt>(stagingFolder, true);
+        writeFolder = stagingFolder;
     }
     staging = CreateBeside(kDataFile);
     if (!staging)
@@ -326,14 +342,24 @@ std::string NewDiary::WriteSorted()
     if (!written)
         return Failed(folder, "write the new diary there");
     // The data file first: a diary whose index is missing still shows nothing half made.
-    if (!ReplaceDiskFile(dataName.c_str(), InFolder(folder, kDataFile).c_str()))
+    if (!ReplaceDiskFile(dataName.c_str(), InFolder(writeFolder, kDataFile).c_str()))
         return Failed(InFolder(folder, kDataFile), "put it in place");
-    if (!ReplaceDiskFile(indexName.c_str(), InFolder(folder, kIndexFile).c_str())) {
+    if (!ReplaceDiskFile(indexName.c_str(), InFolder(writeFolder, kIndexFile).c_str())) {
         const std::string why = Failed(InFolder(folder, kIndexFile), "put it in place");
-        RemoveDiskFile(InFolder(folder, kDataFile).c_str());
+        RemoveDiskFile(InFolder(writeFolder, kDataFile).c_str());
         return why;
     }
-    return {};
+    if (stagingFolder.empty())
+        return {};
+    // Both files are on the disk under their names, the entries' staging file
+    // gone: the folder takes its own name in one step.
+    std::fclose(staging);
+    staging = nullptr;
+    RemoveFiles();
+    if (!FlushFolder(stagingFolder))
+        return Failed(folder, "write the new diary there");
+    return replacesEmptyFolder ? PlaceOverEmptyFolder(stagingFolder, folder)
+                               : PlaceUnderNewName(stagingFolder, folder);
 }
 
 std::string NewDiary::Finish()
@@ -347,7 +373,9 @@ std::string NewDiary::Finish()
         return "no entries to write: nothing was written";
     std::string why = WriteSorted();
     finished = why.empty();
-    if (finished)
+    if (finished) {
         folderOnInterrupt.reset();
+        stagingFolder.clear();
+    }
     return why;
 }

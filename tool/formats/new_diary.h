@@ -61,8 +61,12 @@ private:
     std::FILE* CreateBeside(const char* diaryFile);
 
     std::string folder;
-    bool madeFolder = false;  // removed again when nothing is written into it
-    std::unique_ptr<RemovedOnInterrupt> folderOnInterrupt;  // the folder made, until finished
+    // A new (or empty) folder is made whole in a staging folder beside it,
+    // which then takes its name; otherwise the files are written straight into it.
+    std::string stagingFolder;
+    std::string writeFolder;
+    bool replacesEmptyFolder = false;
+    std::unique_ptr<RemovedOnInterrupt> folderOnInterrupt;  // the staging folder, until finished
     bool finished = false;
     bool replaceUnstorable;
     bool newestFirst = false;

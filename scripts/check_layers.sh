@@ -22,7 +22,7 @@ tool/age: tool/secrets
 tool/archive: store
 tool/time: store
 tool/files: store
-tool/console: tool/text tool/secrets
+tool/console: tool/text tool/secrets tool/files
 tool/inspect: store tool/text tool/files tool/console
 tool/entries: store tool/text tool/inspect
 tool/query: store graph tool/text tool/files tool/time tool/entries

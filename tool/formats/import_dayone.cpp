@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tool/files/plain_file.h"
+#include "tool/formats/bounded_source.h"
 #include "tool/formats/import_source.h"
 #include "tool/formats/import_text.h"
 #include "tool/time/time_zones.h"
@@ -184,8 +186,12 @@ private:
 
 std::string ReadJournal(std::istream& in, const std::string& name, EntrySink& sink)
 {
+    BoundedJsonInput bounded(*in.rdbuf());
+    std::istream limited(&bounded);
     DayOneReader reader(name, sink);
-    nlohmann::json::sax_parse(in, &reader);
+    nlohmann::json::sax_parse(limited, &reader);
+    if (bounded.Exceeded())
+        return TooLongIn(name);
     if (!reader.failure.empty())
         return reader.failure;
     if (!reader.SawEntries())
@@ -210,6 +216,8 @@ bool EndsWith(const std::string& text, const std::string& end)
 
 std::string ReadDayOne(const std::string& source, const ImportOptions&, EntrySink& sink)
 {
+    if (const std::string kind = NotAPlainFile(source.c_str()); !kind.empty())
+        return source + ": is " + kind + ", not a file to import";
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(source.c_str(), "rb"),
                                                          std::fclose);
     if (!file)

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "tool/formats/bounded_source.h"
 #include "tool/formats/import_source.h"
 #include "tool/formats/import_text.h"
 
@@ -25,9 +26,13 @@ bool IsHeading(const std::string& line, LocalStamp& stamp)
 
 std::string ReadDay(const std::string& path, const LocalStamp& day, EntrySink& sink)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return path + ": cannot open it (" + std::strerror(errno) + ")";
+    std::ifstream in;
+    if (std::string failure = OpenSource(path, in); !failure.empty())
+        return failure;
+    std::error_code error;
+    if (std::filesystem::file_size(path, error) > kMostWholeSource && !error)
+        return path + ": more than " + std::to_string(kMostWholeSource >> 20) +
+               " MiB: not a day's file of an export";
     const std::string content((std::istreambuf_iterator<char>(in)),
                               std::istreambuf_iterator<char>());
     const std::vector<std::string> lines = SplitLines(content);

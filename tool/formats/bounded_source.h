@@ -13,8 +13,8 @@
 // The longest text one entry of a source may have; the import splits it into
 // the program's entries of at most 4,079 bytes each.
 constexpr std::size_t kMostSourceText = std::size_t{4} << 20;
-// The largest source file read whole (a day's file of a Markdown folder).
-constexpr std::size_t kMostWholeSource = std::size_t{16} << 20;
+// The largest source file read whole (a text journal, a day's file of a Markdown folder).
+constexpr std::size_t kMostWholeSource = std::size_t{64} << 20;
 
 // Opens `source` for reading; answers an empty text or why not ("x.json: is
 // a FIFO (named pipe), not a file to import").

@@ -1,32 +1,103 @@
 // A jrnl journal: the one-file text journal ("[2020-06-28 18:22] title", the
-// body below, a blank line between entries) or jrnl's JSON export.
+// body below, a blank line between entries; jrnl 1.x wrote no brackets, and
+// the timeformat setting other times, "[09.06.2013 15:39]") or jrnl's JSON export.
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <map>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <sstream>
+#include <map>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tool/formats/bounded_source.h"
 #include "tool/formats/import_source.h"
 #include "tool/formats/import_text.h"
+#include "tool/time/time_format.h"
 
 namespace {
 
-// "[2020-06-28 18:22] title", also with seconds or a 12-hour time.
-bool ReadEntryLine(const std::string& line, LocalStamp& stamp, std::string& title)
+// How a journal's entry lines start: bracketed or not (jrnl 1.x), the time
+// written by a strftime format; an empty format is jrnl's default with
+// seconds and 12-hour times read too.
+struct EntryLineShape {
+    std::string format;
+    bool bracketed;
+};
+
+// The shapes tried, in order, when no --time-format is given: jrnl's default,
+// jrnl 1.x's, and the timeformat settings people use most.
+const std::vector<EntryLineShape>& CommonShapes()
 {
-    const std::size_t close = line.find(']');
-    if (line.size() < 17 || line[0] != '[' || close == std::string::npos || line[11] != ' ')
-        return false;
-    if (!ReadIsoDate(line.substr(1, 10), stamp) ||
-        !ReadClockTime(line.substr(12, close - 12), stamp))
-        return false;
-    title = line.substr(close + 1);
+    static const std::vector<EntryLineShape> shapes = [] {
+        std::vector<EntryLineShape> list = {
+            {"", true}, {"%Y-%m-%d %H:%M", false}, {"%Y-%m-%d %H:%M:%S", false}};
+        for (const char* format :
+             {"%d.%m.%Y %H:%M", "%d.%m.%Y %H:%M:%S", "%d/%m/%Y %H:%M", "%m/%d/%Y %H:%M",
+              "%m/%d/%Y %I:%M %p", "%d-%m-%Y %H:%M", "%Y/%m/%d %H:%M", "%Y-%m-%d %I:%M %p",
+              "%Y-%m-%d %I:%M:%S %p", "%d %b %Y %H:%M", "%b %d %Y %H:%M", "%B %d, %Y %I:%M %p",
+              "%a %b %d %Y %H:%M", "%A, %B %d, %Y %I:%M %p"}) {
+            list.push_back({format, true});
+            list.push_back({format, false});
+        }
+        return list;
+    }();
+    return shapes;
+}
+
+bool ReadEntryLine(const std::string& line, const EntryLineShape& shape, LocalStamp& stamp,
+                   std::string& title)
+{
+    std::size_t at = 0;
+    if (shape.format.empty()) {
+        // "[2020-06-28 18:22] title", also with seconds or a 12-hour time.
+        const std::size_t close = line.find(']');
+        if (line.size() < 17 || line[0] != '[' || close == std::string::npos || line[11] != ' ')
+            return false;
+        if (!ReadIsoDate(line.substr(1, 10), stamp) ||
+            !ReadClockTime(line.substr(12, close - 12), stamp))
+            return false;
+        at = close + 1;
+    } else {
+        if (shape.bracketed && (line.empty() || line[at++] != '['))
+            return false;
+        if (!ReadTimeFormat(shape.format, line, at, stamp))
+            return false;
+        if (shape.bracketed && (at >= line.size() || line[at++] != ']'))
+            return false;
+        // Without brackets the title must stand apart from the time.
+        if (!shape.bracketed && at < line.size() && line[at] != ' ')
+            return false;
+    }
+    title = line.substr(at);
     if (!title.empty() && title[0] == ' ')
         title.erase(0, 1);
     return true;
+}
+
+// The shape that reads the most of the journal's lines as entry lines (the
+// first of equals), or none that reads any.
+const EntryLineShape* ShapeOf(const std::vector<std::string>& lines,
+                              const std::vector<EntryLineShape>& shapes)
+{
+    const EntryLineShape* best = nullptr;
+    std::size_t bestCount = 0;
+    for (const EntryLineShape& shape : shapes) {
+        std::size_t count = 0;
+        for (const std::string& line : lines) {
+            LocalStamp stamp;
+            std::string title;
+            count += ReadEntryLine(line, shape, stamp, title) ? 1 : 0;
+        }
+        if (count > bestCount) {
+            best = &shape;
+            bestCount = count;
+        }
+    }
+    return best;
 }
 
 // The title line and the body below it, our mood tag (the body's last line) taken out.
@@ -41,43 +112,26 @@ void TakeEntry(const std::string& title, std::vector<std::string> body, SourceEn
         entry.text += "\n" + line;
 }
 
-// One line without its "\n" (and a "\r" before it); false at the end of the
-// input or when the line is longer than any entry can be (`tooLong`).
-bool ReadLine(std::istream& in, std::string& line, bool& tooLong)
+std::string ReadTextJournal(const std::string& source, const std::string& content,
+                            const std::string& timeFormat, EntrySink& sink)
 {
-    line.clear();
-    std::streambuf& bytes = *in.rdbuf();
-    for (;;) {
-        const int c = bytes.sbumpc();
-        if (c == std::char_traits<char>::eof())
-            return !line.empty();
-        if (c == '\n')
-            break;
-        if (line.size() >= kMostSourceText) {
-            tooLong = true;
-            return false;
-        }
-        line += static_cast<char>(c);
-    }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return true;
-}
-
-std::string ReadTextJournal(const std::string& source, std::istream& in, EntrySink& sink)
-{
+    const std::vector<std::string> lines = SplitLines(content);
+    const std::vector<EntryLineShape> given = {{timeFormat, true}, {timeFormat, false}};
+    const EntryLineShape* shape = ShapeOf(lines, timeFormat.empty() ? CommonShapes() : given);
+    const std::string expected =
+        timeFormat.empty() ? "\"[YYYY-MM-DD HH:MM] title\"" : "\"[" + timeFormat + "] title\"";
+    if (!shape)
+        return source + ": no jrnl entries in it (no line " + expected +
+               (timeFormat.empty() ? "; give jrnl's timeformat with --time-format" : "") + ")";
     SourceEntry entry;
     std::string title;
     std::vector<std::string> body;
-    std::size_t bodyBytes = 0;
     bool inEntry = false;
     std::size_t number = 0;
-    std::string line;
-    bool tooLong = false;
-    for (std::size_t i = 0; ReadLine(in, line, tooLong); ++i) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         LocalStamp stamp;
         std::string lineTitle;
-        if (ReadEntryLine(line, stamp, lineTitle)) {
+        if (ReadEntryLine(lines[i], *shape, stamp, lineTitle)) {
             if (inEntry) {
                 TakeEntry(title, body, entry);
                 sink.Take(entry);
@@ -87,23 +141,14 @@ std::string ReadTextJournal(const std::string& source, std::istream& in, EntrySi
             entry.where = source + ": line " + std::to_string(i + 1);
             title = lineTitle;
             body.clear();
-            bodyBytes = 0;
             inEntry = true;
             ++number;
         } else if (inEntry) {
-            bodyBytes += line.size() + 1;
-            if (bodyBytes > kMostSourceText)
-                return TooLongIn(entry.where);
-            body.push_back(line);
-        } else if (!line.empty() && !(i == 0 && line == "\xef\xbb\xbf")) {
-            return source + ": line " + std::to_string(i + 1) +
-                   ": not an entry line \"[YYYY-MM-DD HH:MM] title\"";
+            body.push_back(lines[i]);
+        } else if (!lines[i].empty() && !(i == 0 && lines[i] == "\xef\xbb\xbf")) {
+            return source + ": line " + std::to_string(i + 1) + ": not an entry line " + expected;
         }
     }
-    if (tooLong)
-        return TooLongIn(source);
-    if (in.bad())
-        return source + ": cannot read it";
     if (inEntry) {
         TakeEntry(title, body, entry);
         sink.Take(entry);
@@ -258,17 +303,23 @@ std::string ReadJsonJournal(const std::string& source, std::istream& in, EntrySi
 
 }  // namespace
 
-std::string ReadJrnl(const std::string& source, const ImportOptions&, EntrySink& sink)
+std::string ReadJrnl(const std::string& source, const ImportOptions& options, EntrySink& sink)
 {
-    // The first character that is not a space tells the JSON export from the text journal.
+    if (!IsKnownTimeFormat(options.timeFormat))
+        return "--time-format " + options.timeFormat + ": a conversion that is not read (" +
+               "%Y %y %m %d %e %H %I %M %S %p %b %B %a %A %F %R %T %r are)";
+    // The first character that is not a space (after a byte order mark) tells
+    // the JSON export, read as a stream, from the text journal.
     int first = std::char_traits<char>::eof();
     {
         std::ifstream sniff;
         if (std::string failure = OpenSource(source, sniff); !failure.empty())
             return failure;
+        std::size_t at = 0;
         for (int c = sniff.rdbuf()->sbumpc(); c != std::char_traits<char>::eof();
-             c = sniff.rdbuf()->sbumpc()) {
-            if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+             c = sniff.rdbuf()->sbumpc(), ++at) {
+            const bool byteOrderMark = at < 3 && (c == 0xef || c == 0xbb || c == 0xbf);
+            if (!byteOrderMark && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
                 first = c;
                 break;
             }
@@ -279,5 +330,14 @@ std::string ReadJrnl(const std::string& source, const ImportOptions&, EntrySink&
         return failure;
     if (first == '{')
         return ReadJsonJournal(source, in, sink);
-    return ReadTextJournal(source, in, sink);
+    // The text journal is read whole (its entry lines' shape comes from all of them), up to a
+    // bound.
+    std::error_code error;
+    if (std::filesystem::file_size(source, error) > kMostWholeSource && !error)
+        return source + ": more than " + std::to_string(kMostWholeSource >> 20) +
+               " MiB: larger than a text journal this tool reads";
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (content.compare(0, 3, "\xef\xbb\xbf") == 0)
+        content.erase(0, 3);
+    return ReadTextJournal(source, content, options.timeFormat, sink);
 }

@@ -386,6 +386,42 @@ TEST_F(BackupTest, KeepRemovesNothingItDoesNotOwnAndNothingThroughALink)
     EXPECT_TRUE(fs::is_symlink(destination / "Tarnwell-2018-01-01-000000"));
 }
 
+#ifndef _WIN32
+// An encrypted backup is one stream from the diary's files into the one
+// encrypted file: the only file the run creates anywhere is that file's
+// temporary name in DEST, and it makes no folder at all; so it works from a
+// diary that cannot be written.
+TEST_F(BackupTest, AnEncryptedBackupWritesNoPlainCopyAnywhere)
+{
+    if (!HaveStrace())
+        GTEST_SKIP() << "no strace";
+    MakeDiary(LargeTexts());
+    WriteFileBytes("TARNWL.CFG", std::string(49, '\x1e'));
+    const std::vector<std::string> calls =
+        ToolCallsMade("open,openat,creat,mkdir,mkdirat",
+                      {"backup", destination.string(), "--encrypt", "--passphrase-file",
+                       (folder / "pass.txt").string(), "--work-factor", "10"});
+    std::vector<std::string> created;
+    for (const std::string& call : calls) {
+        const bool creates = call.find("O_CREAT") != std::string::npos ||
+                             call.rfind("mkdir", 0) == 0 || call.rfind("creat(", 0) == 0;
+        if (creates && call.find("= -1") == std::string::npos)
+            created.push_back(call);
+    }
+    ASSERT_EQ(1u, created.size()) << testing::PrintToString(created);
+    EXPECT_NE(std::string::npos, created[0].find(destination.string() + "/Tarnwell-"))
+        << created[0];
+    EXPECT_NE(std::string::npos, created[0].find(".tar.age.")) << created[0];
+    const std::vector<std::string> names = InDestination();
+    ASSERT_EQ(1u, names.size());
+    const ToolRun verified = Verify(destination / names[0]);
+    EXPECT_EQ(0, verified.status) << verified.err;
+    const ToolRun restored = Restore(destination / names[0], folder / "restored");
+    EXPECT_EQ(0, restored.status) << restored.err;
+    ExpectRestoredAsMade(folder / "restored");
+}
+#endif
+
 TEST_F(BackupTest, APassphraseMustBeGivenAndNotEmpty)
 {
     MakeDiary({"one"});

@@ -307,6 +307,12 @@ ToolRun RunToolStoppedAt(const std::string& calls, int nth, const std::string& s
 
 int CountToolCalls(const std::string& calls, const std::vector<std::string>& arguments)
 {
+    return static_cast<int>(ToolCallsMade(calls, arguments).size());
+}
+
+std::vector<std::string> ToolCallsMade(const std::string& calls,
+                                       const std::vector<std::string>& arguments)
+{
     std::random_device seed;
     const std::string log = (std::filesystem::temp_directory_path() /
                              ("tarnwell-strace-" + std::to_string(seed()) + ".log"))
@@ -315,13 +321,13 @@ int CountToolCalls(const std::string& calls, const std::vector<std::string>& arg
     traced.insert(traced.end(), arguments.begin(), arguments.end());
     RunningProgram(kStrace, traced).Wait();
     std::ifstream in(log);
-    int count = 0;
+    std::vector<std::string> made;
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("+++", 0) != 0 && line.rfind("---", 0) != 0)
-            ++count;
+            made.push_back(line);
     }
     std::error_code ignored;
     std::filesystem::remove(log, ignored);
-    return count;
+    return made;
 }
 #endif

@@ -50,6 +50,9 @@ ToolRun RunToolStoppedAt(const std::string& calls, int nth, const std::string& s
                          const std::vector<std::string>& arguments);
 // How many of `calls` a run of the tool makes.
 int CountToolCalls(const std::string& calls, const std::vector<std::string>& arguments);
+// Each of `calls` a run of the tool makes, as strace writes it ("mkdir(\"x\", 0777) = 0").
+std::vector<std::string> ToolCallsMade(const std::string& calls,
+                                       const std::vector<std::string>& arguments);
 #endif
 
 // True when what the tool printed shows a crash or a sanitizer's report.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tool/inspect/diary_files.h"
+
 struct CheckReport {
     std::string error;         // the files cannot be read; nothing else is valid then
     std::int64_t entries = 0;  // whole entries found in the data file
@@ -22,5 +24,5 @@ struct CheckReport {
     int ExitStatus() const { return !error.empty() ? 2 : problemCount == 0 ? 0 : 1; }
 };
 
-// Checks the diary of the current folder.
-CheckReport CheckDiary();
+// Checks the diary of the current folder (its first bytes only, when given).
+CheckReport CheckDiary(const DiaryPrefix& prefix = {});

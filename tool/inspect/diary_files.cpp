@@ -144,7 +144,7 @@ std::string RecordsAt(std::int64_t first, std::int64_t count)
            WithThousands((first + count) * kIndexRecordLength - 1) + ")";
 }
 
-LoadedDiary LoadDiary()
+LoadedDiary LoadDiary(const DiaryPrefix& prefix)
 {
     LoadedDiary diary;
     std::string refusal;
@@ -164,13 +164,17 @@ LoadedDiary LoadDiary()
     } else {
         std::setvbuf(diary.index.get(), nullptr, _IONBF, 0);
         diary.indexSize = StreamSize(diary.index.get());
+        if (prefix.indexSize >= 0 && diary.indexSize > prefix.indexSize)
+            diary.indexSize = prefix.indexSize;
         if (diary.indexSize < 0) {
             diary.error = std::string(kIndexFile) + ": cannot read it";
             return diary;
         }
     }
 
-    const std::int64_t dataSize = StreamSize(diary.data.get());
+    std::int64_t dataSize = StreamSize(diary.data.get());
+    if (prefix.dataSize >= 0 && dataSize > prefix.dataSize)
+        dataSize = prefix.dataSize;
     StartCollector starts;
     IndexRecords records(diary.index.get(), diary.indexSize);
     constexpr std::int64_t kAddressable = INT32_MAX / kIndexRecordLength;
@@ -189,7 +193,7 @@ LoadedDiary LoadDiary()
         return diary;
     }
     diary.knownStarts = starts.Take();
-    diary.scan = ScanDataFile(diary.data.get(), diary.knownStarts);
+    diary.scan = ScanDataFile(diary.data.get(), diary.knownStarts, prefix.dataSize);
     if (diary.scan.readFailed)
         diary.error = std::string(kDataFile) + ": cannot read it";
     return diary;

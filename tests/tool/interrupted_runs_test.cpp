@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "store/diary_store.h"
 #include "tests/tool/tool_fixture.h"
 
 namespace fs = std::filesystem;
@@ -88,6 +89,42 @@ TEST_F(ToolTest, VerifyNamesALeftoverTemporaryAsAnIncompleteBackup)
         EXPECT_EQ(1, run.status) << run.err;
         EXPECT_NE(std::string::npos, run.err.find("an incomplete backup")) << run.err;
     }
+}
+
+// What a kill leaves beside the diary is named by check and removed by the
+// next backup, but only while nothing has the diary open.
+TEST_F(ToolTest, LeftoversOfACutOffRunAreNamedAndRemovedWhileTheDiaryIsClosed)
+{
+    MakeDiary({"one"});
+    fs::create_directory("dest");
+    const fs::path work = ".tarnwell-backup-0123456789abcdef.tmp";
+    fs::create_directory(work);
+    WriteFileBytes(work / "TARNWLE.DAT", Data());
+    WriteFileBytes("TARNWL.CFG.0123456789abcdef.tmp", "half a settings file");
+    WriteFileBytes("TARNWLE.DAT.tmp", "not a name of ours");
+    WriteFileBytes("notes.0123456789abcdef.tmp", "not ours either");
+
+    const ToolRun check = Tool({"check"});
+    EXPECT_EQ(0, check.status) << check.out;
+    for (const std::string& left : {work.string(), std::string("TARNWL.CFG.0123456789abcdef.tmp")})
+        EXPECT_NE(std::string::npos,
+                  check.out.find(left + ": left by a run of the tool that was cut off"))
+            << check.out;
+    EXPECT_EQ(std::string::npos, check.out.find("TARNWLE.DAT.tmp")) << check.out;
+
+    testing_support::ReopenDiary();  // as the program holds it open
+    ASSERT_EQ(0, Tool({"backup", "dest"}).status);
+    EXPECT_TRUE(fs::exists(work));
+    theDiary.CloseFiles();
+    fs::remove_all("dest");  // one backup a second
+    fs::create_directory("dest");
+    const ToolRun backup = Tool({"backup", "dest"});
+    ASSERT_EQ(0, backup.status) << backup.err;
+    EXPECT_NE(std::string::npos, backup.out.find("Removed " + work.string())) << backup.out;
+    EXPECT_FALSE(fs::exists(work));
+    EXPECT_FALSE(fs::exists("TARNWL.CFG.0123456789abcdef.tmp"));
+    EXPECT_TRUE(fs::exists("TARNWLE.DAT.tmp"));
+    EXPECT_TRUE(fs::exists("notes.0123456789abcdef.tmp"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "tool/inspect/conflict_copies.h"
 #include "tool/inspect/diary_check.h"
+#include "tool/inspect/stale_temporaries.h"
 #include "tool/cli/tool_command.h"
 
 void SetUpCheck(CLI::App&, CommandLine&) {}
@@ -22,6 +23,8 @@ int RunCheck()
         std::printf("%s\n", ConflictCopyProblem(copy).c_str());
     for (const std::string& note : report.notes)
         std::printf("%s\n", note.c_str());
+    for (const std::string& left : StaleTemporaries())
+        std::printf("%s\n", StaleTemporaryNote(left).c_str());
     std::printf("%s\n", report.Summary().c_str());
     return copies.empty() ? report.ExitStatus() : std::max(report.ExitStatus(), 1);
 }

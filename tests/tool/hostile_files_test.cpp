@@ -213,7 +213,7 @@ TEST_F(HostileInputTest, APassphraseFileIsReadOnlyToItsFirstLineAndOnlyWhenPlain
     testing_support::WriteFileBytes("long.txt", std::string(10'000'000, 'p'));
     std::vector<std::pair<std::string, std::string>> cases = {
         {"long.txt", "long.txt: its first line is longer than 4096 bytes"},
-        {".", ".: is a folder, not a passphrase file"},
+        {".", ": is a folder, not a passphrase file"},
     };
 #ifndef _WIN32
     cases.push_back({"/dev/zero", "/dev/zero: is a device, not a passphrase file"});

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-OpenedBackup Outcome(int status, std::string line)
+OpenedBackup Outcome(ExitStatus status, std::string line)
 {
     OpenedBackup outcome;
     outcome.status = status;
@@ -60,22 +60,24 @@ public:
     std::error_code error;
 };
 
-// The backup's manifest; a status other than 0 when there is none to read.
+// The backup's manifest; another status than Sound when there is none to read.
 OpenedBackup ReadManifest(const fs::path& folder, Manifest& manifest)
 {
     std::error_code error;
     if (!fs::exists(fs::symlink_status(folder / kManifestFile, error)))
-        return Outcome(2, folder.string() + ": not a backup (no " + kManifestFile + " in it)");
+        return Outcome(ExitStatus::CannotRun,
+                       folder.string() + ": not a backup (no " + kManifestFile + " in it)");
     std::string text;
     // A manifest is a few lines: anything far larger is not one.
     if (std::string failure = ReadSmallPlainFile(folder / kManifestFile, 65536, text);
         !failure.empty())
-        return Outcome(1, failure);
+        return Outcome(ExitStatus::Problems, failure);
     std::string why;
     if (!ParseManifest(text, manifest, why))
-        return Outcome(1, std::string(kManifestFile) + ": damaged (" + why + ")");
+        return Outcome(ExitStatus::Problems,
+                       std::string(kManifestFile) + ": damaged (" + why + ")");
     OpenedBackup outcome;
-    outcome.status = 0;
+    outcome.status = ExitStatus::Sound;
     return outcome;
 }
 
@@ -83,11 +85,11 @@ OpenedBackup ReadManifest(const fs::path& folder, Manifest& manifest)
 OpenedBackup CheckFolder(const fs::path& folder)
 {
     Manifest manifest;
-    if (OpenedBackup read = ReadManifest(folder, manifest); read.status != 0)
+    if (OpenedBackup read = ReadManifest(folder, manifest); read.status != ExitStatus::Sound)
         return read;
 
     OpenedBackup outcome;
-    outcome.status = 0;
+    outcome.status = ExitStatus::Sound;
     std::set<std::string> listed;
     for (const ManifestFile& expected : manifest.files) {
         listed.insert(expected.name);
@@ -116,17 +118,17 @@ OpenedBackup CheckFolder(const fs::path& folder)
             outcome.lines.push_back(file + ": not in " + kManifestFile);
     }
     if (!outcome.lines.empty()) {
-        outcome.status = 1;
+        outcome.status = ExitStatus::Problems;
         return outcome;
     }
 
     const CheckReport report = CheckDiaryIn(folder);
     if (!report.error.empty())
-        return Outcome(2, report.error);
+        return Outcome(ExitStatus::CannotRun, report.error);
     // Sound, or exactly as damaged as check found the copy when it was taken with --anyway.
     if (static_cast<std::int64_t>(report.problems.size()) != manifest.problems ||
         report.entries != manifest.entries) {
-        outcome.status = 1;
+        outcome.status = ExitStatus::Problems;
         for (const std::string& problem : report.problems)
             outcome.lines.push_back("check: " + problem);
         outcome.lines.push_back("check: " + report.Summary() + "; " + kManifestFile + " says " +
@@ -231,12 +233,12 @@ OpenedBackup Unpack(const fs::path& file, SecretText& passphrase, const fs::path
 {
     if (std::string failure = StartCryptoLibrary(); !failure.empty()) {
         passphrase.Clear();
-        return Outcome(2, failure);
+        return Outcome(ExitStatus::CannotRun, failure);
     }
     FileHandle in(std::fopen(file.string().c_str(), "rb"));
     if (!in) {
         passphrase.Clear();
-        return Outcome(2, PathFailure(file, "open it", errno));
+        return Outcome(ExitStatus::CannotRun, PathFailure(file, "open it", errno));
     }
     // An armored file (age -a) is decoded first, beside the unpacked files: it is still sealed.
     if (IsArmoredAge(in.get())) {
@@ -244,12 +246,13 @@ OpenedBackup Unpack(const fs::path& file, SecretText& passphrase, const fs::path
         FileHandle binary(std::fopen(decoded.string().c_str(), "w+b"));
         if (!binary) {
             passphrase.Clear();
-            return Outcome(2, PathFailure(decoded, "create it", errno));
+            return Outcome(ExitStatus::CannotRun, PathFailure(decoded, "create it", errno));
         }
         if (AgeProblem problem = DearmorAge(in.get(), binary.get())) {
             passphrase.Clear();
-            return Outcome(problem.fault == AgeFault::Damaged ? 1 : 2,
-                           file.string() + ": " + problem.message);
+            return Outcome(
+                problem.fault == AgeFault::Damaged ? ExitStatus::Problems : ExitStatus::CannotRun,
+                file.string() + ": " + problem.message);
         }
         std::rewind(binary.get());
         in = std::move(binary);
@@ -268,16 +271,18 @@ OpenedBackup Unpack(const fs::path& file, SecretText& passphrase, const fs::path
         // be read was written so (by another tar), not damaged since.
         if (std::string failure = tar.Feed(chunk.data(), chunk.size()); !failure.empty()) {
             const bool unreadable = !unpacker.cannotWrite && !unpacker.notABackup;
-            return Outcome(2, unreadable ? "unreadable: the archive inside: " + failure : failure);
+            return Outcome(ExitStatus::CannotRun,
+                           unreadable ? "unreadable: the archive inside: " + failure : failure);
         }
     }
     if (problem)
-        return Outcome(problem.fault == AgeFault::Damaged ? 1 : 2,
-                       file.string() + ": " + problem.message);
+        return Outcome(
+            problem.fault == AgeFault::Damaged ? ExitStatus::Problems : ExitStatus::CannotRun,
+            file.string() + ": " + problem.message);
     if (std::string failure = tar.Finish(); !failure.empty())
-        return Outcome(2, "unreadable: the archive inside: " + failure);
+        return Outcome(ExitStatus::CannotRun, "unreadable: the archive inside: " + failure);
     OpenedBackup outcome;
-    outcome.status = 0;
+    outcome.status = ExitStatus::Sound;
     return outcome;
 }
 
@@ -292,16 +297,17 @@ bool IsUnfinished(const std::string& backup)
 
 OpenedBackup Unfinished(const std::string& backup)
 {
-    return Outcome(1, backup +
-                          ": an incomplete backup (the temporary name of one that was cut off "
-                          "before it was finished): take a new one");
+    return Outcome(ExitStatus::Problems,
+                   backup +
+                       ": an incomplete backup (the temporary name of one that was cut off "
+                       "before it was finished): take a new one");
 }
 
 // Copies a folder backup's files into `into`, each a plain file.
 OpenedBackup CopyFolderBackup(const fs::path& backup, const fs::path& into)
 {
     Manifest manifest;
-    if (OpenedBackup read = ReadManifest(backup, manifest); read.status != 0)
+    if (OpenedBackup read = ReadManifest(backup, manifest); read.status != ExitStatus::Sound)
         return read;
     manifest.files.push_back({kManifestFile, 0, ""});
     // The copies are what gets checked: they are what the diary will be.
@@ -309,24 +315,24 @@ OpenedBackup CopyFolderBackup(const fs::path& backup, const fs::path& into)
         const fs::path from = backup / file.name;
         std::error_code error;
         if (!fs::exists(fs::symlink_status(from, error)))
-            return Outcome(1, file.name + ": missing");
+            return Outcome(ExitStatus::Problems, file.name + ": missing");
         std::string refusal;
         errno = 0;
         FileHandle in(OpenPlainFile(from.string().c_str(), refusal));
         if (!refusal.empty())
-            return Outcome(1, NotPlainFailure(from, refusal));
+            return Outcome(ExitStatus::Problems, NotPlainFailure(from, refusal));
         if (!in)
-            return Outcome(2, PathFailure(from, "open it", errno));
+            return Outcome(ExitStatus::CannotRun, PathFailure(from, "open it", errno));
         const std::int64_t size = StreamSize(in.get());
         ManifestFile copied;
         if (size < 0 || !SeekStreamTo(in.get(), 0))
-            return Outcome(2, PathFailure(from, "read it", errno));
+            return Outcome(ExitStatus::CannotRun, PathFailure(from, "read it", errno));
         if (std::string failure = CopyHashed(in.get(), size, into / file.name, true, copied);
             !failure.empty())
-            return Outcome(2, failure);
+            return Outcome(ExitStatus::CannotRun, failure);
     }
     OpenedBackup outcome;
-    outcome.status = 0;
+    outcome.status = ExitStatus::Sound;
     return outcome;
 }
 
@@ -355,18 +361,20 @@ OpenedBackup TakeTarget(const std::string& folder, RestoreTarget& target)
     const fs::file_status status = fs::status(target.path, error);
     if (fs::exists(status)) {
         if (!fs::is_directory(status))
-            return Outcome(2, folder + ": not a folder");
+            return Outcome(ExitStatus::CannotRun, folder + ": not a folder");
         for (const std::string& file : BackupDiaryFiles()) {
             if (fs::exists(fs::symlink_status(target.path / file, error)))
-                return Outcome(2, folder + " already holds a diary (" + file +
-                                      "): restore never replaces one; choose an empty folder");
+                return Outcome(ExitStatus::CannotRun,
+                               folder + " already holds a diary (" + file +
+                                   "): restore never replaces one; choose an empty folder");
         }
         if (!fs::is_empty(target.path, error) || error)
-            return Outcome(2, folder +
-                                  " holds other files: restore puts the diary into a new or an "
-                                  "empty folder, all its files in one step");
+            return Outcome(ExitStatus::CannotRun,
+                           folder +
+                               " holds other files: restore puts the diary into a new or an "
+                               "empty folder, all its files in one step");
         target.existed = true;
-        return Outcome(0, "");
+        return Outcome(ExitStatus::Sound, "");
     }
     // The folders above it that are missing, made now and flushed into their parents.
     for (fs::path above = target.path.parent_path();
@@ -379,10 +387,10 @@ OpenedBackup TakeTarget(const std::string& folder, RestoreTarget& target)
         if (!fs::create_directory(above, error) || !FlushFolder(above.parent_path())) {
             const int why = error ? error.value() : errno;
             ForgetTarget(target);
-            return Outcome(2, PathFailure(above, "create it", why));
+            return Outcome(ExitStatus::CannotRun, PathFailure(above, "create it", why));
         }
     }
-    return Outcome(0, "");
+    return Outcome(ExitStatus::Sound, "");
 }
 
 // The whole new diary is made and checked in a staging folder beside the
@@ -399,10 +407,10 @@ OpenedBackup RestoreInStaging(const std::string& backup, const std::string& fold
     const bool encrypted = fs::is_regular_file(backup, error);
     if (!encrypted && !fs::is_directory(backup, error)) {
         passphrase.Clear();
-        return Outcome(2, backup + ": no such backup");
+        return Outcome(ExitStatus::CannotRun, backup + ": no such backup");
     }
     RestoreTarget target;
-    if (OpenedBackup taken = TakeTarget(folder, target); taken.status != 0) {
+    if (OpenedBackup taken = TakeTarget(folder, target); taken.status != ExitStatus::Sound) {
         passphrase.Clear();
         return taken;
     }
@@ -411,14 +419,15 @@ OpenedBackup RestoreInStaging(const std::string& backup, const std::string& fold
     if (!staging.made) {
         passphrase.Clear();
         ForgetTarget(target);
-        return Outcome(2, PathFailure(staging.path, "create it", staging.error.value()));
+        return Outcome(ExitStatus::CannotRun,
+                       PathFailure(staging.path, "create it", staging.error.value()));
     }
     RemovedOnInterrupt stagingOnInterrupt(staging.path, true);
     OpenedBackup outcome = encrypted ? Unpack(backup, passphrase, staging.path, true)
                                      : (passphrase.Clear(), CopyFolderBackup(backup, staging.path));
-    if (outcome.status == 0)
+    if (outcome.status == ExitStatus::Sound)
         outcome = CheckFolder(staging.path);
-    if (outcome.status != 0) {
+    if (outcome.status != ExitStatus::Sound) {
         ForgetTarget(target);
         return outcome;
     }
@@ -430,7 +439,7 @@ OpenedBackup RestoreInStaging(const std::string& backup, const std::string& fold
                                  : PlaceUnderNewName(staging.path, target.path);
     if (!failure.empty()) {
         ForgetTarget(target);
-        return Outcome(2, failure);
+        return Outcome(ExitStatus::CannotRun, failure);
     }
     staging.made = false;  // it is the new diary now
     return outcome;
@@ -457,7 +466,7 @@ OpenedBackup VerifyBackup(const std::string& backup, SecretText& passphrase)
     }
     if (!fs::is_regular_file(backup, error)) {
         passphrase.Clear();
-        return Outcome(2, backup + ": no such backup");
+        return Outcome(ExitStatus::CannotRun, backup + ": no such backup");
     }
     // The plain files exist only in the folder the tool works in (the diary's,
     // already plain), in a folder of ours only the user can read, and only
@@ -465,18 +474,19 @@ OpenedBackup VerifyBackup(const std::string& backup, SecretText& passphrase)
     WorkFolder work(fs::current_path(error), ".tarnwell-verify-");
     if (!work.made) {
         passphrase.Clear();
-        return Outcome(2, PathFailure(work.path, "create it", work.error.value()));
+        return Outcome(ExitStatus::CannotRun,
+                       PathFailure(work.path, "create it", work.error.value()));
     }
     RemovedOnInterrupt workOnInterrupt(work.path, true);
     OpenedBackup outcome = Unpack(backup, passphrase, work.path, false);
-    return outcome.status == 0 ? CheckFolder(work.path) : outcome;
+    return outcome.status == ExitStatus::Sound ? CheckFolder(work.path) : outcome;
 }
 
 OpenedBackup RestoreBackup(const std::string& backup, const std::string& folder,
                            SecretText& passphrase)
 {
     OpenedBackup outcome = RestoreInStaging(backup, folder, passphrase);
-    if (outcome.status != 0)
+    if (outcome.status != ExitStatus::Sound)
         return outcome;
     const std::string whole = outcome.lines.back();
     outcome.lines.clear();

@@ -40,7 +40,7 @@ void SetUpBackup(CLI::App& command, CommandLine& line)
     line.namesFromStartingFolder.push_back(&passphraseFile);
 }
 
-int RunBackup()
+ExitStatus RunBackup()
 {
     SecretText passphrase;
     if (request.encrypt) {
@@ -49,7 +49,7 @@ int RunBackup()
     }
     request.now = CurrentTime();
     const BackupOutcome outcome = TakeBackup(request, passphrase);
-    if (outcome.status != 0) {
+    if (outcome.status != ExitStatus::Sound) {
         WriteError(stderr, "nothing backed up: " + outcome.message);
         return outcome.status;
     }
@@ -57,5 +57,5 @@ int RunBackup()
     for (const std::string& removed : RemoveStaleTemporaries())
         std::printf("Removed %s beside the diary (left by a run of the tool that was cut off)\n",
                     removed.c_str());
-    return 0;
+    return ExitStatus::Sound;
 }

@@ -1,7 +1,6 @@
 // `check`: the report, one problem a line, then the notes and the summary.
 #include <cstdio>
 
-#include <algorithm>
 #include <string>
 
 #include "tool/inspect/conflict_copies.h"
@@ -11,7 +10,7 @@
 
 void SetUpCheck(CLI::App&, CommandLine&) {}
 
-int RunCheck()
+ExitStatus RunCheck()
 {
     const CheckReport report = CheckDiary();
     if (!report.error.empty())
@@ -26,5 +25,5 @@ int RunCheck()
     for (const std::string& left : StaleTemporaries())
         std::printf("%s\n", StaleTemporaryNote(left).c_str());
     std::printf("%s\n", report.Summary().c_str());
-    return copies.empty() ? report.ExitStatus() : std::max(report.ExitStatus(), 1);
+    return copies.empty() ? report.Status() : Graver(report.Status(), ExitStatus::Problems);
 }

@@ -1,23 +1,23 @@
 #include "tool/cli/tool_command.h"
 
 void SetUpCheck(CLI::App& command, CommandLine& line);
-int RunCheck();
+ExitStatus RunCheck();
 void SetUpRepair(CLI::App& command, CommandLine& line);
-int RunRepair();
+ExitStatus RunRepair();
 void SetUpExport(CLI::App& command, CommandLine& line);
-int RunExport();
+ExitStatus RunExport();
 void SetUpStats(CLI::App& command, CommandLine& line);
-int RunStats();
+ExitStatus RunStats();
 void SetUpImport(CLI::App& command, CommandLine& line);
-int RunImport();
+ExitStatus RunImport();
 void SetUpFind(CLI::App& command, CommandLine& line);
-int RunFind();
+ExitStatus RunFind();
 void SetUpBackup(CLI::App& command, CommandLine& line);
-int RunBackup();
+ExitStatus RunBackup();
 void SetUpVerify(CLI::App& command, CommandLine& line);
-int RunVerify();
+ExitStatus RunVerify();
 void SetUpRestore(CLI::App& command, CommandLine& line);
-int RunRestore();
+ExitStatus RunRestore();
 
 const std::vector<ToolCommand>& ToolCommands()
 {

@@ -89,7 +89,7 @@ int Run(int argc, char** argv)
     } catch (const CLI::ParseError& error) {
         if (error.get_exit_code() == 0)
             return app.exit(error);
-        return FailWith(CommandLineProblem(app, error, ToolCommandNames()));
+        return ExitCode(FailWith(CommandLineProblem(app, error, ToolCommandNames())));
     }
 
     if (!folder.empty()) {
@@ -101,13 +101,13 @@ int Run(int argc, char** argv)
         }
         std::filesystem::current_path(folder, error);
         if (error)
-            return FailWith(folder + ": cannot work there (" + error.message() + ")");
+            return ExitCode(FailWith(folder + ": cannot work there (" + error.message() + ")"));
     }
     for (const auto& [subcommand, command] : commands) {
         if (subcommand->parsed())
-            return command->run();
+            return ExitCode(command->run());
     }
-    return FailWith("no command given; the commands are " + NameList(ToolCommandNames()));
+    return ExitCode(FailWith("no command given; the commands are " + NameList(ToolCommandNames())));
 }
 
 }  // namespace
@@ -132,8 +132,8 @@ int main(int argc, char** argv)
     try {
         return Run(argc, argv);
     } catch (const std::exception& error) {
-        return FailWith(error.what());
+        return ExitCode(FailWith(error.what()));
     } catch (...) {
-        return FailWith("unexpected failure");
+        return ExitCode(FailWith("unexpected failure"));
     }
 }

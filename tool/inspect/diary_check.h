@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tool/inspect/diary_files.h"
+#include "tool/outcome/exit_status.h"
 
 struct CheckReport {
     std::string error;         // the files cannot be read; nothing else is valid then
@@ -21,7 +22,12 @@ struct CheckReport {
 
     // "1,234 entries, no problems" or "1,234 entries, 3 problems".
     std::string Summary() const;
-    int ExitStatus() const { return !error.empty() ? 2 : problemCount == 0 ? 0 : 1; }
+    ExitStatus Status() const
+    {
+        return !error.empty()      ? ExitStatus::CannotRun
+               : problemCount == 0 ? ExitStatus::Sound
+                                   : ExitStatus::Problems;
+    }
 };
 
 // Checks the diary of the current folder (its first bytes only, when given).

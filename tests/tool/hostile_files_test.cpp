@@ -11,6 +11,7 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <stdlib.h>
 #include <sys/stat.h>
 #endif
 
@@ -89,6 +90,15 @@ const Hostile kHostiles[] = {
 // A run that must end soon, in little memory, with a short report.
 class BoundedRunTest : public ToolTest {
 protected:
+#ifndef _WIN32
+    void SetUp() override
+    {
+        ToolTest::SetUp();
+        // The memory measured is the tool's: AddressSanitizer's quarantine of
+        // freed blocks (256 MB by default) is kept small in the tool's runs.
+        setenv("ASAN_OPTIONS", "quarantine_size_mb=8", 0);
+    }
+#endif
     ToolRun Bounded(const std::vector<std::string>& arguments)
     {
         const ToolRun run = Tool(arguments, kHangSeconds);

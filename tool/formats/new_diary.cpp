@@ -64,26 +64,38 @@ std::string WithCrLf(const std::string& text)
 std::vector<std::string> SplitLongText(const std::string& text)
 {
     std::vector<std::string> pieces;
-    std::string rest = text;
     const auto limit = static_cast<std::size_t>(kMaxWrittenText);
-    while (rest.size() > limit) {
-        std::size_t cut = rest.rfind("\r\n", limit);
-        std::size_t skip = 2;
-        // A break right at the start would leave an empty piece: look for a space instead.
-        if (cut == std::string::npos || cut == 0 ||
-            (pieces.size() > 0 && cut <= kContinued.size())) {
-            cut = rest.rfind(' ', limit);
-            skip = 1;
-            if (cut == std::string::npos || cut == 0 ||
-                (pieces.size() > 0 && cut <= kContinued.size())) {
-                cut = limit;
-                skip = 0;
+    // What is left is "(continued) " (after the first piece) and the text from
+    // `at`: only the text is searched, and nothing is copied but the pieces.
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t prefix = pieces.empty() ? 0 : kContinued.size();
+        if (prefix + (text.size() - at) <= limit)
+            break;
+        // The last break that leaves something of the text in the piece.
+        // Searched back only as far as the piece reaches: a text without breaks stays linear.
+        auto lastBefore = [&](const std::string& mark) {
+            const std::size_t last = std::min(at + limit - prefix, text.size() - mark.size());
+            for (std::size_t i = last; i > at; --i) {
+                if (text.compare(i, mark.size(), mark) == 0)
+                    return i;
             }
+            return std::string::npos;
+        };
+        std::size_t cut = lastBefore("\r\n");
+        std::size_t skip = 2;
+        if (cut == std::string::npos) {
+            cut = lastBefore(" ");
+            skip = 1;
         }
-        pieces.push_back(rest.substr(0, cut));
-        rest = kContinued + rest.substr(cut + skip);
+        if (cut == std::string::npos) {
+            cut = at + limit - prefix;
+            skip = 0;
+        }
+        pieces.push_back((prefix ? kContinued : std::string()) + text.substr(at, cut - at));
+        at = cut + skip;
     }
-    pieces.push_back(rest);
+    pieces.push_back((pieces.empty() ? std::string() : kContinued) + text.substr(at));
     return pieces;
 }
 

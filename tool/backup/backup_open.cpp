@@ -6,6 +6,7 @@
 #include <set>
 #include <system_error>
 
+#include "store/file_handle.h"
 #include "store/system_seams.h"
 #include "tool/age/age_armor.h"
 #include "tool/age/age_format.h"
@@ -235,7 +236,7 @@ OpenedBackup Unpack(const fs::path& file, SecretText& passphrase, const fs::path
         passphrase.Clear();
         return Outcome(ExitStatus::CannotRun, failure);
     }
-    FileHandle in(std::fopen(file.string().c_str(), "rb"));
+    FileHandle in = OpenFile(file.string(), "rb");
     if (!in) {
         passphrase.Clear();
         return Outcome(ExitStatus::CannotRun, PathFailure(file, "open it", errno));
@@ -243,7 +244,7 @@ OpenedBackup Unpack(const fs::path& file, SecretText& passphrase, const fs::path
     // An armored file (age -a) is decoded first, beside the unpacked files: it is still sealed.
     if (IsArmoredAge(in.get())) {
         const fs::path decoded = into / "dearmored.age";
-        FileHandle binary(std::fopen(decoded.string().c_str(), "w+b"));
+        FileHandle binary = OpenFile(decoded.string(), "w+b");
         if (!binary) {
             passphrase.Clear();
             return Outcome(ExitStatus::CannotRun, PathFailure(decoded, "create it", errno));

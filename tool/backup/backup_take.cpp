@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "store/file_handle.h"
 #include "store/stream_buffer.h"
 #include "store/system_seams.h"
 #include "tool/age/age_format.h"
@@ -186,7 +187,7 @@ BackupOutcome EncryptedBackup(const fs::path& final, const std::string& name,
     const fs::path temporary = final.string() + "." + RandomHex() + kTemporarySuffix;
     // Before the file: it must be closed before it can go (on Windows).
     Scratch unfinished(temporary, false);
-    FileHandle out(OpenDiskFile(temporary.string().c_str(), "wb"));
+    FileHandle out = OpenFile(temporary.string(), "wb");
     if (!out) {
         passphrase.Clear();
         return Failed(ExitStatus::CannotRun, PathFailure(temporary, "create it", errno));
@@ -213,7 +214,7 @@ BackupOutcome EncryptedBackup(const fs::path& final, const std::string& name,
                                                  : failure);
     if (!age.Finish() || !FlushToDisk(out.get()) || std::ferror(out.get()))
         return Failed(ExitStatus::CannotRun, PathFailure(temporary, "write it", errno));
-    if (std::fclose(out.release()) != 0)
+    if (!CloseFile(out))
         return Failed(ExitStatus::CannotRun, PathFailure(temporary, "write it", errno));
     if (std::string failure = PlaceUnderNewName(temporary, final); !failure.empty())
         return Failed(ExitStatus::CannotRun, failure);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "store/file_handle.h"
 #include "store/stream_buffer.h"
 #include "store/system_seams.h"
 #include "tool/files/plain_file.h"
@@ -56,7 +57,7 @@ std::string HashedFileWriter::Close(bool flushToDisk, ManifestFile& file)
     bool written = writeError == 0 && std::fflush(out.get()) == 0 &&
                    (!flushToDisk || FlushToDisk(out.get())) && !std::ferror(out.get());
     int error = writeError ? writeError : errno;
-    if (std::fclose(out.release()) != 0 && written) {
+    if (!CloseFile(out) && written) {
         written = false;
         error = errno;
     }

@@ -1,5 +1,7 @@
 #include "tool/console/passphrase_input.h"
 
+#include "store/file_handle.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -118,9 +120,10 @@ std::string ReadPassphraseFile(const std::string& name, SecretText& passphrase)
     passphrase.Clear();
     std::string refusal;
     errno = 0;
-    std::FILE* file = OpenPlainFile(name.c_str(), refusal);
+    FileHandle opened(OpenPlainFile(name.c_str(), refusal));
     if (!refusal.empty())
         return name + ": is " + refusal + ", not a passphrase file";
+    std::FILE* const file = opened.get();
     if (!file)
         return name + ": cannot open the passphrase file (" + std::strerror(errno) + ")";
     // Unbuffered: no copy of the passphrase in a stream buffer.
@@ -128,7 +131,6 @@ std::string ReadPassphraseFile(const std::string& name, SecretText& passphrase)
     std::size_t read = 0;
     for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file)) {
         if (++read > kMostPassphraseBytes) {
-            std::fclose(file);
             passphrase.Clear();
             return name + ": its first line is longer than " +
                    std::to_string(kMostPassphraseBytes) +
@@ -137,9 +139,7 @@ std::string ReadPassphraseFile(const std::string& name, SecretText& passphrase)
         if (c != '\r')
             passphrase.Append(static_cast<char>(c));
     }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
+    if (std::ferror(file) != 0) {
         passphrase.Clear();
         return name + ": cannot read the passphrase file";
     }

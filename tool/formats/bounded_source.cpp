@@ -5,15 +5,23 @@
 
 #include "tool/files/plain_file.h"
 
-std::string OpenSource(const std::string& source, std::ifstream& in)
+std::string OpenSource(const std::string& source, FileHandle& file)
 {
     if (const std::string kind = NotAPlainFile(source.c_str()); !kind.empty())
         return source + ": is " + kind + ", not a file to import";
     errno = 0;
-    in.open(source, std::ios::binary);
-    if (!in)
+    file = OpenFile(source, "rb");
+    if (!file)
         return source + ": cannot open it (" + std::strerror(errno ? errno : ENOENT) + ")";
     return {};
+}
+
+std::string TooLargeToReadWhole(const std::string& source, std::FILE* file, const char* isNot)
+{
+    const long long size = DiskFileSize(file);
+    if (size < 0 || static_cast<unsigned long long>(size) <= kMostWholeSource)
+        return {};
+    return source + ": more than " + std::to_string(kMostWholeSource >> 20) + " MiB: " + isNot;
 }
 
 std::string TooLongIn(const std::string& where)

@@ -5,10 +5,11 @@
 #pragma once
 
 #include <cstddef>
-#include <fstream>
 #include <streambuf>
 #include <string>
 #include <vector>
+
+#include "store/file_handle.h"
 
 // The longest text one entry of a source may have; the import splits it into
 // the program's entries of at most 4,079 bytes each.
@@ -16,9 +17,14 @@ constexpr std::size_t kMostSourceText = std::size_t{4} << 20;
 // The largest source file read whole (a text journal, a day's file of a Markdown folder).
 constexpr std::size_t kMostWholeSource = std::size_t{64} << 20;
 
-// Opens `source` for reading; answers an empty text or why not ("x.json: is
-// a FIFO (named pipe), not a file to import").
-std::string OpenSource(const std::string& source, std::ifstream& in);
+// Opens `source` for reading through the disk seam, refused before any open
+// when it is no plain file; answers an empty text or why not ("x.json: is a
+// FIFO (named pipe), not a file to import").
+std::string OpenSource(const std::string& source, FileHandle& file);
+
+// "x.md: more than 64 MiB: <what it is not>" when a file to be read whole is larger than
+// kMostWholeSource; empty otherwise.
+std::string TooLargeToReadWhole(const std::string& source, std::FILE* file, const char* isNot);
 
 // "x.json: a text of more than 4 MiB in it: not an export of that program".
 std::string TooLongIn(const std::string& where);

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
+#include <istream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "tool/formats/bounded_source.h"
+#include "store/file_handle.h"
+#include "tool/files/file_read_buffer.h"
 #include "tool/formats/html_note.h"
 #include "tool/formats/import_source.h"
 
@@ -158,9 +160,11 @@ bool ReadMonthAndDay(const std::string& text, const std::string& year, LocalStam
 
 std::string ReadDaylio(const std::string& source, const ImportOptions& options, EntrySink& sink)
 {
-    std::ifstream in;
-    if (std::string failure = OpenSource(source, in); !failure.empty())
+    FileHandle file;
+    if (std::string failure = OpenSource(source, file); !failure.empty())
         return failure;
+    FileReadBuffer buffer(file.get());
+    std::istream in(&buffer);
     bool tooLong = false;
     std::map<std::string, Mood> moods = {
         {"rad", 2}, {"good", 1}, {"meh", 0}, {"bad", -1}, {"awful", -2}};

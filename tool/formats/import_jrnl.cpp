@@ -3,8 +3,7 @@
 // the timeformat setting other times, "[09.06.2013 15:39]") or jrnl's JSON export.
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <istream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -14,6 +13,8 @@
 #include <vector>
 
 #include "tool/formats/bounded_source.h"
+#include "store/file_handle.h"
+#include "tool/files/file_read_buffer.h"
 #include "tool/formats/import_source.h"
 #include "tool/formats/import_text.h"
 #include "tool/time/time_format.h"
@@ -312,12 +313,12 @@ std::string ReadJrnl(const std::string& source, const ImportOptions& options, En
     // the JSON export, read as a stream, from the text journal.
     int first = std::char_traits<char>::eof();
     {
-        std::ifstream sniff;
-        if (std::string failure = OpenSource(source, sniff); !failure.empty())
+        FileHandle sniffed;
+        if (std::string failure = OpenSource(source, sniffed); !failure.empty())
             return failure;
+        FileReadBuffer sniff(sniffed.get());
         std::size_t at = 0;
-        for (int c = sniff.rdbuf()->sbumpc(); c != std::char_traits<char>::eof();
-             c = sniff.rdbuf()->sbumpc(), ++at) {
+        for (int c = sniff.sbumpc(); c != std::char_traits<char>::eof(); c = sniff.sbumpc(), ++at) {
             const bool byteOrderMark = at < 3 && (c == 0xef || c == 0xbb || c == 0xbf);
             if (!byteOrderMark && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
                 first = c;
@@ -325,18 +326,22 @@ std::string ReadJrnl(const std::string& source, const ImportOptions& options, En
             }
         }
     }
-    std::ifstream in;
-    if (std::string failure = OpenSource(source, in); !failure.empty())
+    FileHandle file;
+    if (std::string failure = OpenSource(source, file); !failure.empty())
         return failure;
-    if (first == '{')
+    FileReadBuffer buffer(file.get());
+    if (first == '{') {
+        std::istream in(&buffer);
         return ReadJsonJournal(source, in, sink);
+    }
     // The text journal is read whole (its entry lines' shape comes from all of them), up to a
     // bound.
-    std::error_code error;
-    if (std::filesystem::file_size(source, error) > kMostWholeSource && !error)
-        return source + ": more than " + std::to_string(kMostWholeSource >> 20) +
-               " MiB: larger than a text journal this tool reads";
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (std::string failure =
+            TooLargeToReadWhole(source, file.get(), "larger than a text journal this tool reads");
+        !failure.empty())
+        return failure;
+    std::string content((std::istreambuf_iterator<char>(&buffer)),
+                        std::istreambuf_iterator<char>());
     if (content.compare(0, 3, "\xef\xbb\xbf") == 0)
         content.erase(0, 3);
     return ReadTextJournal(source, content, options.timeFormat, sink);

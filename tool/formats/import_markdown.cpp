@@ -10,15 +10,18 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <istream>
 #include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "tool/formats/bounded_source.h"
+#include "store/file_handle.h"
+#include "tool/files/file_read_buffer.h"
 #include "tool/formats/import_source.h"
 #include "tool/formats/import_text.h"
+#include "tool/text/mood_text.h"
 
 namespace {
 
@@ -66,14 +69,16 @@ std::string TrimmedText(const std::vector<std::string>& lines, std::size_t from,
 std::string ReadDay(const std::string& path, const LocalStamp& day, EntrySink& sink)
 {
     const std::string dayName = std::filesystem::path(path).filename().string().substr(0, 10);
-    std::ifstream in;
-    if (std::string failure = OpenSource(path, in); !failure.empty())
+    FileHandle file;
+    if (std::string failure = OpenSource(path, file); !failure.empty())
         return failure;
-    std::error_code error;
-    if (std::filesystem::file_size(path, error) > kMostWholeSource && !error)
-        return path + ": more than " + std::to_string(kMostWholeSource >> 20) +
-               " MiB: not a day's file of an export";
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (std::string failure =
+            TooLargeToReadWhole(path, file.get(), "not a day's file of an export");
+        !failure.empty())
+        return failure;
+    FileReadBuffer buffer(file.get());
+    std::string content((std::istreambuf_iterator<char>(&buffer)),
+                        std::istreambuf_iterator<char>());
     if (content.compare(0, 3, "\xef\xbb\xbf") == 0)
         content.erase(0, 3);
     const std::vector<std::string> lines = SplitLines(content);
@@ -106,8 +111,11 @@ std::string ReadDay(const std::string& path, const LocalStamp& day, EntrySink& s
         LocalStamp next = day;
         while (end < lines.size() && !IsHeading(lines[end], next))
             ++end;
-        if (i < end && lines[i].compare(0, 6, "mood: ") == 0 &&
-            ReadSignedMood(lines[i].substr(6), entry.mood)) {
+        const std::optional<Mood> ownMood = i < end && lines[i].compare(0, 6, "mood: ") == 0
+                                                ? ParseMood(lines[i].substr(6))
+                                                : std::nullopt;
+        if (ownMood) {
+            entry.mood = *ownMood;
             // An entry of our own export: its text exactly as written.
             ++i;
             if (i < end && lines[i].empty())

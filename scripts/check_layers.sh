@@ -31,7 +31,7 @@ tool/query: store graph tool/text tool/files tool/time tool/entries
 tool/formats: store tool/text tool/files tool/time tool/archive tool/inspect tool/entries
 tool/backup: store tool/outcome tool/text tool/files tool/secrets tool/age tool/archive tool/inspect
 tool/sealing: store sealed tool/outcome tool/secrets
-tool/cli: store sealed res tool/outcome tool/sealing tool/text tool/age tool/time tool/console tool/inspect tool/entries tool/query tool/formats tool/backup
+tool/cli: store sealed res tool/outcome tool/sealing tool/text tool/age tool/time tool/files tool/console tool/inspect tool/entries tool/query tool/formats tool/backup
 desk: store res toolkit tool/outcome tool/text tool/time tool/entries tool/query tool/formats tool/backup tool/inspect
 tests: *
 bench: *

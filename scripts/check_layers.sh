@@ -14,8 +14,8 @@ settings: store res toolkit
 graph: store settings toolkit
 toolkit:
 res:
-dialogs: store settings toolkit res
-app: store settings graph dialogs toolkit res tool/merge tool/inspect
+dialogs: store sealed settings toolkit res
+app: store sealed settings graph dialogs toolkit res tool/merge tool/inspect
 pictures: store
 tool/outcome:
 tool/text: store

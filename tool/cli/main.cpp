@@ -27,6 +27,7 @@
 #include "tool/console/console_output.h"
 #include "tool/files/interrupt_cleanup.h"
 #include "tool/cli/help_layout.h"
+#include "tool/cli/sealed_opening.h"
 #include "tool/cli/tool_command.h"
 
 namespace {
@@ -38,27 +39,6 @@ bool WorksOnSealedDiary(const std::string& command)
             return true;
     }
     return false;
-}
-
-// A key file beside the diary, or a data file that starts as a sealed one's.
-bool SealedDiaryHere()
-{
-    if (std::FILE* key = OpenDiskFile(kKeyFileName, "rb")) {
-        std::fclose(key);
-        return true;
-    }
-    // Only a file can hold the header (a pipe in its place would never answer).
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(kDataFile, error))
-        return false;
-    char head[sizeof kSealedDataMagic] = {};
-    std::FILE* data = OpenDiskFile(kDataFile, "rb");
-    if (!data)
-        return false;
-    const bool sealed = std::fread(head, 1, sizeof head, data) == sizeof head &&
-                        std::memcmp(head, kSealedDataMagic, sizeof head) == 0;
-    std::fclose(data);
-    return sealed;
 }
 
 // The arguments as the parser reads them; on Windows "/?" asks for the help,
@@ -105,6 +85,8 @@ int Run(int argc, char** argv)
         CLI::App* subcommand = app.add_subcommand(command.name, command.help);
         subcommand->group("Commands");
         command.setUp(*subcommand, line);
+        if (ReadsThroughTheStore(command.name))
+            AddDiaryPassphraseOption(*subcommand, line);
         // A positional's name says what it takes.
         for (CLI::Option* option : subcommand->get_options())
             if (option->get_positional())
@@ -142,9 +124,18 @@ int Run(int argc, char** argv)
             continue;
         // The other commands read the files as plain ones: on a sealed diary
         // they would report nothing, or damage where there is none.
-        if (!WorksOnSealedDiary(command->name) && SealedDiaryHere())
-            return ExitCode(FailWith(std::string("this diary is sealed: ") + command->name +
-                                     " does not open sealed diaries yet; unseal it first"));
+        if (!WorksOnSealedDiary(command->name) && SealedDiaryHere()) {
+            if (!ReadsThroughTheStore(command->name))
+                return ExitCode(FailWith(std::string("this diary is sealed: ") + command->name +
+                                         " does not open sealed diaries yet; unseal it first"));
+            if (const ExitStatus opened = OpenSealedDiaryKey(); opened != ExitStatus::Sound)
+                return ExitCode(opened);
+            if (std::string(command->name) == "export")
+                std::fprintf(stderr,
+                             "%s: this diary is sealed: what export writes is plain text, "
+                             "readable by anyone who has it\n",
+                             ToolName());
+        }
         return ExitCode(command->run());
     }
     return ExitCode(FailWith("no command given; the commands are " + NameList(ToolCommandNames())));

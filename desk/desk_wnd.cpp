@@ -2,10 +2,12 @@
 
 #include <commctrl.h>
 
+#include "desk/calendar_page.h"
 #include "desk/desk_ids.h"
 #include "desk/find_page.h"
 #include "desk/move_page.h"
 #include "desk/on_this_day_page.h"
+#include "desk/statistics_page.h"
 #include "toolkit/accessible_names.h"
 
 CDeskWnd::CDeskWnd() = default;
@@ -30,6 +32,8 @@ BOOL CDeskWnd::OnCreateClient()
     pages.push_back(std::make_unique<FindPage>());
     pages.push_back(std::make_unique<OnThisDayPage>());
     pages.push_back(std::make_unique<MovePage>());
+    pages.push_back(std::make_unique<CalendarPage>());
+    pages.push_back(std::make_unique<StatisticsPage>());
     for (std::size_t index = 0; index < pages.size(); ++index) {
         if (!pages[index]->Create(m_hWnd))
             return FALSE;

@@ -96,6 +96,15 @@ LRESULT CDeskWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
+    case WM_NEXTDLGCTL:
+        // A label's access key: the dialog manager moves the focus onto the
+        // label and then on to its control, asking the window as a dialog's
+        // own procedure would be asked.
+        if (LOWORD(lParam))
+            ::SetFocus(reinterpret_cast<HWND>(wParam));
+        else
+            ::SetFocus(GetNextDlgTabItem(m_hWnd, ::GetFocus(), wParam != 0));
+        return 0;
     case WM_ACTIVATE:
         // Entries saved while the window was in the background show on its return.
         if (LOWORD(wParam) != WA_INACTIVE && !pages.empty())

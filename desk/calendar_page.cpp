@@ -75,23 +75,21 @@ void CalendarPage::CreateControls()
     dayFind = std::make_unique<BackgroundFind>(window);
     cursor = Today();
     year = cursor.year;
-    toolkit::SetAccessibleName(AddControl("BUTTON", "< &Previous year",
-                                          WS_TABSTOP | BS_PUSHBUTTON, IDC_CAL_PREVIOUS),
-                               "Previous year");
-    HWND yearBox =
-        AddLabelled("&Year:", "EDIT", WS_TABSTOP | WS_BORDER | ES_NUMBER, IDC_CAL_YEAR);
+    toolkit::SetAccessibleName(
+        AddControl("BUTTON", "< &Previous year", WS_TABSTOP | BS_PUSHBUTTON, IDC_CAL_PREVIOUS),
+        "Previous year");
+    HWND yearBox = AddLabelled("&Year:", "EDIT", WS_TABSTOP | WS_BORDER | ES_NUMBER, IDC_CAL_YEAR);
     SendMessageA(yearBox, EM_LIMITTEXT, 4, 0);
     toolkit::SetAccessibleName(
         AddControl("BUTTON", "&Next year >", WS_TABSTOP | BS_PUSHBUTTON, IDC_CAL_NEXT),
         "Next year");
     AddControl("STATIC", "Reading the diary...", SS_LEFT | SS_NOPREFIX, IDC_CAL_SUMMARY);
     HWND days = AddLabelled("&Days:", kPaintedViewClass, WS_TABSTOP, IDC_CAL_DAYS);
-    SetPaintedViewHandlers(days, {[this](HDC dc, SIZE size, bool focused) {
-                                      PaintCalendar(dc, size,
-                                                    {year, &gathered.days, cursor, focused});
-                                  },
-                                  [this](WPARAM key) { return OnKey(key); },
-                                  [this](POINT at) { OnClick(at); }});
+    SetPaintedViewHandlers(
+        days, {[this](HDC dc, SIZE size, bool focused) {
+                   PaintCalendar(dc, size, {year, &gathered.days, cursor, focused});
+               },
+               [this](WPARAM key) { return OnKey(key); }, [this](POINT at) { OnClick(at); }});
     toolkit::SetAccessibleList(days, "Days", [this] { return DayLines(); });
     AddControl("STATIC", "", SS_LEFT | SS_NOPREFIX, IDC_CAL_DAY);
     AddLabelled("&Entries of the day:", "EDIT",
@@ -128,8 +126,7 @@ void CalendarPage::Layout(int width, int height)
     Place(GetWindow(Control(IDC_CAL_ENTRIES), GW_HWNDPREV), kMargin, entriesLabelTop, 200,
           kRow - 6);
     const int entriesTop = entriesLabelTop + kRow - 6;
-    Place(Control(IDC_CAL_ENTRIES), kMargin, entriesTop, viewWidth,
-          height - entriesTop - kMargin);
+    Place(Control(IDC_CAL_ENTRIES), kMargin, entriesTop, viewWidth, height - entriesTop - kMargin);
 }
 
 void CalendarPage::Focus() { SetFocus(Control(IDC_CAL_DAYS)); }
@@ -181,8 +178,8 @@ void CalendarPage::ShowFigures()
         text = "Reading the diary...";
     } else {
         const YearFigures figures = FiguresOfYear(gathered, year);
-        text = std::to_string(year) + ": " + CountOf(figures.entries, "entry", "entries") +
-               " on " + CountOf(figures.daysWritten, "day", "days");
+        text = std::to_string(year) + ": " + CountOf(figures.entries, "entry", "entries") + " on " +
+               CountOf(figures.daysWritten, "day", "days");
     }
     SetWindowTextA(Control(IDC_CAL_SUMMARY), text.c_str());
     SetWindowTextA(Control(IDC_CAL_DAY), DayLine(cursor).c_str());

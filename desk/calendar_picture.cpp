@@ -124,8 +124,8 @@ void PaintCalendar(HDC dc, SIZE size, const CalendarPicture& picture)
     for (int weekday = 0; weekday < 7; ++weekday) {
         if (at.pitch < 12 && weekday % 2 == 0)
             continue;  // too close for every name: Mon, Wed and Fri
-        Text(dc, kMargin, at.top + weekday * at.pitch + (at.side - 13) / 2,
-             kWeekdayTexts[weekday], kQuietText);
+        Text(dc, kMargin, at.top + weekday * at.pitch + (at.side - 13) / 2, kWeekdayTexts[weekday],
+             kQuietText);
     }
     PaintMonthLines(dc, at);
 

@@ -29,10 +29,10 @@ public:
     std::optional<CalendarDay> DayAt(POINT at) const;
 
     int year;
-    int left;  // of the first week's column
-    int top;   // of Sunday's row
-    int pitch; // from one square to the next
-    int side;  // of a square
+    int left;   // of the first week's column
+    int top;    // of Sunday's row
+    int pitch;  // from one square to the next
+    int side;   // of a square
     int legendTop;
 };
 

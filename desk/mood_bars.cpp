@@ -34,15 +34,19 @@ void HorizontalLine(HDC dc, int left, int right, int y, COLORREF colour)
 }  // namespace
 
 BarChartGeometry::BarChartGeometry(SIZE size, std::size_t count)
-    : bars(count), left(kMargin + kScale), right(std::max<int>(size.cx - kMargin, kMargin + kScale)),
-      top(kMargin + 6), bottom(std::max<int>(size.cy - kMargin - kNames, kMargin + 6))
+    : bars(count),
+      left(kMargin + kScale),
+      right(std::max<int>(size.cx - kMargin, kMargin + kScale)),
+      top(kMargin + 6),
+      bottom(std::max<int>(size.cy - kMargin - kNames, kMargin + 6))
 {}
 
 int BarChartGeometry::HeightOf(float mood) const
 {
     const float clamped = std::clamp(mood, -2.0f, 2.0f);
     const float middle = static_cast<float>(top + bottom) / 2.0f;
-    return static_cast<int>(std::lround(middle - clamped * static_cast<float>(bottom - top) / 4.0f));
+    return static_cast<int>(
+        std::lround(middle - clamped * static_cast<float>(bottom - top) / 4.0f));
 }
 
 RECT BarChartGeometry::BarOf(std::size_t index, float average) const
@@ -104,8 +108,8 @@ void PaintMoodBars(HDC dc, SIZE size, const std::vector<PeriodMood>& periods, bo
                                   &extent);
             widest = std::max(widest, static_cast<int>(extent.cx));
         }
-        const double pitch = static_cast<double>(at.right - at.left) /
-                             static_cast<double>(periods.size());
+        const double pitch =
+            static_cast<double>(at.right - at.left) / static_cast<double>(periods.size());
         const std::size_t step =
             std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil((widest + 8) / pitch)));
         SetTextAlign(dc, TA_CENTER | TA_TOP);

@@ -55,13 +55,15 @@ COLORREF FaceColour(std::optional<Mood> face)
 }
 
 MoodSquares::MoodSquares()
-    : outline(CreateSolidBrush(kOutline)), darkInk(CreateSolidBrush(kDarkInk)),
-      lightInk(CreateSolidBrush(kLightInk)), darkPen(CreatePen(PS_SOLID, 1, kDarkInk)),
+    : outline(CreateSolidBrush(kOutline)),
+      darkInk(CreateSolidBrush(kDarkInk)),
+      lightInk(CreateSolidBrush(kLightInk)),
+      darkPen(CreatePen(PS_SOLID, 1, kDarkInk)),
       lightPen(CreatePen(PS_SOLID, 1, kLightInk))
 {
     for (int index = 0; index < kFills; ++index)
-        fills[index] = CreateSolidBrush(
-            index < kFills - 1 ? FaceColour(kMoodFaces[index].value) : kNoFace);
+        fills[index] =
+            CreateSolidBrush(index < kFills - 1 ? FaceColour(kMoodFaces[index].value) : kNoFace);
 }
 
 MoodSquares::~MoodSquares()

@@ -117,10 +117,10 @@ void StatisticsPage::CreateControls()
     RegisterPaintedView();
     job = std::make_unique<BackgroundJob>(window);
     fixedFont = static_cast<HFONT>(GetStockObject(ANSI_FIXED_FONT));
-    HWND summary = AddLabelled(
-        "&Summary:", "EDIT",
-        WS_TABSTOP | WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY,
-        IDC_STATS_SUMMARY);
+    HWND summary =
+        AddLabelled("&Summary:", "EDIT",
+                    WS_TABSTOP | WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY,
+                    IDC_STATS_SUMMARY);
     SendMessageA(summary, WM_SETFONT, reinterpret_cast<WPARAM>(fixedFont), FALSE);
     SetWindowTextA(summary, "Counting...");
     const struct {

@@ -86,8 +86,11 @@ TEST_F(CalendarPageTest, EachDayIsPaintedInItsFacesColourWithAMarkOfItsOwn)
     const struct {
         CalendarDay day;
         Mood face;
-    } days[] = {{{2025, 1, 4}, -1}, {{2025, 1, 5}, -2}, {{2025, 1, 6}, 1},
-                {{2025, 1, 7}, 0},  {{2025, 3, 10}, 2}};
+    } days[] = {{{2025, 1, 4}, -1},
+                {{2025, 1, 5}, -2},
+                {{2025, 1, 6}, 1},
+                {{2025, 1, 7}, 0},
+                {{2025, 3, 10}, 2}};
     std::set<std::vector<bool>> marks;
     for (const auto& known : days) {
         SCOPED_TRACE(known.day.Iso());

@@ -157,8 +157,8 @@ TEST_F(StatisticsPageTest, EachBarIsDrawnInItsAveragesFaceAboveOrBelowTheMiddleL
     RECT client;
     GetClientRect(Control(IDC_STATS_WEEKDAYS), &client);
     const std::vector<PeriodMood>& weekdays = page->Figures().weekdays;
-    const RECT bar =
-        BarChartGeometry({client.right, client.bottom}, weekdays.size()).BarOf(0, weekdays[0].average);
+    const RECT bar = BarChartGeometry({client.right, client.bottom}, weekdays.size())
+                         .BarOf(0, weekdays[0].average);
     const gui_test::PixelGrid shown = gui_test::ReadClientPixels(Control(IDC_STATS_WEEKDAYS));
     EXPECT_EQ(FaceColour(AverageMoodFace(weekdays[0].average)),
               shown.At((bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2));

@@ -8,10 +8,19 @@
 #include "desk/move_page.h"
 #include "desk/on_this_day_page.h"
 #include "desk/statistics_page.h"
+#include "desk/store_access.h"
+#include "store/diary_store.h"
 #include "toolkit/accessible_names.h"
 
 CDeskWnd::CDeskWnd() = default;
-CDeskWnd::~CDeskWnd() = default;
+CDeskWnd::~CDeskWnd()
+{
+    pages.clear();  // their work on the store ends first
+    // Done with the diary: its files are let go of, so that its folder can be
+    // moved or removed while the process goes on (a test opens many windows).
+    const std::lock_guard<std::mutex> storeHeld(StoreInUse());
+    theDiary.CloseFiles();
+}
 
 bool CDeskWnd::CreateDesk()
 {

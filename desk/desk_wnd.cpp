@@ -11,6 +11,7 @@
 #include "desk/statistics_page.h"
 #include "desk/store_access.h"
 #include "store/diary_store.h"
+#include "res/resource.h"
 #include "toolkit/accessible_names.h"
 
 CDeskWnd::CDeskWnd() = default;
@@ -139,6 +140,10 @@ BOOL CDeskWnd::PreTranslateMessage(MSG* msg)
 {
     if (msg->message == WM_KEYDOWN && (msg->hwnd == m_hWnd || IsChild(m_hWnd, msg->hwnd))) {
         const bool control = GetKeyState(VK_CONTROL) < 0;
+        if (msg->wParam == VK_F1) {
+            WinHelp(HELP_CONTEXT_DESK);
+            return TRUE;
+        }
         if (msg->wParam == VK_F5) {
             Shown().Refresh();
             return TRUE;

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "desk/copies_page.h"
 #include "desk/desk_ids.h"
 #include "desk/find_page.h"
 #include "desk/move_page.h"
@@ -29,6 +30,7 @@ BOOL CDeskWnd::OnCreateClient()
                    FALSE);
     pages.push_back(std::make_unique<FindPage>());
     pages.push_back(std::make_unique<OnThisDayPage>());
+    pages.push_back(std::make_unique<CopiesPage>());
     pages.push_back(std::make_unique<MovePage>());
     for (std::size_t index = 0; index < pages.size(); ++index) {
         if (!pages[index]->Create(m_hWnd))
@@ -42,6 +44,14 @@ BOOL CDeskWnd::OnCreateClient()
     toolkit::SetAccessibleName(tabs, "Pages");
     ShowPage(0);
     return TRUE;
+}
+
+std::size_t CDeskWnd::IndexOf(const std::string& title) const
+{
+    std::size_t index = 0;
+    while (index < pages.size() && title != pages[index]->Title())
+        ++index;
+    return index;
 }
 
 void CDeskWnd::ShowPage(std::size_t index)

@@ -68,7 +68,10 @@ protected:
 
     HWND deskWindow() const { return desk->m_hWnd; }
     FindPage& find() const { return static_cast<FindPage&>(desk->Page(0)); }
-    OnThisDayPage& onThisDay() const { return static_cast<OnThisDayPage&>(desk->Page(1)); }
+    OnThisDayPage& onThisDay() const
+    {
+        return static_cast<OnThisDayPage&>(desk->Page(desk->IndexOf("On this day")));
+    }
 
     // Waits for both pages' searches to end.
     bool Settled() const
@@ -167,7 +170,7 @@ TEST_F(DeskTest, ANewerSearchOvertakesTheOneBeforeIt)
 
 TEST_F(DeskTest, OnThisDayShowsFeb29OnFeb28OfOtherYearsNewestFirst)
 {
-    desk->ShowPage(1);
+    desk->ShowPage(desk->IndexOf("On this day"));
     EXPECT_EQ(GetDlgItem(onThisDay().window, IDC_DAY_DATE), GetFocus());
     SetWindowTextA(GetDlgItem(onThisDay().window, IDC_DAY_DATE), "2027-02-28");
     ASSERT_TRUE(Settled());

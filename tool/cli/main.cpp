@@ -16,6 +16,8 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <sys/stat.h>
 #endif
 
 #include "res/version.h"
@@ -23,6 +25,7 @@
 #include "store/diary_format.h"
 #include "store/system_seams.h"
 #include "tool/console/console_output.h"
+#include "tool/files/interrupt_cleanup.h"
 #include "tool/cli/help_layout.h"
 #include "tool/cli/sealed_opening.h"
 #include "tool/cli/tool_command.h"
@@ -147,7 +150,14 @@ int main(int argc, char** argv)
     // no line ends added on the way.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+#else
+    // Everything the tool makes (backups, restored and imported diaries,
+    // exports, a repair's index and .BAK files) holds the diary's text: the
+    // user's alone, 0700 and 0600, whatever the umask. On Windows new files
+    // take the access rules of the folder they are made in.
+    umask(077);
 #endif
+    RemoveTemporariesOnInterrupt();
     // Outlives every write below, so that all of it reaches a console.
     const ConsoleOutput console;
     try {

@@ -18,7 +18,7 @@ JobResult Failed(std::string why)
 
 }  // namespace
 
-JobResult RunBackupJob(const BackupJob& job, JobProgress&)
+JobResult RunBackupJob(const BackupJob& job, JobProgress& progress)
 {
     if (job.destination.empty())
         return Failed("Choose the folder the backup goes into.");
@@ -28,9 +28,16 @@ JobResult RunBackupJob(const BackupJob& job, JobProgress&)
     request.keep = job.keep;
     request.workFactor = job.workFactor;
     request.now = CurrentTime();
+    request.stop = &progress.CancelFlag();
     SecretText none;
     const StoreSession store;
     const BackupOutcome outcome = TakeBackup(request, job.passphrase ? *job.passphrase : none);
+    if (outcome.status == ExitStatus::Interrupted) {
+        JobResult result;
+        result.cancelled = true;
+        result.lines.push_back("The backup was cancelled: nothing was backed up.");
+        return result;
+    }
     if (outcome.status != ExitStatus::Sound)
         return Failed("Nothing was backed up: " + outcome.message);
     JobResult result;

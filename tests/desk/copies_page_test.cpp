@@ -139,4 +139,17 @@ TEST_F(CopiesPageTest, AnEncryptedBackupAsksForThePassphraseTwiceAndOpensOnlyWit
     EXPECT_TRUE(std::filesystem::exists(folder / "restored" / "TARNWLE.DAT")) << Result();
 }
 
+TEST_F(CopiesPageTest, CancelStopsABackupWithNothingLeftBehind)
+{
+    Set(IDC_BACKUP_DEST, (folder / "backups").string());
+    SendMessageA(GetDlgItem(page->window, IDC_BACKUP_ENCRYPT), BM_SETCHECK, BST_CHECKED, 0);
+    Set(IDC_BACKUP_PASSPHRASE, "tarn and fell");
+    Set(IDC_BACKUP_AGAIN, "tarn and fell");
+    Press(IDC_BACKUP_START);
+    Press(IDC_COPIES_CANCEL);
+    ASSERT_TRUE(Done());
+    EXPECT_EQ("The backup was cancelled: nothing was backed up.\r\n", Result());
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "backups")) << OnlyBackup().string();
+}
+
 }  // namespace

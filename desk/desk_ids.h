@@ -51,4 +51,16 @@ enum DeskControlId {
     IDC_COPIES_PROGRESS,
     IDC_COPIES_CANCEL,
     IDC_COPIES_REPORT,
+    // Calendar
+    IDC_CAL_PREVIOUS = 2600,
+    IDC_CAL_YEAR,
+    IDC_CAL_NEXT,
+    IDC_CAL_SUMMARY,
+    IDC_CAL_DAYS,
+    IDC_CAL_DAY,
+    IDC_CAL_ENTRIES,
+    // Statistics
+    IDC_STATS_SUMMARY = 2700,
+    IDC_STATS_MONTHS,
+    IDC_STATS_WEEKDAYS,
 };

@@ -25,7 +25,7 @@ void AddWorkFactor(CLI::App& command)
         .add_option("--work-factor", workFactor,
                     "scrypt's N as a power of two for the new key file (default: what takes "
                     "about half a second here, 10 to 22)")
-        ->type_name("N")
+        ->type_name("LOGN")
         ->check(CLI::Validator(CLI::Range(10, 22)).description(""));
 }
 

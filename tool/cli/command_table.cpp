@@ -78,7 +78,7 @@ const std::vector<ToolCommand>& ToolCommands()
          "passphrase"},
         {"merge", SetUpMerge, RunMerge,
          "Brings every entry of the synced folder's conflict copies beside the diary (or of "
-         "the diary in DIR) into the diary, each entry once, in the order they were saved; the "
+         "the diary in FOLDER) into the diary, each entry once, in the order they were saved; the "
          "old files and the copies go into a backup folder beside it. Run it with Tarnwell "
          "closed. Exit status 0: merged, or nothing to merge; 2: it cannot be done (nothing "
          "changed).",

@@ -422,6 +422,34 @@ TEST_F(BackupTest, AnEncryptedBackupWritesNoPlainCopyAnywhere)
 }
 #endif
 
+// What a backup cut off by a kill left in DEST goes with --keep once it is
+// older than every backup kept; one that may still be written stays.
+TEST_F(BackupTest, KeepRemovesWhatCutOffBackupsLeftOlderThanTheBackupsKept)
+{
+    MakeDiary({"one"});
+    const fs::path oldFile =
+        destination / "Tarnwell-2015-01-01-000000.tar.age.0123456789abcdef.tmp";
+    const fs::path oldFolder = destination / "Tarnwell-2015-01-01-000000.0123456789abcdef.tmp";
+    const fs::path noted = destination / "Tarnwell-2015-01-02-000000.0123456789abcdef.tmp";
+    const fs::path writing = destination / "Tarnwell-2099-01-01-000000.0123456789abcdef.tmp";
+    WriteFileBytes(oldFile, "");
+    for (const fs::path& left : {oldFolder, noted, writing}) {
+        fs::create_directory(left);
+        WriteFileBytes(left / "TARNWLE.DAT", Data());
+    }
+    WriteFileBytes(noted / "notes.txt", "mine");
+    const ToolRun run = Tool({"backup", destination.string(), "--keep", "1"});
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_FALSE(fs::exists(oldFile));
+    EXPECT_FALSE(fs::exists(oldFolder));
+    EXPECT_TRUE(fs::exists(noted / "TARNWLE.DAT"));
+    EXPECT_TRUE(fs::exists(writing / "TARNWLE.DAT"));
+    EXPECT_NE(std::string::npos,
+              run.out.find("Removed " + oldFile.string() + ", left by a backup that was cut off"))
+        << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("Kept " + noted.string())) << run.out;
+}
+
 TEST_F(BackupTest, APassphraseMustBeGivenAndNotEmpty)
 {
     MakeDiary({"one"});

@@ -1,4 +1,4 @@
-#include "tool/number_text.h"
+#include "tool/text/number_text.h"
 
 std::string WithThousands(std::int64_t value)
 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,27 @@ TEST_F(ToolTest, VersionAndHelpAnswerOnStandardOutput)
         EXPECT_NE(run.out.find("Usage: " + std::string(ToolName())), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find("REQUIRED"), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find("Print this help"), std::string::npos) << run.out;
+    }
+}
+
+// A folder the user named that holds no diary is named, not a file inside it.
+TEST_F(ToolTest, AFolderWithoutADiaryIsNamedAndSaidToHoldNone)
+{
+    const std::filesystem::path empty = folder / "holds nothing";
+    std::filesystem::create_directory(empty);
+    const std::vector<std::vector<std::string>> commands = {
+        {"check"}, {"repair"}, {"stats"}, {"export", "--format", "csv"}, {"find", "word"}};
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(command[0]);
+        std::vector<std::string> arguments = {"--dir", empty.string()};
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        const ToolRun run = RunTool(arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("holds nothing: there is no diary in this folder (no TARNWLE.DAT)"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("cannot open"), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(empty / "TARNWLE.DAT"));
     }
 }
 

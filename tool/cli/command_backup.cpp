@@ -19,13 +19,15 @@ void SetUpBackup(CLI::App& command, CommandLine& line)
     command
         .add_option("--keep", request.keep,
                     "Then remove the oldest backups in DEST beyond the newest N")
-        ->check(CLI::PositiveNumber);
+        ->type_name("N")
+        ->check(CLI::Validator(CLI::PositiveNumber).description(""));
     CLI::Option* encrypt = command.add_flag(
         "--encrypt", request.encrypt,
         "One file DEST/Tarnwell-...tar.age, encrypted with a passphrase in the age format");
     command
         .add_option("--passphrase-file", passphraseFile,
                     "Read the passphrase from the first line of FILE instead of asking for it")
+        ->type_name("FILE")
         ->needs(encrypt);
     command.add_flag("--anyway", request.asItIs,
                      "Back up a diary that check finds damaged, as it is");

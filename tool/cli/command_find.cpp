@@ -1,4 +1,4 @@
-// `find [WORDS...] [--exact] [--from DATE] [--to DATE] [--on DATE]
+// `find [WORD...] [--exact] [--from DATE] [--to DATE] [--on DATE]
 //  [--mood N | --mood-min N | --mood-max N] [--on-this-day [DATE]]
 //  [--count] [--plain] [--format text|json]`
 #include <cstdio>
@@ -131,10 +131,8 @@ bool PutListed(const std::vector<ListedPiece>& pieces, HitDisplay display)
 
 void SetUpFind(CLI::App& command, CommandLine&)
 {
-    command
-        .add_option("words", words,
-                    "Every word must occur in the entry; quote a phrase to find it as one")
-        ->type_name("WORDS");
+    command.add_option("WORD", words,
+                       "Every word must occur in the entry; quote a phrase to find it as one");
     command.add_flag("--exact", exact,
                      "Match bytes as they are, case and accents included, as the Read dialog's "
                      "search does");

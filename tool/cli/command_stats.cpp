@@ -11,6 +11,7 @@
 #include "tool/query/mood_summary.h"
 #include "tool/entries/store_session.h"
 #include "tool/cli/tool_command.h"
+#include "tool/cli/written_file_name.h"
 #include "tool/query/writing_runs.h"
 
 namespace {
@@ -23,13 +24,20 @@ std::string calendarYear;
 void SetUpStats(CLI::App& command, CommandLine& line)
 {
     command.add_option("--by", period, "month (the default), weekday or year")
+        ->type_name("PERIOD")
         ->check(OneOf({"month", "weekday", "year"}));
-    command.add_option("--plot", plot,
-                       "Also draw every entry's mood and the monthly average into this SVG file");
+    command
+        .add_option("--plot", plot,
+                    "Also draw every entry's mood and the monthly average into this SVG file")
+        ->type_name("FILE")
+        ->check(NotADiaryFile());
     CLI::Option* calendarOption =
-        command.add_option("--calendar", calendar,
-                           "Also draw a calendar of every day's mood into this SVG file, the "
-                           "newest year on top");
+        command
+            .add_option("--calendar", calendar,
+                        "Also draw a calendar of every day's mood into this SVG file, the "
+                        "newest year on top")
+            ->type_name("FILE")
+            ->check(NotADiaryFile());
     command.add_option("--year", calendarYear, "Draw only this year (YYYY) into the calendar")
         ->type_name("YYYY")
         ->needs(calendarOption);

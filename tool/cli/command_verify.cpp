@@ -14,8 +14,10 @@ std::string passphraseFile;
 void SetUpBackupToOpen(CLI::App& command, CommandLine& line)
 {
     command.add_option("BACKUP", backup, "A backup folder, or a .tar.age file")->required();
-    command.add_option("--passphrase-file", passphraseFile,
-                       "Read the passphrase of an encrypted backup from the first line of FILE");
+    command
+        .add_option("--passphrase-file", passphraseFile,
+                    "Read the passphrase of an encrypted backup from the first line of FILE")
+        ->type_name("FILE");
     line.namesFromStartingFolder.push_back(&backup);
     line.namesFromStartingFolder.push_back(&passphraseFile);
 }
@@ -60,6 +62,7 @@ void SetUpRestore(CLI::App& command, CommandLine& line)
 {
     SetUpBackupToOpen(command, line);
     command.add_option("--into", folder, "The folder to restore into: it must hold no diary")
+        ->type_name("FOLDER")
         ->required();
     line.namesFromStartingFolder.push_back(&folder);
 }

@@ -106,7 +106,7 @@ const std::vector<ExportFormat>& ExportFormats()
         {"jrnl", WriteJrnl, nullptr, "jrnl's text journal"},
         {"daylio", WriteDaylio, nullptr, "Daylio's CSV"},
         {"markdown-folder", nullptr, WriteMarkdownFolder,
-         "a folder of days, DIR/YYYY/MM/YYYY-MM-DD.md (needs --output DIR)"},
+         "a folder of days, FOLDER/YYYY/MM/YYYY-MM-DD.md (needs --output FOLDER)"},
     };
     return formats;
 }

@@ -41,12 +41,29 @@ std::vector<HWND> OpenDialogs()
     return dialogs;
 }
 
+// The program owns the foreground here (the user has just closed its frame), so the
+// system lets it give the foreground to the dialog; where it does not, the dialog
+// flashes. A window manager on X (Wine's desktop) leaves its focus on the frame for a
+// change of the foreground, but focuses a window as it is mapped: the dialog is
+// shown again, on top, and then made the foreground window.
+void BringForward(HWND dialog)
+{
+    constexpr UINT kInPlace = SWP_NOMOVE | SWP_NOSIZE;
+    SetWindowPos(dialog, nullptr, 0, 0, 0, 0,
+                 kInPlace | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+    SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, kInPlace | SWP_SHOWWINDOW);
+    if (!SetForegroundWindow(dialog)) {
+        FLASHWINFO flash{sizeof flash, dialog, FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0};
+        FlashWindowEx(&flash);
+    }
+}
+
 // The topmost one that takes input: a dialog with a message box open is disabled under it.
 void BringOpenDialogForward()
 {
     for (HWND dialog : OpenDialogs()) {
         if (IsWindowEnabled(dialog)) {
-            SetForegroundWindow(dialog);
+            BringForward(dialog);
             return;
         }
     }

@@ -27,7 +27,7 @@
 #include "store/byte_operations.h"
 #include "store/diary_store.h"
 #include "store/entry_search.h"
-#include "store/shown_entries.h"
+#include "tests/support/shown_entries.h"
 #include "store/system_seams.h"
 #include "store/text_export.h"
 #include "tests/support/simulated_disk.h"
@@ -341,15 +341,13 @@ void RepairAndCheck()
     const auto dataSize = static_cast<std::int64_t>(data.size());
     const std::vector<ShownEntry> before = WalkShownEntries(dataSize);
     theDiary.CloseFiles();
-    static std::FILE* const nowhere = std::fopen("/dev/null", "w");
-    FUZZ_CHECK(RepairIndex({true, true}, nowhere, nowhere) == 0);
-    char* said = nullptr;
-    std::size_t saidLength = 0;
-    std::FILE* out = open_memstream(&said, &saidLength);
-    FUZZ_CHECK(RepairIndex({false, false}, out, nowhere) == 0);
-    std::fclose(out);
-    FUZZ_CHECK(std::strstr(said, "TARNWLI.DAT is sound") != nullptr);
-    std::free(said);
+    FUZZ_CHECK(RepairIndex({true, true}).status == ExitStatus::Sound);
+    const EngineReport said = RepairIndex({false, false});
+    FUZZ_CHECK(said.status == ExitStatus::Sound);
+    bool sound = false;
+    for (const std::string& line : said.lines)
+        sound = sound || line.find("TARNWLI.DAT is sound") != std::string::npos;
+    FUZZ_CHECK(sound);
     FUZZ_CHECK(RealFileBytes(kDataFile) == data);
     theDiary.Reopen();
     std::string missing;

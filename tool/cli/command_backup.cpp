@@ -39,7 +39,7 @@ void SetUpBackup(CLI::App& command, CommandLine& line)
     line.namesFromStartingFolder.push_back(&passphraseFile);
 }
 
-int RunBackup()
+ExitStatus RunBackup()
 {
     SecretText passphrase;
     if (request.encrypt) {
@@ -48,10 +48,10 @@ int RunBackup()
     }
     request.now = CurrentTime();
     const BackupOutcome outcome = TakeBackup(request, passphrase);
-    if (outcome.status != 0) {
+    if (outcome.status != ExitStatus::Sound) {
         WriteError(stderr, "nothing backed up: " + outcome.message);
         return outcome.status;
     }
     std::printf("Backed up %s to %s\n", outcome.message.c_str(), outcome.made.c_str());
-    return 0;
+    return ExitStatus::Sound;
 }

@@ -1,7 +1,9 @@
 // `export --format NAME [--output FILE]`: the formats come from ExportFormats().
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tool/console/console_output.h"
 #include "tool/formats/diary_export.h"
 #include "tool/entries/store_session.h"
 #include "tool/cli/tool_command.h"
@@ -31,10 +33,19 @@ void SetUpExport(CLI::App& command, CommandLine& line)
     line.namesFromStartingFolder.push_back(&output);
 }
 
-int RunExport()
+ExitStatus RunExport()
 {
     if (const std::string failure = OpenStoreHere(); !failure.empty())
         return FailWith(failure);
-    const std::string failure = ExportDiary(*FindExportFormat(format), output);
-    return failure.empty() ? 0 : FailWith(failure);
+    const ExportFormat& chosen = *FindExportFormat(format);
+    std::string failure;
+    if (!output.empty()) {
+        failure = ExportDiary(chosen, output);
+    } else if (!chosen.write) {
+        failure = std::string("--format ") + chosen.name + " needs --output";
+    } else {
+        UseConsoleEncoding(chosen.encoding);
+        failure = ExportDiaryTo(chosen, stdout, "standard output");
+    }
+    return failure.empty() ? ExitStatus::Sound : FailWith(failure);
 }

@@ -94,7 +94,7 @@ void SetUpImport(CLI::App& command, CommandLine& line)
     line.namesFromStartingFolder.push_back(&with);
 }
 
-int RunImport()
+ExitStatus RunImport()
 {
     ImportOptions options;
     options.timeFormat = timeFormat;
@@ -117,5 +117,7 @@ int RunImport()
         return FailWith(why);
     const ImportReport& report = diary.Report();
     // An entry kept in UTC for want of its zone is hours off: written, but not a plain success.
-    return report.skipped.empty() && report.replaced == 0 && report.zonesNotFound.empty() ? 0 : 1;
+    return report.skipped.empty() && report.replaced == 0 && report.zonesNotFound.empty()
+               ? ExitStatus::Sound
+               : ExitStatus::Problems;
 }

@@ -1,23 +1,29 @@
 #include "tool/cli/tool_command.h"
 
 void SetUpCheck(CLI::App& command, CommandLine& line);
-int RunCheck();
+ExitStatus RunCheck();
 void SetUpRepair(CLI::App& command, CommandLine& line);
-int RunRepair();
+ExitStatus RunRepair();
 void SetUpExport(CLI::App& command, CommandLine& line);
-int RunExport();
+ExitStatus RunExport();
 void SetUpStats(CLI::App& command, CommandLine& line);
-int RunStats();
+ExitStatus RunStats();
 void SetUpImport(CLI::App& command, CommandLine& line);
-int RunImport();
+ExitStatus RunImport();
 void SetUpFind(CLI::App& command, CommandLine& line);
-int RunFind();
+ExitStatus RunFind();
 void SetUpBackup(CLI::App& command, CommandLine& line);
-int RunBackup();
+ExitStatus RunBackup();
 void SetUpVerify(CLI::App& command, CommandLine& line);
-int RunVerify();
+ExitStatus RunVerify();
 void SetUpRestore(CLI::App& command, CommandLine& line);
-int RunRestore();
+ExitStatus RunRestore();
+void SetUpSeal(CLI::App& command, CommandLine& line);
+ExitStatus RunSeal();
+void SetUpUnseal(CLI::App& command, CommandLine& line);
+ExitStatus RunUnseal();
+void SetUpPassphrase(CLI::App& command, CommandLine& line);
+ExitStatus RunPassphrase();
 
 const std::vector<ToolCommand>& ToolCommands()
 {
@@ -53,6 +59,17 @@ const std::vector<ToolCommand>& ToolCommands()
         {"restore", SetUpRestore, RunRestore,
          "Writes a backup's diary into a folder that holds none, once it has passed verify. "
          "Never replaces a diary."},
+        {"seal", SetUpSeal, RunSeal,
+         "Seals the diary with a passphrase (asked twice, not shown): its files then tell "
+         "nothing without it. Refused while Tarnwell or another command has the diary open. "
+         "Exit status 0: sealed, 2: nothing changed."},
+        {"unseal", SetUpUnseal, RunUnseal,
+         "Turns a sealed diary back into a plain one. Exit status 0: unsealed, 2: nothing "
+         "changed."},
+        {"passphrase", SetUpPassphrase, RunPassphrase,
+         "Changes a sealed diary's passphrase: asks the old one once and the new one twice, "
+         "and wraps the diary's key again; no entry changes. Exit status 0: changed, 2: "
+         "nothing changed."},
     };
     return commands;
 }

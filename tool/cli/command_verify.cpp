@@ -23,7 +23,7 @@ void SetUpBackupToOpen(CLI::App& command, CommandLine& line)
 }
 
 // Asks for the passphrase only when the backup is encrypted.
-bool PassphraseFor(SecretText& passphrase, int& status)
+bool PassphraseFor(SecretText& passphrase, ExitStatus& status)
 {
     if (!IsEncryptedBackup(backup))
         return true;
@@ -34,10 +34,10 @@ bool PassphraseFor(SecretText& passphrase, int& status)
     return true;
 }
 
-int Report(const OpenedBackup& opened)
+ExitStatus Report(const OpenedBackup& opened)
 {
     for (const std::string& line : opened.lines) {
-        if (opened.status == 0)
+        if (opened.status == ExitStatus::Sound)
             std::printf("%s\n", line.c_str());
         else
             WriteError(stderr, line);
@@ -49,10 +49,10 @@ int Report(const OpenedBackup& opened)
 
 void SetUpVerify(CLI::App& command, CommandLine& line) { SetUpBackupToOpen(command, line); }
 
-int RunVerify()
+ExitStatus RunVerify()
 {
     SecretText passphrase;
-    int status = 2;
+    ExitStatus status = ExitStatus::CannotRun;
     if (!PassphraseFor(passphrase, status))
         return status;
     return Report(VerifyBackup(backup, passphrase));
@@ -67,10 +67,10 @@ void SetUpRestore(CLI::App& command, CommandLine& line)
     line.namesFromStartingFolder.push_back(&folder);
 }
 
-int RunRestore()
+ExitStatus RunRestore()
 {
     SecretText passphrase;
-    int status = 2;
+    ExitStatus status = ExitStatus::CannotRun;
     if (!PassphraseFor(passphrase, status))
         return status;
     return Report(RestoreBackup(backup, folder, passphrase));

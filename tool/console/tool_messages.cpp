@@ -44,10 +44,10 @@ void WriteError(std::FILE* stream, const std::string& message)
     std::fflush(stream);
 }
 
-int FailWith(const std::string& message)
+ExitStatus FailWith(const std::string& message)
 {
     WriteError(stderr, message);
-    return 2;
+    return ExitStatus::CannotRun;
 }
 
 std::string NameList(const std::vector<std::string>& names)

@@ -5,12 +5,14 @@
 #include <system_error>
 #include <vector>
 
+#include "store/diary_format.h"
 #include "store/stream_buffer.h"
 #include "store/system_seams.h"
 #include "tool/age/age_format.h"
 #include "tool/backup/backup_snapshot.h"
 #include "tool/backup/check_in_folder.h"
 #include "tool/backup/hashed_files.h"
+#include "tool/inspect/diary_files.h"
 #include "tool/text/number_text.h"
 #include "tool/files/place_new_name.h"
 #include "tool/secrets/system_random.h"
@@ -209,7 +211,7 @@ BackupOutcome PlainBackup(const fs::path& final, const BackupRequest& request)
 }
 
 // Removes the oldest backups beyond the newest `keep`: only what this command names so.
-std::string RemoveOldBackups(const fs::path& destination, int keep)
+std::vector<std::string> RemoveOldBackups(const fs::path& destination, int keep)
 {
     std::vector<fs::path> backups;
     std::error_code error;
@@ -221,11 +223,11 @@ std::string RemoveOldBackups(const fs::path& destination, int keep)
             backups.push_back(entry.path());
     }
     if (error)
-        return PathFailure(destination, "list it", error.value());
+        return {PathFailure(destination, "list it", error.value())};
     std::sort(backups.begin(), backups.end(), [](const fs::path& a, const fs::path& b) {
         return a.filename().string() > b.filename().string();
     });
-    std::string said;
+    std::vector<std::string> said;
     for (std::size_t i = static_cast<std::size_t>(keep); i < backups.size(); ++i) {
         const fs::path& old = backups[i];
         if (fs::is_directory(old, error)) {
@@ -235,39 +237,45 @@ std::string RemoveOldBackups(const fs::path& destination, int keep)
         }
         // A folder that holds anything else is not only ours: it stays.
         if (!fs::remove(old, error) || error)
-            said += "\nKept the older backup " + old.string() + ": cannot remove it (" +
-                    (error ? error.message() : std::string("it holds other files")) + ")";
+            said.push_back("Kept the older backup " + old.string() + ": cannot remove it (" +
+                           (error ? error.message() : std::string("it holds other files")) + ")");
         else
-            said += "\nRemoved the older backup " + old.string();
+            said.push_back("Removed the older backup " + old.string());
     }
     return said;
 }
 
 }  // namespace
 
-BackupOutcome TakeBackup(const BackupRequest& request, SecretText& passphrase)
+std::string BackupCannotStart(const BackupRequest& request)
 {
     const fs::path destination = request.destination;
     std::error_code error;
-    if (!fs::exists(destination, error)) {
-        passphrase.Clear();
-        return Failed(ExitStatus::CannotRun,
-                      destination.string() + ": no such folder to back up into");
-    }
-    if (!fs::is_directory(destination, error)) {
-        passphrase.Clear();
-        return Failed(ExitStatus::CannotRun, destination.string() + ": not a folder");
-    }
+    if (!fs::exists(destination, error))
+        return destination.string() + ": no such folder to back up into";
+    if (!fs::is_directory(destination, error))
+        return destination.string() + ": not a folder";
     const std::string name = BackupName(request.now);
     const fs::path final = destination / (request.encrypt ? name + kEncryptedSuffix : name);
-    if (fs::exists(final, error) || fs::is_symlink(final, error)) {
+    if (fs::exists(final, error) || fs::is_symlink(final, error))
+        return final.string() + ": already exists (one backup a second)";
+    if (!fs::exists(kDataFile, error))
+        return NoDiaryHere();
+    return {};
+}
+
+BackupOutcome TakeBackup(const BackupRequest& request, SecretText& passphrase)
+{
+    if (const std::string failure = BackupCannotStart(request); !failure.empty()) {
         passphrase.Clear();
-        return Failed(ExitStatus::CannotRun,
-                      final.string() + ": already exists (one backup a second)");
+        return Failed(ExitStatus::CannotRun, failure);
     }
+    const fs::path destination = request.destination;
+    const std::string name = BackupName(request.now);
+    const fs::path final = destination / (request.encrypt ? name + kEncryptedSuffix : name);
     BackupOutcome outcome = request.encrypt ? EncryptedBackup(final, name, request, passphrase)
                                             : PlainBackup(final, request);
     if (outcome.status == ExitStatus::Sound && request.keep > 0)
-        outcome.message += RemoveOldBackups(destination, request.keep);
+        outcome.removals = RemoveOldBackups(destination, request.keep);
     return outcome;
 }

@@ -41,19 +41,29 @@ std::vector<HWND> OpenDialogs()
     return dialogs;
 }
 
-// The program owns the foreground here (the user has just closed its frame), so the
-// system lets it give the foreground to the dialog; where it does not, the dialog
-// flashes. A window manager on X (Wine's desktop) leaves its focus on the frame for a
-// change of the foreground, but focuses a window as it is mapped: the dialog is
-// shown again, on top, and then made the foreground window.
-void BringForward(HWND dialog)
+// Maps the window again, on top and active: a window manager on X focuses a window as
+// it is mapped.
+void ShowAgain(HWND window)
 {
     constexpr UINT kInPlace = SWP_NOMOVE | SWP_NOSIZE;
-    SetWindowPos(dialog, nullptr, 0, 0, 0, 0,
+    SetWindowPos(window, nullptr, 0, 0, 0, 0,
                  kInPlace | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
-    SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, kInPlace | SWP_SHOWWINDOW);
-    if (!SetForegroundWindow(dialog)) {
-        FLASHWINFO flash{sizeof flash, dialog, FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0};
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, kInPlace | SWP_SHOWWINDOW);
+}
+
+// The program owns the foreground here (the user has just closed its frame), so the
+// system lets it give the foreground to the window; where it does not, the window
+// flashes. A window manager on X (Wine's desktop) leaves its focus on the frame for a
+// change of the foreground: the window (and for a message box first the dialog it
+// belongs to) is shown again before it is made the foreground window.
+void BringForward(HWND window)
+{
+    HWND dialog = GetAncestor(window, GA_ROOTOWNER);
+    if (dialog && dialog != window)
+        ShowAgain(dialog);
+    ShowAgain(window);
+    if (!SetForegroundWindow(window)) {
+        FLASHWINFO flash{sizeof flash, window, FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0};
         FlashWindowEx(&flash);
     }
 }

@@ -23,6 +23,17 @@ std::string AsSeenFromWine(const std::string& unixPath)
     return path;
 }
 
+// Waits while Wine answers the X display for this thread (the window manager asks a
+// window to take the focus, and waits for it), without dispatching any posted message:
+// a test's timer inside a modal loop must not run its next step meanwhile.
+void LetWineAnswerTheDisplay(DWORD ms)
+{
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT);
+    constexpr UINT kNoSuchMessage = WM_APP + 0x3F00;
+    MSG message;
+    PeekMessageA(&message, nullptr, kNoSuchMessage, kNoSuchMessage, PM_NOREMOVE);
+}
+
 // Runs a command of the Unix shell to its end; answers what it printed. Wine does not
 // follow a Unix program's end (its process handle is signalled at once): the answer
 // is written under another name and renamed when the command has ended.
@@ -44,7 +55,7 @@ std::string RunOnTheDisplay(const std::string& command)
     for (int waited = 0;
          waited < 15000 && GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES;
          waited += 20)
-        Sleep(20);
+        LetWineAnswerTheDisplay(20);
     std::string text;
     {
         std::ifstream in(file, std::ios::binary);
@@ -81,7 +92,20 @@ bool ActivateAsTheUser(HWND window)
     if (x == 0)
         return false;
     RunOnTheDisplay("xdotool windowactivate --sync " + std::to_string(x));
-    return ActiveXWindow() == x;
+    return BecomesActive(window);
+}
+
+bool BecomesActive(HWND window, DWORD timeoutMs)
+{
+    const unsigned long x = XWindowOf(window);
+    for (DWORD waited = 0; x != 0; waited += 50) {
+        if (ActiveXWindow() == x)
+            return true;
+        if (waited >= timeoutMs)
+            return false;
+        LetWineAnswerTheDisplay(50);
+    }
+    return false;
 }
 
 void TypeOnTheDisplay(const std::string& keys) { RunOnTheDisplay("xdotool key " + keys); }

@@ -26,6 +26,9 @@ unsigned long ActiveXWindow();
 // rules allow that), and waits until the window manager has.
 bool ActivateAsTheUser(HWND window);
 
+// Whether the window becomes the window manager's active window within the time.
+bool BecomesActive(HWND window, DWORD timeoutMs = 3000);
+
 // Keys typed on the X display into the window that has its focus ("alt+F4", "F3").
 void TypeOnTheDisplay(const std::string& keys);
 

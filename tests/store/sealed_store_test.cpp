@@ -76,12 +76,12 @@ TEST_F(SealedStoreTest, SavesAndReadsBackThroughTheSameCalls)
     EXPECT_EQ(theDiary.Sealing(), SealedDiary::State::Open);
     EXPECT_EQ(WalkDiary(), three);
     EXPECT_STREQ(theDiary.currentHeader.date.weekday, "Thu");
-    EXPECT_EQ(theDiary.currentHeader.hour, 23);
+    EXPECT_EQ(+theDiary.currentHeader.hour, 23);
     ASSERT_EQ(theDiary.Previous(), 0);
-    EXPECT_EQ(theDiary.currentHeader.mood, -1);
+    EXPECT_EQ(+theDiary.currentHeader.mood, -1);
     ASSERT_EQ(theDiary.First(), 0);
     ASSERT_EQ(theDiary.Last(), 0);
-    EXPECT_EQ(theDiary.currentHeader.mood, 0);
+    EXPECT_EQ(+theDiary.currentHeader.mood, 0);
     EXPECT_EQ(ReadFileBytes(kDataFile).substr(0, 8), "TWSEALED");
     EXPECT_EQ(ReadFileBytes(kIndexFile).size(), 3u * kIndexRecordLength);
 }

@@ -24,6 +24,8 @@ void SetUpUnseal(CLI::App& command, CommandLine& line);
 ExitStatus RunUnseal();
 void SetUpPassphrase(CLI::App& command, CommandLine& line);
 ExitStatus RunPassphrase();
+void SetUpMerge(CLI::App& command, CommandLine& line);
+ExitStatus RunMerge();
 
 const std::vector<ToolCommand>& ToolCommands()
 {
@@ -70,6 +72,12 @@ const std::vector<ToolCommand>& ToolCommands()
          "Changes a sealed diary's passphrase: asks the old one once and the new one twice, "
          "and wraps the diary's key again; no entry changes. Exit status 0: changed, 2: "
          "nothing changed."},
+        {"merge", SetUpMerge, RunMerge,
+         "Brings every entry of the synced folder's conflict copies beside the diary (or of "
+         "the diary in DIR) into the diary, each entry once, in the order they were saved; the "
+         "old files and the copies go into a backup folder beside it. Run it with Tarnwell "
+         "closed. Exit status 0: merged, or nothing to merge; 2: it cannot be done (nothing "
+         "changed)."},
     };
     return commands;
 }

@@ -172,7 +172,7 @@ std::string RemoveOldTemporaries(const fs::path& destination, const std::string&
 
 }  // namespace
 
-std::string RemoveOldBackups(const fs::path& destination, int keep)
+std::vector<std::string> RemoveOldBackups(const fs::path& destination, int keep)
 {
     std::vector<fs::path> backups;
     std::error_code error;
@@ -181,11 +181,11 @@ std::string RemoveOldBackups(const fs::path& destination, int keep)
             backups.push_back(entry.path());
     }
     if (error)
-        return PathFailure(destination, "list it", error.value());
+        return {PathFailure(destination, "list it", error.value())};
     std::sort(backups.begin(), backups.end(), [](const fs::path& a, const fs::path& b) {
         return a.filename().string() > b.filename().string();
     });
-    std::string said;
+    std::vector<std::string> said;
     // The newest `keep` real backups stay; a link among them is no backup and counts for none.
     std::size_t i = 0;
     std::string oldestKept;
@@ -198,9 +198,9 @@ std::string RemoveOldBackups(const fs::path& destination, int keep)
     for (; i < backups.size(); ++i) {
         const fs::path& old = backups[i];
         if (std::string why = RemoveBackup(old); !why.empty())
-            said += "\nKept the older backup " + old.string() + ": " + why;
+            said.push_back("Kept the older backup " + old.string() + ": " + why);
         else
-            said += "\nRemoved the older backup " + old.string();
+            said.push_back("Removed the older backup " + old.string());
     }
     if (!oldestKept.empty())
         said += RemoveOldTemporaries(destination, oldestKept);

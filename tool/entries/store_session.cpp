@@ -5,6 +5,7 @@
 
 #include "store/diary_store.h"
 #include "store/system_seams.h"
+#include "tool/inspect/diary_files.h"
 
 // The tool's store opens nothing until OpenStoreHere finds a diary: a run in a
 // folder without one leaves no empty diary files behind.
@@ -31,7 +32,7 @@ bool DiaryFileIsThere(const char* name)
 std::string OpenStoreHere()
 {
     if (!DiaryFileIsThere(kDataFile))
-        return std::string(kDataFile) + ": missing";
+        return NoDiaryHere();
     if (!DiaryFileIsThere(kIndexFile))
         return std::string(kIndexFile) +
                ": missing (\"repair --write\" rebuilds it from the data file)";

@@ -134,6 +134,14 @@ std::string CannotOpen(const char* name)
     return std::string(name) + ": cannot open (" + std::strerror(errno) + ")";
 }
 
+std::string NoDiaryHere()
+{
+    std::error_code error;
+    const std::string folder = std::filesystem::current_path(error).string();
+    return (error ? std::string("this folder") : folder) +
+           ": there is no diary in this folder (no " + kDataFile + ")";
+}
+
 std::string RecordsAt(std::int64_t first, std::int64_t count)
 {
     if (count == 1)
@@ -150,7 +158,10 @@ LoadedDiary LoadDiary(const DiaryPrefix& prefix)
     std::string refusal;
     diary.data.reset(OpenPlainFile(kDataFile, refusal));
     if (!diary.data) {
-        diary.error = refusal.empty() ? CannotOpen(kDataFile) : Refused(kDataFile, refusal);
+        if (!refusal.empty())
+            diary.error = Refused(kDataFile, refusal);
+        else
+            diary.error = errno == ENOENT ? NoDiaryHere() : CannotOpen(kDataFile);
         return diary;
     }
     std::setvbuf(diary.data.get(), nullptr, _IONBF, 0);

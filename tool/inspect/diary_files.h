@@ -80,5 +80,9 @@ std::string DiaryFilesNotPlain();
 // "TARNWLE.DAT: cannot open (No such file or directory)" from the last errno.
 std::string CannotOpen(const char* name);
 
+// "C:\\Diary: there is no diary in this folder (no TARNWLE.DAT)": the folder the
+// user named with --dir, or the current one, in place of a bare file name.
+std::string NoDiaryHere();
+
 // "record 3 at byte 56" or "records 3 to 9 (bytes 56 to 251)", numbered from 1.
 std::string RecordsAt(std::int64_t first, std::int64_t count);

@@ -202,8 +202,10 @@ int TWMain::AppendEntry()
     dataBlock.Forget();
     // 64 bits: a damaged file may be larger than a long holds on Windows.
     std::int64_t offset = StreamSize(dataFile);
-    if (offset >= 0)
+    if (offset >= 0) {
         offset = CutAwayUnindexedTail(offset);
+        ForgetReadAhead();
+    }
     // An entry whose place cannot be recorded could never be read back.
     if (offset < 0 || offset > INT32_MAX - kHeaderLength - textLength)
         return 1;
@@ -281,6 +283,11 @@ std::int64_t TWMain::CutAwayUnindexedTail(std::int64_t dataSize)
         return dataSize;
     std::memcpy(&header, stored.bytes, sizeof header);
     if (!IsRecordsOwnHeader(last, header))
+        return dataSize;
+    stored = dataBlock.Take(dataFile, dataPosition, tail, static_cast<std::size_t>(dataSize - tail),
+                            failed);
+    if (failed || static_cast<std::int64_t>(stored.size) != dataSize - tail ||
+        !IsOneCutOffSave(stored.bytes, dataSize - tail))
         return dataSize;
     for (std::int64_t at = 0; at + kIndexRecordLength < end; at += kIndexRecordLength) {
         stored = indexBlock.Take(indexFile, indexPosition, at, kIndexRecordLength, failed);

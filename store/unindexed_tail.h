@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "store/diary_format.h"
 #include "store/record_reach.h"
@@ -31,6 +32,24 @@ inline bool IsRecordsOwnHeader(const IndexRecord& record, const EntryHeader& hea
 {
     return HasEntryMagic(header.magic) && header.headerLength == record.headerLength &&
            header.textLength == record.textLength;
+}
+
+// Whether the `size` bytes behind the last indexed entry are what one save
+// cut off leaves: a header or text cut short, zeros or other bytes of a torn
+// write, or one whole entry that ends with the file. A whole entry with more
+// behind it is an entry saved before, whose record was lost: it stays.
+inline bool IsOneCutOffSave(const char* bytes, std::int64_t size)
+{
+    for (std::int64_t at = 0; at + kHeaderLength <= size; ++at) {
+        if (bytes[at] != kEntryMagic[0])
+            continue;
+        EntryHeader header;
+        std::memcpy(&header, bytes + at, sizeof header);
+        if (IsPlausibleHeader(header, at, size) &&
+            (at > 0 || at + kHeaderLength + header.textLength < size))
+            return false;
+    }
+    return true;
 }
 
 // Whether the reader may take bytes at or after `tail` for this record (one

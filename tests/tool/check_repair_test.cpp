@@ -79,8 +79,11 @@ const Damage kDamages[] = {
      "TARNWLI.DAT: not a multiple of 28 bytes (cut record at byte 56)", 3},
     {"TornLastRecord", [](std::string&, std::string& index, bool&) { index.resize(28 * 5 - 3); }, 1,
      "cut record at byte 112", 1},
-    {"LastRecordLost", [](std::string&, std::string& index, bool&) { index.resize(28 * 4); }, 1,
-     "TARNWLE.DAT: the entry at byte 227 is not in the index", 1},
+    // What a save cut off before its record leaves: a note, no problem.
+    {"LastRecordLost", [](std::string&, std::string& index, bool&) { index.resize(28 * 4); }, 0,
+     "TARNWLE.DAT: bytes 227 to 4,352 (4,126 bytes) after the last indexed entry are what a save "
+     "cut off before its index record leaves",
+     1},
     {"LastRecordStartsWithZeros",
      [](std::string&, std::string& index, bool&) { index.replace(4 * 28, 16, 16, '\0'); }, 1,
      "TARNWLI.DAT: record 5 at byte 112 at the end begins with a zero byte", 1},
@@ -91,7 +94,9 @@ const Damage kDamages[] = {
      1, "its text runs past the end of the file (4,069 bytes missing)", 0},
     {"BytesAfterTheLastEntry",
      [](std::string& data, std::string&, bool&) { data += "TW\x1a" + std::string(20, '\0'); }, 0,
-     "TARNWLE.DAT: bytes 4,353 to 4,375 (23 bytes) after the last whole entry form no entry", 0},
+     "TARNWLE.DAT: bytes 4,353 to 4,375 (23 bytes) after the last indexed entry are what a save "
+     "cut off",
+     0},
     {"GarbageBetweenEntries",
      [](std::string& data, std::string& index, bool&) {
          data.insert(static_cast<std::size_t>(OffsetOf(2)),

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <system_error>
 
+#include "store/diary_lock.h"
 #include "store/stream_position.h"
 #include "store/system_seams.h"
+#include "store/unindexed_tail.h"
 #include "tool/inspect/diary_scan.h"
 #include "tool/backup/hashed_files.h"
 
@@ -24,19 +26,19 @@ bool RecordFits(const IndexRecord& record, std::int64_t dataSize)
            std::int64_t{record.offset} + kHeaderLength + record.textLength <= dataSize;
 }
 
-// Bytes past the last indexed entry are a save in progress when they are at
-// most one entry that has not reached its end yet (or has only just): the
-// program shows nothing of them. Anything more is damage for check to report.
+// Bytes past the last indexed entry are a save in progress, or what a save
+// cut off left, when they are what one save writes (store/unindexed_tail.h):
+// the program shows nothing of them, and a save may cut them away while they
+// are copied. Anything more is damage for check to report.
 bool IsOneSaveInProgress(std::FILE* data, std::int64_t start, std::int64_t dataSize)
 {
-    if (dataSize - start < kHeaderLength)
-        return true;
-    EntryHeader header{};
-    if (!SeekStreamTo(data, start) || std::fread(&header, 1, sizeof header, data) != sizeof header)
+    if (dataSize - start > kLongestEntry)
         return false;
-    return HasEntryMagic(header.magic) && header.headerLength == kHeaderLength &&
-           header.textLength >= 0 && header.textLength <= kMaxReadText &&
-           start + kHeaderLength + header.textLength >= dataSize;
+    std::string bytes(static_cast<std::size_t>(dataSize - start), '\0');
+    if (!bytes.empty() && (!SeekStreamTo(data, start) ||
+                           std::fread(&bytes[0], 1, bytes.size(), data) != bytes.size()))
+        return false;
+    return IsOneCutOffSave(bytes.data(), dataSize - start);
 }
 
 void CutToWholeRecords(CopyPlan& plan, std::FILE* data)
@@ -88,16 +90,21 @@ std::string TakeSnapshot(const std::filesystem::path& folder, bool asItIs, bool 
         return CannotOpen(kDataFile) + ": there is no diary here to back up";
     std::setvbuf(data.get(), nullptr, _IONBF, 0);
     CopyPlan plan;
-    // The data file's size first, the index next: every save that had
-    // finished by then is in the index, and every record of a save finished
-    // later points past the bytes that will be copied.
-    plan.dataSize = StreamSize(data.get());
-    if (plan.dataSize < 0)
-        return std::string(kDataFile) + ": cannot read it";
-    if (std::string failure = ReadIndex(plan); !failure.empty())
-        return failure;
-    if (!asItIs)
-        CutToWholeRecords(plan, data.get());
+    {
+        // No save changes either file's end while the plan is made: one may
+        // cut away what a save cut off left, which the plan then leaves out.
+        const SaveLock savesPaused(data.get(), kSaveLockWait, LockMode::Shared);
+        // The data file's size first, the index next: every save that had
+        // finished by then is in the index, and every record of a save finished
+        // later points past the bytes that will be copied.
+        plan.dataSize = StreamSize(data.get());
+        if (plan.dataSize < 0)
+            return std::string(kDataFile) + ": cannot read it";
+        if (std::string failure = ReadIndex(plan); !failure.empty())
+            return failure;
+        if (!asItIs)
+            CutToWholeRecords(plan, data.get());
+    }
 
     ManifestFile file;
     if (!plan.indexMissing) {

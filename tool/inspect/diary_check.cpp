@@ -49,10 +49,17 @@ std::string StrayLine(const StrayBytes& stray)
 void CheckDataFile(const LoadedDiary& diary, ProblemList& problems, std::vector<std::string>& notes)
 {
     const DataScan& scan = diary.scan;
-    // Bytes after the last whole entry that no record reaches are what a save
-    // cut short leaves; the store never reads them, and the next save goes after them.
-    const bool tornTail =
-        scan.EndsInStrayBytes() && !diary.KnownStartIn(scan.lastStray.start, scan.lastStray.end);
+    const std::int64_t tail = diary.unindexedTail;
+    if (tail < scan.fileSize) {
+        notes.push_back(std::string(kDataFile) + ": " + Span(tail, scan.fileSize) +
+                        " after the last indexed entry are what a save cut off before its index "
+                        "record leaves; the program never shows them, and its next save cuts "
+                        "them away");
+    }
+    // Otherwise bytes after the last whole entry that no record reaches are
+    // still what a save cut short may leave; the store never reads them.
+    const bool tornTail = tail == scan.fileSize && scan.EndsInStrayBytes() &&
+                          !diary.KnownStartIn(scan.lastStray.start, scan.lastStray.end);
     std::size_t listed = scan.strays.size();
     std::int64_t unlisted = scan.strayCount - static_cast<std::int64_t>(listed);
     if (tornTail) {
@@ -60,6 +67,9 @@ void CheckDataFile(const LoadedDiary& diary, ProblemList& problems, std::vector<
                         Span(scan.lastStray.start, scan.lastStray.end) +
                         " after the last whole entry form no entry, as a save cut short leaves "
                         "them; the program never reads them");
+    }
+    // The stray bytes noted above are no problem: at most the last stretch.
+    if (tornTail || (scan.strayCount > 0 && scan.lastStray.start >= tail)) {
         if (unlisted > 0)
             --unlisted;
         else
@@ -78,12 +88,24 @@ void CheckDataFile(const LoadedDiary& diary, ProblemList& problems, std::vector<
     problems.AddUnlisted(kOverlaps,
                          scan.overlapCount - static_cast<std::int64_t>(scan.overlaps.size()));
     for (const FoundEntry& entry : scan.entries) {
+        if (entry.offset >= tail)
+            break;
         if (entry.mood < -2 || entry.mood > 2)
             problems.Add(kBadMoods, [&] {
                 return data + "the entry at " + At(entry.offset) + " has mood " +
                        std::to_string(entry.mood) + " (moods are -2 to +2)";
             });
     }
+}
+
+// The entries of the scan that stand before the bytes a cut-off save left.
+std::size_t EntriesBeforeTail(const LoadedDiary& diary)
+{
+    const auto& entries = diary.scan.entries;
+    std::size_t count = entries.size();
+    while (count > 0 && entries[count - 1].offset >= diary.unindexedTail)
+        --count;
+    return count;
 }
 
 // Where in the scan the entry at `offset` is, or kNotIndexed; `guess` first,
@@ -201,13 +223,14 @@ void RecordChecker::Check(std::int64_t k, const IndexRecord& record)
 void RecordChecker::CheckUnindexed()
 {
     const auto& entries = diary.scan.entries;
-    for (std::size_t first = 0; first < entries.size();) {
+    const std::size_t before = EntriesBeforeTail(diary);
+    for (std::size_t first = 0; first < before;) {
         if (recordOfEntry[first] != kNotIndexed) {
             ++first;
             continue;
         }
         std::size_t last = first;
-        while (last + 1 < entries.size() && recordOfEntry[last + 1] == kNotIndexed)
+        while (last + 1 < before && recordOfEntry[last + 1] == kNotIndexed)
             ++last;
         problems.Add(kUnindexed, [&] {
             const std::string data = std::string(kDataFile) + ": ";
@@ -294,7 +317,7 @@ CheckReport CheckDiary()
         report.error = diary.error;
         return report;
     }
-    report.entries = static_cast<std::int64_t>(diary.scan.entries.size());
+    report.entries = static_cast<std::int64_t>(EntriesBeforeTail(diary));
     ProblemList problems;
     CheckDataFile(diary, problems, report.notes);
     report.error = CheckIndexFile(diary, problems);

@@ -249,7 +249,7 @@ int RepairIndex(const RepairOptions& options, std::FILE* out, std::FILE* err)
         WriteError(err, kDiaryInUse);
         return 2;
     }
-    LoadedDiary diary = LoadDiary();
+    LoadedDiary diary = LoadDiary(!options.write);
     if (!diary.error.empty()) {
         WriteError(err, diary.error);
         return 2;

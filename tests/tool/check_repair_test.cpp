@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tool/own_entry_rule.h"
 #include "tests/tool/tool_fixture.h"
 
 using testing_support::ReadFileBytes;
@@ -65,6 +66,8 @@ struct Damage {
     int checkStatus;
     const char* checkSays;
     std::size_t broughtBack;  // entries the walk shows after the repair that it did not before
+    // Entries the walk showed for records that show no entry of their own: repair drops them.
+    std::size_t dropped = 0;
 };
 
 void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
@@ -147,14 +150,34 @@ const Damage kDamages[] = {
      [](std::string&, std::string& index, bool&) {
          SetRecordField(index, 3, kRecordOffsetField, OffsetOf(4) + 47 + 100);
      },
-     1, "record 4 at byte 84: no whole entry at byte 374", 1},
+     1,
+     "record 4 at byte 84: no whole entry at byte 374 of the data file (no entry header); repair "
+     "drops it: it shows no entry of its own (the bytes at byte 374 hold neither the entry mark "
+     "nor a date)",
+     1, 1},
     {"TwoRecordsAtOneOffset",
      [](std::string&, std::string& index, bool&) {
          SetRecordField(index, 2, kRecordOffsetField, OffsetOf(1));
      },
-     1, "record 3 at byte 56: points at the same entry as record 2", 1},
+     1, "record 3 at byte 56: points at the same entry as record 2; repair drops it", 1, 1},
     {"OffsetOffByOne", [](std::string&, std::string& index, bool&) { ShiftOffsets(index, 2, 1); },
-     1, "record 3 at byte 56: no whole entry at byte 128 of the data file (no entry header)", 3},
+     1,
+     "record 3 at byte 56: no whole entry at byte 128 of the data file (no entry header); repair "
+     "drops it",
+     3, 3},
+    // A record whose header room is the file's last 47 bytes, with lengths that
+    // take none of them: it shows nothing, and goes in the first repair.
+    {"RecordWithNoRoomForItsText",
+     [](std::string& data, std::string& index, bool&) {
+         const std::string header = data.substr(0, 47);
+         std::string record = index.substr(0, 28);
+         record.replace(16, 4, Int32(0));
+         record.replace(20, 4, Int32(100));
+         record.replace(24, 4, Int32(static_cast<std::int32_t>(data.size())));
+         data += header.substr(0, 43) + Int32(100);
+         index += record;
+     },
+     1, "record 6 at byte 140: header length 0 (should be 47)", 0},
     {"HeaderClaimsTheNextEntry",
      [](std::string& data, std::string&, bool&) { data.replace(43, 4, Int32(5 + 47 + 28)); }, 1,
      "the text of the entry at byte 0 runs into the entry at byte 52", 0},
@@ -201,9 +224,11 @@ TEST_P(DamageTest, CheckReportsItAndRepairKeepsEveryEntryTheProgramShows)
     EXPECT_EQ(repair.status, 0) << repair.out << repair.err;
     EXPECT_EQ(Data(), data) << "the data file is never changed";
     const std::vector<ShownEntry> after = WalkShownEntries();
+    const std::vector<ShownEntry> own = WithAnEntryOfTheirOwn(before, "TARNWLE.DAT");
+    EXPECT_EQ(own.size(), before.size() - damage.dropped);
     std::string missing;
-    EXPECT_TRUE(KeepsInOrder(before, after, missing)) << "lost " << missing << "\n" << repair.out;
-    EXPECT_EQ(after.size(), before.size() + damage.broughtBack) << repair.out;
+    EXPECT_TRUE(KeepsInOrder(own, after, missing)) << "lost " << missing << "\n" << repair.out;
+    EXPECT_EQ(after.size(), own.size() + damage.broughtBack) << repair.out;
     if (damage.broughtBack > 0 || before.size() != kTexts.size()) {
         EXPECT_NE(
             repair.out.find("The new TARNWLI.DAT: " + std::to_string(after.size()) + " records"),

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "tool/inspect/diary_files.h"
+#include "tool/inspect/own_entry.h"
 #include "store/record_reach.h"
 #include "tool/text/number_text.h"
 #include "tool/inspect/problem_list.h"
@@ -137,7 +138,8 @@ std::string WhyNoEntryAt(const LoadedDiary& diary, std::int64_t offset)
 class RecordChecker {
 public:
     RecordChecker(const LoadedDiary& loaded, ProblemList& list)
-        : diary(loaded), problems(list), recordOfEntry(loaded.scan.entries.size(), kNotIndexed)
+        : diary(loaded), problems(list), own(loaded),
+          recordOfEntry(loaded.scan.entries.size(), kNotIndexed)
     {}
 
     void Check(std::int64_t k, const IndexRecord& record);
@@ -146,6 +148,7 @@ public:
 private:
     const LoadedDiary& diary;
     ProblemList& problems;
+    OwnEntries own;  // in step with repair, which drops the records that show none
     std::vector<std::size_t> recordOfEntry;
     std::size_t lastEntry = kNotIndexed;
 };
@@ -176,6 +179,8 @@ void RecordChecker::Check(std::int64_t k, const IndexRecord& record)
         return;
     }
     const std::int64_t fileSize = diary.scan.fileSize;
+    const bool shown = ShownByTheProgram(record, fileSize);
+    const std::string notOwn = shown ? own.WhyNotOwn(k, record) : std::string();
     if (record.offset < 0 || record.offset + std::int64_t{kHeaderLength} > fileSize) {
         problems.Add(kNowhere, [&] {
             return where() + "offset " + WithThousands(record.offset) +
@@ -185,11 +190,13 @@ void RecordChecker::Check(std::int64_t k, const IndexRecord& record)
     }
     const std::size_t entry = FindEntry(diary.scan.entries, record.offset, k);
     if (entry == kNotIndexed) {
-        const bool shown = ShownByTheProgram(record, fileSize);
         problems.Add(kDamagedHeaders, [&] {
+            const std::string verdict =
+                !shown           ? ""
+                : notOwn.empty() ? "; the program still shows it, and repair keeps it"
+                                 : "; repair drops it: it shows no entry of its own (" + notOwn + ")";
             return where() + "no whole entry at " + At(record.offset) + " of the data file (" +
-                   WhyNoEntryAt(diary, record.offset) + ")" +
-                   (shown ? "; the program still shows it, and repair keeps it" : "");
+                   WhyNoEntryAt(diary, record.offset) + ")" + verdict;
         });
         return;
     }
@@ -207,7 +214,8 @@ void RecordChecker::Check(std::int64_t k, const IndexRecord& record)
     if (recordOfEntry[entry] != kNotIndexed) {
         problems.Add(kDoubles, [&] {
             return where() + "points at the same entry as record " +
-                   WithThousands(static_cast<std::int64_t>(recordOfEntry[entry]) + 1);
+                   WithThousands(static_cast<std::int64_t>(recordOfEntry[entry]) + 1) +
+                   (notOwn.empty() ? "" : "; repair drops it");
         });
         return;
     }

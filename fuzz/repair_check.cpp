@@ -51,8 +51,9 @@ void CheckRepairOf(const std::string& data, const std::string& index)
     // flushes files several times.
     std::error_code error;
     const std::filesystem::path memory = "/dev/shm";
-    const std::filesystem::path base =
-        std::filesystem::is_directory(memory, error) ? memory : std::filesystem::temp_directory_path();
+    const std::filesystem::path base = std::filesystem::is_directory(memory, error)
+                                           ? memory
+                                           : std::filesystem::temp_directory_path();
     const std::filesystem::path folder =
         base / ("tarnwell-fuzz-repair-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
@@ -62,7 +63,8 @@ void CheckRepairOf(const std::string& data, const std::string& index)
 
     theDiary.Reopen();
     const auto dataSize = static_cast<std::int64_t>(data.size());
-    const std::vector<ShownEntry> before = WithAnEntryOfTheirOwn(WalkShownEntries(dataSize), kDataFile);
+    const std::vector<ShownEntry> before =
+        WithAnEntryOfTheirOwn(WalkShownEntries(dataSize), kDataFile);
     theDiary.CloseFiles();
     static std::FILE* const nowhere = std::fopen("/dev/null", "w");
     FUZZ_CHECK(RepairIndex({true, true}, nowhere, nowhere) == 0);

@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         const std::string text(length >= 250 ? kMaxWrittenText : length % 8,
                                static_cast<char>('a' + i));
         starts.push_back(static_cast<std::int32_t>(data.size()));
-        const EntryHeader header = MakeEntryHeader(MakeEntryDate(i, 1 + i, 2 + i, 1998), 10, i,
-                                                   0, i - 2, static_cast<std::int32_t>(text.size()));
+        const EntryHeader header = MakeEntryHeader(MakeEntryDate(i, 1 + i, 2 + i, 1998), 10, i, 0,
+                                                   i - 2, static_cast<std::int32_t>(text.size()));
         AppendRawEntry(data, index, header, text.data());
     }
     if (input.Byte() & 1)

@@ -268,8 +268,8 @@ std::int64_t TWMain::CutAwayUnindexedTail(std::int64_t dataSize)
     if (failed || end < kIndexRecordLength)
         return dataSize;
     IndexRecord last{};
-    ReadAheadBlock::Span stored =
-        indexBlock.Take(indexFile, indexPosition, end - kIndexRecordLength, kIndexRecordLength, failed);
+    ReadAheadBlock::Span stored = indexBlock.Take(
+        indexFile, indexPosition, end - kIndexRecordLength, kIndexRecordLength, failed);
     if (failed || stored.size != kIndexRecordLength)
         return dataSize;
     std::memcpy(&last, stored.bytes, sizeof last);

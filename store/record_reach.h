@@ -29,7 +29,8 @@ inline bool ShownByTheProgram(const IndexRecord& record, std::int64_t dataSize)
     if (record.offset < 0 || record.offset + std::int64_t{kHeaderLength} > dataSize)
         return false;
     const std::int64_t textRoom = dataSize - record.offset - kHeaderLength;
-    return HeaderBytesRead(record) > 0 || std::min<std::int64_t>(TextBytesAsked(record), textRoom) > 0;
+    return HeaderBytesRead(record) > 0 ||
+           std::min<std::int64_t>(TextBytesAsked(record), textRoom) > 0;
 }
 
 // The record with the lengths the reader really uses over a data file of

@@ -240,9 +240,9 @@ bool SystemSameFile(std::FILE* file, const char* name)
 #endif
 }
 
-const DiskCalls kSystemDiskCalls = {SystemOpen,      SystemFlushToDisk, SystemCut,  SystemReplace,
-                                    SystemRemove,    SystemAppend,      SystemLock, FlushFolderOf,
-                                    SystemFileSize,  SystemCreateNew,   SystemSameFile};
+const DiskCalls kSystemDiskCalls = {SystemOpen,     SystemFlushToDisk, SystemCut,     SystemReplace,
+                                    SystemRemove,   SystemAppend,      SystemLock,    FlushFolderOf,
+                                    SystemFileSize, SystemCreateNew,   SystemSameFile};
 DiskCalls currentDiskCalls = kSystemDiskCalls;
 
 }  // namespace

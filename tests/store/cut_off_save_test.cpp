@@ -48,19 +48,18 @@ struct Tail {
 void Untouched(std::string&) {}
 
 const Tail kTails[] = {
-    {"WholeEntryWithoutItsRecord", [](const std::string& entry) { return entry; }, Untouched,
-     true},
+    {"WholeEntryWithoutItsRecord", [](const std::string& entry) { return entry; }, Untouched, true},
     {"HeaderCutShort", [](const std::string& entry) { return entry.substr(0, 20); }, Untouched,
      true},
     {"TextCutShort", [](const std::string& entry) { return entry.substr(0, 47 + 3); }, Untouched,
      true},
     {"ZerosOfATornWrite", [](const std::string&) { return std::string(512, '\0'); }, Untouched,
      true},
-    {"AsLongAsTheLongestEntry",
-     [](const std::string&) { return std::string(kLongestEntry, 'g'); }, Untouched, true},
+    {"AsLongAsTheLongestEntry", [](const std::string&) { return std::string(kLongestEntry, 'g'); },
+     Untouched, true},
     // More than one save writes: damage for repair, never cut.
-    {"LongerThanOneEntry",
-     [](const std::string&) { return std::string(kLongestEntry + 1, 'g'); }, Untouched, false},
+    {"LongerThanOneEntry", [](const std::string&) { return std::string(kLongestEntry + 1, 'g'); },
+     Untouched, false},
     {"LastRecordAtAnotherEntry", [](const std::string& entry) { return entry; },
      [](std::string& index) { index.replace(28 + 24, 4, Int32(0)); }, false},
     {"EarlierRecordReachesIntoIt", [](const std::string& entry) { return entry; },

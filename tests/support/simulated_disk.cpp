@@ -287,11 +287,11 @@ struct DiskCallbacks {
 SimulatedDisk::SimulatedDisk()
 {
     activeDisk = this;
-    previousCalls = SetDiskCalls(
-        {DiskCallbacks::Open, DiskCallbacks::FlushToDisk, DiskCallbacks::Cut,
-         DiskCallbacks::Replace, DiskCallbacks::Remove, DiskCallbacks::Append, DiskCallbacks::Lock,
-         DiskCallbacks::FlushFolder, DiskCallbacks::Size, DiskCallbacks::CreateNew,
-         DiskCallbacks::SameFile});
+    previousCalls =
+        SetDiskCalls({DiskCallbacks::Open, DiskCallbacks::FlushToDisk, DiskCallbacks::Cut,
+                      DiskCallbacks::Replace, DiskCallbacks::Remove, DiskCallbacks::Append,
+                      DiskCallbacks::Lock, DiskCallbacks::FlushFolder, DiskCallbacks::Size,
+                      DiskCallbacks::CreateNew, DiskCallbacks::SameFile});
 }
 
 SimulatedDisk::~SimulatedDisk()

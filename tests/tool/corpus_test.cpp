@@ -73,8 +73,8 @@ TEST_F(CorpusTest, CheckNeverCrashesAndRepairKeepsEveryEntryTheProgramShows)
 
         EXPECT_EQ(Data(), data);
         std::string missing;
-        EXPECT_TRUE(KeepsInOrder(WithAnEntryOfTheirOwn(before, "TARNWLE.DAT"), WalkShownEntries(),
-                                 missing))
+        EXPECT_TRUE(
+            KeepsInOrder(WithAnEntryOfTheirOwn(before, "TARNWLE.DAT"), WalkShownEntries(), missing))
             << "lost " << missing;
     }
 }

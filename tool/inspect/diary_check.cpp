@@ -138,7 +138,9 @@ std::string WhyNoEntryAt(const LoadedDiary& diary, std::int64_t offset)
 class RecordChecker {
 public:
     RecordChecker(const LoadedDiary& loaded, ProblemList& list)
-        : diary(loaded), problems(list), own(loaded),
+        : diary(loaded),
+          problems(list),
+          own(loaded),
           recordOfEntry(loaded.scan.entries.size(), kNotIndexed)
     {}
 
@@ -192,9 +194,10 @@ void RecordChecker::Check(std::int64_t k, const IndexRecord& record)
     if (entry == kNotIndexed) {
         problems.Add(kDamagedHeaders, [&] {
             const std::string verdict =
-                !shown           ? ""
-                : notOwn.empty() ? "; the program still shows it, and repair keeps it"
-                                 : "; repair drops it: it shows no entry of its own (" + notOwn + ")";
+                !shown ? ""
+                : notOwn.empty()
+                    ? "; the program still shows it, and repair keeps it"
+                    : "; repair drops it: it shows no entry of its own (" + notOwn + ")";
             return where() + "no whole entry at " + At(record.offset) + " of the data file (" +
                    WhyNoEntryAt(diary, record.offset) + ")" + verdict;
         });

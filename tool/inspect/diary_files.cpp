@@ -144,8 +144,8 @@ std::int64_t FindUnindexedTail(const LoadedDiary& diary)
     std::int64_t reachBefore = 0;  // the furthest any record before the last reaches
     for (IndexRecord record; records.Next(record);) {
         if (any && last.offset >= 0 && last.offset < size)
-            reachBefore =
-                std::max(reachBefore, std::int64_t{last.offset} + kHeaderLength + TextBytesAsked(last));
+            reachBefore = std::max(
+                reachBefore, std::int64_t{last.offset} + kHeaderLength + TextBytesAsked(last));
         last = record;
         any = true;
     }

@@ -308,8 +308,8 @@ int RepairIndex(const RepairOptions& options, std::FILE* out, std::FILE* err)
     }
     std::string failure = BackUp(!diary.indexMissing, out);
     if (failure.empty())
-        failure = WriteReplacing(kIndexFile,
-                                 [&](std::FILE* file) { return WriteNewIndex(diary, plan, own, file); });
+        failure = WriteReplacing(
+            kIndexFile, [&](std::FILE* file) { return WriteNewIndex(diary, plan, own, file); });
     if (!failure.empty()) {
         WriteError(err, failure);
         return 2;

@@ -4,6 +4,7 @@
 #include "res/resource.h"
 #include "settings/settings_file.h"
 #include "store/diary_store.h"
+#include "toolkit/accessible_names.h"
 
 HICON appIcon;
 
@@ -14,6 +15,7 @@ CMainApp::~CMainApp() = default;
 
 BOOL CMainApp::InitInstance()
 {
+    toolkit::StartAccessibility();
     theDiary.LoadSettings();
     m_pMainWnd = new CMainWnd;
     if (theSettings.startMinimized == 1)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dialogs/ansi_entry_text.h"
+#include "dialogs/control_names.h"
 #include "dialogs/dialog_help.h"
 #include "dialogs/entry_dialog_font.h"
 #include "res/resource.h"
@@ -35,6 +36,7 @@ BOOL InitAddEntryDialog(HWND dialog)
     SetDlgItemTextA(dialog, IDC_ENTRY_DATE, dateLine);
     SetDlgItemTextA(dialog, IDC_ENTRY_TIME, timeLine);
     ApplyEntryDialogFont(dialog);
+    NameEntryDialogControls(dialog);
     // Typing and pasting stop visibly where an entry ends.
     SendDlgItemMessageA(dialog, IDC_ENTRY_TEXT, EM_LIMITTEXT, static_cast<WPARAM>(kMaxWrittenText),
                         0);

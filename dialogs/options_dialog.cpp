@@ -6,6 +6,7 @@
 #include "res/resource.h"
 #include "settings/settings_file.h"
 #include "store/diary_store.h"
+#include "toolkit/accessible_names.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ BOOL InitOptionsDialog(HWND dialog)
     SetDlgItemTextA(dialog, IDC_PASSWORD, theSettings.password);
     SendDlgItemMessageA(dialog, IDC_START_MINIMIZED, BM_SETCHECK,
                         theSettings.startMinimized == 1 ? BST_CHECKED : BST_UNCHECKED, 0);
+    toolkit::MakeDialogReadable(dialog);
     return FALSE;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "dialogs/control_names.h"
 #include "dialogs/dialog_help.h"
 #include "dialogs/entry_dialog_font.h"
 #include "dialogs/mood_face.h"
@@ -21,6 +22,7 @@ constexpr int kFaceY = 7;
 BOOL InitReadEntriesDialog(HWND dialog)
 {
     ApplyEntryDialogFont(dialog);
+    NameEntryDialogControls(dialog);
     // The first entry is shown once the dialog's own loop runs.
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_FIRST, 0), 0);
     return TRUE;
@@ -35,6 +37,7 @@ void ShowCurrentEntry(HWND dialog)
     WriteTimeLine(time, sizeof time, header.hour, header.minute, header.second);
     SetDlgItemTextA(dialog, IDC_ENTRY_TIME, time);
     SetDlgItemTextA(dialog, IDC_ENTRY_TEXT, entryText);
+    NameShownEntryMood(dialog, header.mood);
     // The dialog does no painting of its own: a repaint of that spot wipes the face
     // until the next refresh.
     DrawMoodFace(dialog, header.mood, kFaceX, kFaceY);

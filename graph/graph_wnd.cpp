@@ -2,6 +2,9 @@
 
 #include "graph/graph_drawing.h"
 #include "store/diary_store.h"
+#include "store/entry_lines.h"
+#include "store/mood.h"
+#include "toolkit/accessible_names.h"
 
 BEGIN_MESSAGE_MAP(CGraphWnd, CMDIChildWnd)
     ON_WM_SIZE()
@@ -18,7 +21,10 @@ bool CGraphWnd::CreateChild(const char* title, DWORD style)
     creating = true;
     const BOOL created = Create(nullptr, title, style, CFrameWnd::rectDefault, nullptr);
     creating = false;
-    return created && m_hWnd != nullptr;
+    if (!created || m_hWnd == nullptr)
+        return false;
+    toolkit::SetAccessibleList(m_hWnd, title, [this] { return BarNames(); });
+    return true;
 }
 
 void CGraphWnd::PostNcDestroy()
@@ -46,6 +52,18 @@ void CGraphWnd::OnDestroy()
     graphOpen = 0;
     graphDirty = 1;
     CMDIChildWnd::OnDestroy();
+}
+
+std::vector<std::string> CGraphWnd::BarNames() const
+{
+    std::vector<std::string> names;
+    for (std::int32_t bar = 1; bar <= barCount; ++bar) {
+        char date[32];
+        WriteDateLine(date, sizeof date, barDates[bar]);
+        const MoodFace* face = FindMoodFace(barMoods[bar]);
+        names.push_back(std::string(date) + ": " + (face ? face->word : "no mood"));
+    }
+    return names;
 }
 
 void CGraphWnd::PaintGraph()

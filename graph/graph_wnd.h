@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "graph/mood_statistics.h"
 #include "toolkit/toolkit.h"
@@ -23,6 +25,9 @@ public:
 
     // Draws the whole window into what the current paint may touch.
     void PaintGraph();
+
+    // The bars as a screen reader lists them, oldest first: "Mon, May 01, 1999: Good".
+    std::vector<std::string> BarNames() const;
 
     std::int32_t barCount;
     std::int32_t barMoods[kMaxBars + 1];

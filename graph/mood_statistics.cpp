@@ -12,6 +12,7 @@ std::int32_t entryCount;
 float averageMood;
 char dateRangeText[41];
 char averageText[64];
+EntryDate barDates[kMaxBars + 1];
 
 namespace {
 
@@ -114,10 +115,12 @@ void Recompute(std::int32_t& barCount, std::int32_t barMoods[kMaxBars + 1])
 
     barCount = std::min(count, kMaxBars);
     barMoods[barCount] = theDiary.currentHeader.mood;
+    barDates[barCount] = theDiary.currentHeader.date;
     for (std::int32_t j = 1; j <= barCount - 1; ++j) {
         if (theDiary.Previous() == 1)
             break;
         barMoods[barCount - j] = theDiary.currentHeader.mood;
+        barDates[barCount - j] = theDiary.currentHeader.date;
     }
     graphDirty = 0;
 }

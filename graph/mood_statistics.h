@@ -4,12 +4,18 @@
 
 #include <cstdint>
 
+#include "store/diary_format.h"
+
 constexpr int kMaxBars = 30;
 
 extern std::int32_t entryCount;
 extern float averageMood;
 extern char dateRangeText[41];  // at most 40 characters
 extern char averageText[64];    // 36 characters while moods stay in -2..+2
+
+// The dates of the bars the last recomputation found, slots 1..barCount as in
+// barMoods: what a screen reader reads out for each bar.
+extern EntryDate barDates[kMaxBars + 1];
 
 // Fills barCount and slots 1..barCount of barMoods (31 slots, 0 unused);
 // answers the last First's result: 0 with entries, 1 for an empty diary.

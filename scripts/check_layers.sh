@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 # folder: the folders it may include from (besides itself)
 read -r -d '' ALLOWED <<'TABLE' || true
 store: res
-settings: store res
+settings: store res toolkit
 graph: store settings toolkit res
 toolkit:
 res:

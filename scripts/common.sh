@@ -33,7 +33,7 @@ ensure_packages() {
 }
 
 WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 fonts-wine fonts-liberation
-    libz-mingw-w64-dev unicode-cldr-core libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev)
+    libz-mingw-w64-dev unicode-cldr-core tzdata libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev)
 
 # Builds every target, or only those named in BUILD_TARGETS.
 configure_and_build() {  # folder, then extra cmake arguments

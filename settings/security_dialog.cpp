@@ -4,6 +4,7 @@
 
 #include "res/resource.h"
 #include "settings/settings_file.h"
+#include "toolkit/accessible_names.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ INT_PTR CALLBACK SecurityDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 {
     switch (message) {
     case WM_INITDIALOG:
+        toolkit::MakeDialogReadable(dialog);
         return FALSE;
     case WM_COMMAND:
         return OnSecurityCommand(dialog, LOWORD(wParam));

@@ -183,6 +183,12 @@ const Damage kDamages[] = {
      "not an age-encrypted file"},
     {"TooHighAWorkFactor", [](std::string& f) { f.replace(f.find(" 10\n"), 4, " 23\n"); },
      AgeFault::Unsupported, "work factor of 2^23"},
+    // The format writes the work factor in decimal without a leading zero.
+    {"WorkFactorWithALeadingZero", [](std::string& f) { f.replace(f.find(" 10\n"), 4, " 010\n"); },
+     AgeFault::Damaged, "passphrase stanza is not as the format has it"},
+    {"ShortWorkFactorWithALeadingZero",
+     [](std::string& f) { f.replace(f.find(" 10\n"), 4, " 09\n"); }, AgeFault::Damaged,
+     "passphrase stanza is not as the format has it"},
     {"EncryptedToAKey",
      [](std::string& f) {
          const std::string stanza = "scrypt AAECAwQFBgcICQoLDA0ODw 10";
@@ -217,6 +223,37 @@ TEST_F(AgeFormatTest, AWrongPassphraseSaysSoPlainly)
     const Opened opened = Decrypt(Encrypt("diary"), "correct horse!");
     EXPECT_EQ(AgeFault::WrongPassphrase, opened.problem.fault);
     EXPECT_EQ(0u, opened.plain.size());
+}
+
+// The format lets the last chunk be empty only when it is the only one: after
+// a full chunk, an empty last one is a file no writer of the format makes.
+TEST_F(AgeFormatTest, AnEmptyLastChunkAfterAFullOneIsRefused)
+{
+    const std::string plain = PlainOf(65536);
+    const std::string whole = Encrypt(plain);
+    const AgeRandomParts parts = FixedParts();
+    const SymmetricKey key =
+        HkdfSha256(parts.fileKey.data(), parts.fileKey.size(), parts.payloadNonce.data(),
+                   parts.payloadNonce.size(), "payload");
+    ChaChaPoly payload(key);
+    // The 11-byte big-endian counter, then the last-chunk flag.
+    auto seal = [&](const std::string& bytes, unsigned char counter, bool last) {
+        unsigned char nonce[12] = {};
+        nonce[10] = counter;
+        nonce[11] = last ? 1 : 0;
+        std::string sealed(bytes.size() + 16, '\0');
+        EXPECT_TRUE(payload.Seal(nonce, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                 bytes.size(), reinterpret_cast<unsigned char*>(&sealed[0])));
+        return sealed;
+    };
+    const std::string file = whole.substr(0, kPayload) + seal(plain, 0, false) + seal("", 1, true);
+    const Opened opened = Decrypt(file);
+    EXPECT_EQ(AgeFault::Damaged, opened.problem.fault);
+    EXPECT_NE(std::string::npos, opened.problem.message.find("cut short"))
+        << opened.problem.message;
+
+    // The same two chunks with the full one marked last are the file we write.
+    EXPECT_EQ(whole, whole.substr(0, kPayload) + seal(plain, 0, true));
 }
 
 TEST(Base64Raw, DecodesOnlyTheCanonicalUnpaddedForm)

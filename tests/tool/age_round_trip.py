@@ -161,6 +161,64 @@ def ours_opens_ages(tool, work):
     same_files(os.path.join(work, "diary"), restored, ("TARNWLE.DAT", "TARNWLI.DAT", "TARNWL.CFG"))
 
 
+def ours_opens_other_tars_and_armor(tool, work):
+    """What other tools make of a folder backup: a pax tar (GNU tar's own
+    extended headers), names that start with "./", the folder's files packed
+    from inside it, and age's armor (age -a). A tar with what no backup holds
+    (a symbolic link) is unreadable, not damaged."""
+    plain = os.path.join(work, "plain-variants")
+    os.makedirs(plain)
+    tool.run("--dir", tool.name(os.path.join(work, "diary")), "backup", tool.name(plain))
+    folder = os.path.basename(only_entry(plain))
+    variants = [
+        ("pax", ["tar", "--format=pax", "-C", plain, "-cf", "%s", folder], []),
+        ("dot-slash", ["tar", "--format=ustar", "-C", plain, "-cf", "%s", "./" + folder], []),
+        ("from-inside", ["tar", "--format=pax", "-C", os.path.join(plain, folder), "-cf", "%s",
+                         "."], []),
+        ("armored", ["tar", "--format=ustar", "-C", plain, "-cf", "%s", folder], ["-a"]),
+    ]
+    for name, tar_command, age_options in variants:
+        tar_name = os.path.join(work, name + ".tar")
+        subprocess.run([tar_name if part == "%s" else part for part in tar_command], check=True)
+        if name == "pax":
+            with open(tar_name, "rb") as f:
+                if f.read(512)[156:157] != b"x":
+                    fail("tar --format=pax wrote no extended header")
+        encrypted = os.path.join(work, name + ".tar.age")
+        with_terminal(["age", "-p"] + age_options + ["-o", encrypted, tar_name],
+                      [PASSPHRASE, PASSPHRASE])
+        said = tool.run("verify", tool.name(encrypted), "--passphrase-file",
+                        tool.name(os.path.join(work, "pass.txt")))
+        if "whole: 40 entries" not in said:
+            fail("%s: verify said %s" % (name, said))
+        restored = os.path.join(work, "restored-" + name)
+        tool.run("restore", tool.name(encrypted), "--into", tool.name(restored),
+                 "--passphrase-file", tool.name(os.path.join(work, "pass.txt")))
+        same_files(os.path.join(work, "diary"), restored,
+                   ("TARNWLE.DAT", "TARNWLI.DAT", "TARNWL.CFG"))
+    with open(os.path.join(work, "armored.tar.age"), "rb") as f:
+        armored = f.read()
+    if not armored.startswith(b"-----BEGIN AGE ENCRYPTED FILE-----\n"):
+        fail("age -a wrote no armor")
+    # One base64 character changed inside the armor: a chunk fails its authentication.
+    middle = armored.index(b"\n", len(armored) // 2) + 10
+    changed = armored[:middle] + (b"B" if armored[middle:middle + 1] != b"B" else b"C") + \
+        armored[middle + 1:]
+    with open(os.path.join(work, "changed.tar.age"), "wb") as f:
+        f.write(changed)
+    said = tool.run("verify", tool.name(os.path.join(work, "changed.tar.age")),
+                    "--passphrase-file", tool.name(os.path.join(work, "pass.txt")), status=1)
+    os.symlink("MANIFEST.txt", os.path.join(plain, folder, "link"))
+    tar_name = os.path.join(work, "link.tar")
+    subprocess.run(["tar", "--format=ustar", "-C", plain, "-cf", tar_name, folder], check=True)
+    encrypted = os.path.join(work, "link.tar.age")
+    with_terminal(["age", "-p", "-o", encrypted, tar_name], [PASSPHRASE, PASSPHRASE])
+    said = tool.run("verify", tool.name(encrypted), "--passphrase-file",
+                    tool.name(os.path.join(work, "pass.txt")), status=2)
+    if "unreadable: the archive inside" not in said or "damaged" in said:
+        fail("a tar with a symbolic link: verify said " + said)
+
+
 def the_tools_own_prompt(tool, work):
     out = os.path.join(work, "prompted")
     os.makedirs(out)
@@ -197,6 +255,7 @@ def main():
             f.write(PASSPHRASE + b"?\n")
         age_opens_ours(tool, work)
         ours_opens_ages(tool, work)
+        ours_opens_other_tars_and_armor(tool, work)
         if not wine:  # a console under Wine is no terminal of ours
             the_tools_own_prompt(tool, work)
     finally:

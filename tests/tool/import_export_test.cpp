@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -205,6 +206,103 @@ TEST_F(ImportTest, DaylioTwelveAndTwentyFourHourTimesAndCustomMoods)
                   {"Tue Mar 05 2024 18:50:00", 2, ""}}));
 }
 
+// jrnl 1.x wrote no brackets; jrnl's timeformat setting writes other times:
+// the common ones are found, others are given with --time-format.
+TEST_F(ImportTest, JrnlOneAndTimeformatJournals)
+{
+    struct Case {
+        const char* name;
+        std::string journal;
+        std::vector<std::string> options;
+        std::vector<Stored> entries;
+    };
+    const std::vector<Case> cases = {
+        {"one.txt",
+         "2010-06-10 15:00 Title of 1.x\nits body\n\n2010-06-11 08:30 Second\n",
+         {},
+         {{"Thu Jun 10 2010 15:00:00", 0, "Title of 1.x\r\nits body"},
+          {"Fri Jun 11 2010 08:30:00", 0, "Second"}}},
+        {"dots.txt",
+         "[09.06.2013 15:39] German style\n\n[13.06.2013 07:02] Next\n",
+         {},
+         {{"Sun Jun 09 2013 15:39:00", 0, "German style"},
+          {"Thu Jun 13 2013 07:02:00", 0, "Next"}}},
+        // Day and month both 12 or less: the order the setting names decides.
+        {"us.txt",
+         "[06/09/2013 03:39 PM] Month first\n",
+         {"--time-format", "%m/%d/%Y %I:%M %p"},
+         {{"Sun Jun 09 2013 15:39:00", 0, "Month first"}}},
+        {"named.txt",
+         "[Jun 9, 2013 at 15:39] Own format\n",
+         {"--time-format", "%b %d, %Y at %H:%M"},
+         {{"Sun Jun 09 2013 15:39:00", 0, "Own format"}}},
+    };
+    for (const Case& one : cases) {
+        std::filesystem::remove_all("new");
+        WriteFileBytes(one.name, one.journal);
+        const ToolRun run = Import("jrnl", one.name, one.options);
+        EXPECT_EQ(run.status, 0) << one.name << ": " << run.err;
+        EXPECT_EQ(ReadDiary("new"), one.entries) << one.name;
+    }
+
+    std::filesystem::remove_all("new");
+    ToolRun run = Import("jrnl", "named.txt");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("give jrnl's timeformat with --time-format"), std::string::npos)
+        << run.err;
+    run = Import("jrnl", "named.txt", {"--time-format", "%d.%m.%Y %Q"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("--time-format %d.%m.%Y %Q: a conversion that is not read"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(NothingWritten());
+}
+
+// Daylio's variants: notes in HTML, the oldest header with the year and "June
+// 22" (month names in the app's language), and the newer scales column.
+TEST_F(ImportTest, DaylioHtmlNotesTheOldestHeaderAndScales)
+{
+    WriteFileBytes("new.csv",
+                   "full_date,date,weekday,time,mood,activities,scales,note_title,note\n"
+                   "2024-03-05,March 5,Tuesday,14:58,good,work,\"energy 4 | stress 2\","
+                   "Tom &amp; Jerry,\"Line one<br>line two<BR />&lt;b&gt; &quot;q&quot; "
+                   "it&#39;s &#233;t&#xE9;<p>kept</p>\"\n");
+    ToolRun run = Import("daylio", "new.csv");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadDiary("new"),
+              (std::vector<Stored>{{"Tue Mar 05 2024 14:58:00", 1,
+                                    "Tom & Jerry\r\nLine one\r\nline two\r\n<b> \"q\" it's "
+                                    "\xe9t\xe9<p>kept</p>\r\n\r\nActivities: work\r\n"
+                                    "Scales: energy 4 | stress 2"}}));
+
+    std::filesystem::remove_all("new");
+    WriteFileBytes("old.csv",
+                   "year,date,weekday,time,mood,activities,note\n"
+                   "2018,June 22,Friday,8:18 pm,rad,friends,\"a &amp; b\"\n"
+                   "2018,22 f\xc3\xa9vr.,jeudi,20:00,meh,,\n"
+                   "2017,22. M\xc3\xa4rz,Mittwoch,07:05,bad,,\n"
+                   "2017,1 de enero,domingo,00:30,awful,,\n");
+    run = Import("daylio", "old.csv");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(
+        ReadDiary("new"),
+        (std::vector<Stored>{{"Sun Jan 01 2017 00:30:00", -2, ""},
+                             {"Wed Mar 22 2017 07:05:00", -1, ""},
+                             {"Thu Feb 22 2018 20:00:00", 0, ""},
+                             {"Fri Jun 22 2018 20:18:00", 2, "a & b\r\n\r\nActivities: friends"}}));
+
+    std::filesystem::remove_all("new");
+    WriteFileBytes("bad.csv",
+                   "year,date,weekday,time,mood,activities,note\n"
+                   "2018,Smarch 22,Friday,8:18 pm,rad,,\n");
+    run = Import("daylio", "bad.csv");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("bad.csv: line 2: no date (year \"2018\", date \"Smarch 22\")"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(NothingWritten());
+}
+
 TEST_F(ImportTest, BadInputNamesFileAndPlaceAndWritesNothing)
 {
     struct Case {
@@ -302,6 +400,9 @@ TEST_F(ImportTest, RoundTripsThroughEveryFormatGiveTheEntriesBack)
          "2000-02-29 12:30:45", "mood:+1"},
         {longest, 2, UtcTime(2000, 12, 31, 23, 59, 59), "2000-12-31 23:59:59", "mood:+2"},
         {"lone\nline feed", 1, UtcTime(2001, 7, 4, 8, 0, 0), "2001-07-04 08:00:00", "mood:+1"},
+        // What Daylio's notes would read as HTML.
+        {"a &amp; b<br>c &#39; <p>", -1, UtcTime(2001, 8, 1, 9, 0, 0), "2001-08-01 09:00:00",
+         "mood:-1"},
     };
     for (const Made& entry : diary)
         ASSERT_EQ(AddEntry(entry.text, entry.mood, entry.when), 0);
@@ -363,6 +464,133 @@ TEST_F(ImportTest, RoundTripsThroughEveryFormatGiveTheEntriesBack)
         EXPECT_EQ(ReadDiary("new"), expected) << format.exportName;
     }
     SetTimeZone("UTC0");
+}
+
+}  // namespace
+
+namespace {
+
+std::string ZipMemberText(const std::string& zipName, const std::string& memberName)
+{
+    std::FILE* file = std::fopen(zipName.c_str(), "rb");
+    if (!file)
+        return {};
+    std::vector<ZipMember> members;
+    std::string text;
+    if (ListZipMembers(file, members).empty()) {
+        for (const ZipMember& member : members) {
+            if (member.name != memberName)
+                continue;
+            ZipMemberReader reader(file, member);
+            std::istream in(&reader);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    std::fclose(file);
+    return text;
+}
+
+// Other programs' Markdown day notes: one file per day in one folder or in
+// year and month folders, YAML front matter, "## HH:MM" headings or none, and
+// Day One's one file per entry named by its date and title.
+TEST_F(ImportTest, MarkdownDayNotesOfOtherPrograms)
+{
+    std::filesystem::create_directories("notes/2024/03");
+    WriteFileBytes("notes/2024-03-05.md",
+                   "---\ntags: [daily]\ntitle: \"Tuesday\"\n---\n# 2024-03-05\n\n"
+                   "A plain day note\nsecond line\n\n");
+    WriteFileBytes("notes/2024/03/2024-03-06.md", "## 08:15\nMorning\n\n## 9:40 pm\n\nEvening\n");
+    WriteFileBytes("notes/2024-03-07 Dinner with Anna.md", "# Dinner with Anna\n\nPasta.\n");
+    WriteFileBytes("notes/2024-03-07 Walk.md", "\xef\xbb\xbfJust a walk\n");
+    WriteFileBytes("notes/2024-03-08.md", "Before the first heading\n\n## 12:00:30\nNoon\n");
+    WriteFileBytes("notes/README.md", "not a day\n");
+    const ToolRun run = Import("markdown", "notes");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(
+        ReadDiary("new"),
+        (std::vector<Stored>{{"Tue Mar 05 2024 00:00:00", 0, "A plain day note\r\nsecond line"},
+                             {"Wed Mar 06 2024 08:15:00", 0, "Morning"},
+                             {"Wed Mar 06 2024 21:40:00", 0, "Evening"},
+                             {"Thu Mar 07 2024 00:00:00", 0, "# Dinner with Anna\r\n\r\nPasta."},
+                             {"Thu Mar 07 2024 00:00:00", 0, "Just a walk"},
+                             {"Fri Mar 08 2024 00:00:00", 0, "Before the first heading"},
+                             {"Fri Mar 08 2024 12:00:30", 0, "Noon"}}));
+}
+
+// Day One's tags and star, kept by the import as the text's last line, are
+// fields again in the export; an entry that had tags but no mood gets no mood tag.
+TEST_F(ImportTest, DayOneTagsAndStarsComeBackAsFields)
+{
+    WriteFileBytes("Journal.json", R"({"entries": [
+        {"creationDate": "2020-01-01T10:00:00Z", "timeZone": "UTC", "text": "moody",
+         "tags": ["home", "mood:-1"], "starred": true},
+        {"creationDate": "2020-01-02T10:00:00Z", "timeZone": "UTC", "text": "no mood",
+         "tags": ["work", "family"]},
+        {"creationDate": "2020-01-03T10:00:00Z", "timeZone": "UTC", "text": "",
+         "starred": true}]})");
+    ToolRun run = Import("dayone", "Journal.json");
+    ASSERT_EQ(run.status, 0) << run.err;
+    SetTimeZone("UTC0");
+    run = RunTool({"--dir", "new", "export", "--format", "dayone", "--output", "again.zip"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json journal =
+        nlohmann::json::parse(ZipMemberText("again.zip", "Journal.json"), nullptr, false);
+    ASSERT_TRUE(journal.is_object());
+    struct Fields {
+        std::string text;
+        std::vector<std::string> tags;
+        bool starred;
+    };
+    const std::vector<Fields> expected = {{"moody", {"home", "mood:-1"}, true},
+                                          {"no mood", {"work", "family"}, false},
+                                          {"", {}, true}};
+    ASSERT_EQ(journal["entries"].size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const nlohmann::json& entry = journal["entries"][i];
+        EXPECT_EQ(entry["text"], expected[i].text) << i;
+        EXPECT_EQ(entry["tags"].get<std::vector<std::string>>(), expected[i].tags) << i;
+        EXPECT_EQ(entry["starred"], expected[i].starred) << i;
+    }
+}
+
+// The autumn change of clocks shows a local half hour twice: the export's UTC
+// time is the earlier of the two on both builds (Windows' mktime gives the later).
+TEST_F(ImportTest, ALocalTimeShownTwiceIsExportedAsTheEarlierMoment)
+{
+    struct Case {
+        const char* zone;
+        const char* text;
+        std::time_t local;  // stamped while TZ is UTC
+        const char* creationDate;
+    };
+    const Case cases[] = {
+#ifdef _WIN32
+        // The Windows C runtime's TZ has only the United States' rules.
+        {"EST5EDT", "New York", UtcTime(2024, 11, 3, 1, 30, 0), "2024-11-03T05:30:00Z"},
+#else
+        {"Europe/Berlin", "Berlin", UtcTime(2024, 10, 27, 2, 30, 0), "2024-10-27T00:30:00Z"},
+        {"America/New_York", "New York", UtcTime(2024, 11, 3, 1, 30, 0), "2024-11-03T05:30:00Z"},
+#endif
+    };
+    for (const Case& one : cases)
+        ASSERT_EQ(AddEntry(one.text, 0, one.local), 0);
+    theDiary.CloseFiles();
+    for (const Case& one : cases) {
+        SetTimeZone(one.zone);
+        const ToolRun run = Tool({"export", "--format", "dayone", "--output", "out.zip"});
+        SetTimeZone("UTC0");
+        ASSERT_EQ(run.status, 0) << run.err;
+        const nlohmann::json journal =
+            nlohmann::json::parse(ZipMemberText("out.zip", "Journal.json"), nullptr, false);
+        ASSERT_TRUE(journal.is_object()) << one.zone;
+        std::string creationDate;
+        for (const nlohmann::json& entry : journal["entries"]) {
+            if (entry["text"] == one.text)
+                creationDate = entry["creationDate"];
+        }
+        EXPECT_EQ(creationDate, one.creationDate) << one.zone;
+        std::filesystem::remove("out.zip");
+    }
 }
 
 }  // namespace

@@ -142,6 +142,24 @@ bool UstarWriter::Finish()
     return true;
 }
 
+namespace {
+
+// "./Tarnwell-.../MANIFEST.txt" is "Tarnwell-.../MANIFEST.txt"; "./" alone is the archive's own
+// folder.
+std::string WithoutDotSlash(std::string name)
+{
+    while (name.compare(0, 2, "./") == 0)
+        name.erase(0, 2);
+    if (name == ".")
+        name.clear();
+    return name;
+}
+
+// An extension's bytes are read whole before the header they speak of: a few at most.
+constexpr std::size_t kMostExtensionBytes = 65536;
+
+}  // namespace
+
 std::string UstarReader::TakeHeader()
 {
     const unsigned char* header = block.data();
@@ -163,10 +181,28 @@ std::string UstarReader::TakeHeader()
     if (!ReadOctal(header, kSize, size))
         return name + ": its size is not an octal number";
     const char type = static_cast<char>(header[kType.at]);
+    const Extension kinds[] = {Extension::Pax, Extension::GlobalPax, Extension::LongName,
+                               Extension::Ignored};
+    if (const std::size_t kind = std::string("xgLK").find(type); kind != std::string::npos) {
+        if (size > kMostExtensionBytes)
+            return name + ": an extended header of " + std::to_string(size) + " bytes";
+        extension = kinds[kind];
+        extended.clear();
+        fileLeft = size;
+        paddingLeft = (kUstarBlock - size % kUstarBlock) % kUstarBlock;
+        return size == 0 ? TakeExtension() : std::string();
+    }
+    if (!nextName.empty())
+        name = nextName;
+    if (nextSizeGiven)
+        size = nextSize;
+    nextName.clear();
+    nextSizeGiven = false;
+    name = WithoutDotSlash(name);
     if (type == '5') {
         while (!name.empty() && name.back() == '/')
             name.pop_back();
-        return visitor.Folder(name);
+        return name.empty() ? std::string() : visitor.Folder(name);
     }
     if (type != '0' && type != '\0')
         return name + ": neither a file nor a folder (type '" + std::string(1, type) + "')";
@@ -178,6 +214,48 @@ std::string UstarReader::TakeHeader()
     return failure;
 }
 
+// Records "LENGTH KEY=VALUE\n" of a pax header; a GNU long name up to its zero byte.
+std::string UstarReader::TakeExtension()
+{
+    const Extension kind = extension;
+    extension = Extension::None;
+    if (kind == Extension::LongName) {
+        nextName = extended.substr(0, extended.find('\0'));
+        return {};
+    }
+    if (kind != Extension::Pax)
+        return {};  // global settings and long link names say nothing a backup needs
+    for (std::size_t at = 0; at < extended.size();) {
+        const std::size_t space = extended.find(' ', at);
+        std::size_t length = 0;
+        for (std::size_t i = at; space != std::string::npos && i < space; ++i) {
+            if (extended[i] < '0' || extended[i] > '9' || length > kMostExtensionBytes)
+                return "a pax header's record is not \"LENGTH KEY=VALUE\"";
+            length = length * 10 + static_cast<std::size_t>(extended[i] - '0');
+        }
+        const std::size_t equals = extended.find('=', space == std::string::npos ? at : space);
+        if (space == std::string::npos || space == at || length <= space - at ||
+            at + length > extended.size() || extended[at + length - 1] != '\n' ||
+            equals == std::string::npos || equals >= at + length)
+            return "a pax header's record is not \"LENGTH KEY=VALUE\"";
+        const std::string key = extended.substr(space + 1, equals - space - 1);
+        const std::string value = extended.substr(equals + 1, at + length - 1 - equals - 1);
+        if (key == "path") {
+            nextName = value;
+        } else if (key == "size") {
+            nextSize = 0;
+            if (value.empty() || value.size() > 18 ||
+                value.find_first_not_of("0123456789") != std::string::npos)
+                return "a pax header's size is not a number";
+            for (const char digit : value)
+                nextSize = nextSize * 10 + static_cast<std::uint64_t>(digit - '0');
+            nextSizeGiven = true;
+        }
+        at += length;
+    }
+    return {};
+}
+
 std::string UstarReader::Feed(const unsigned char* bytes, std::size_t size)
 {
     while (size > 0) {
@@ -186,13 +264,17 @@ std::string UstarReader::Feed(const unsigned char* bytes, std::size_t size)
         if (fileLeft > 0) {
             const std::size_t taken =
                 static_cast<std::size_t>(std::min<std::uint64_t>(fileLeft, size));
-            if (std::string failure = visitor.FileBytes(bytes, taken); !failure.empty())
+            if (extension != Extension::None)
+                extended.append(reinterpret_cast<const char*>(bytes), taken);
+            else if (std::string failure = visitor.FileBytes(bytes, taken); !failure.empty())
                 return failure;
             fileLeft -= taken;
             bytes += taken;
             size -= taken;
             if (fileLeft == 0) {
-                if (std::string failure = visitor.EndFile(); !failure.empty())
+                std::string failure =
+                    extension != Extension::None ? TakeExtension() : visitor.EndFile();
+                if (!failure.empty())
                     return failure;
             }
             continue;
@@ -221,7 +303,7 @@ std::string UstarReader::Feed(const unsigned char* bytes, std::size_t size)
 
 std::string UstarReader::Finish() const
 {
-    if (fileLeft > 0 || paddingLeft > 0 || !block.empty())
+    if (fileLeft > 0 || paddingLeft > 0 || !block.empty() || extension != Extension::None)
         return "the archive is cut short inside a file";
     if (!ended)
         return "the archive has no end marker (cut short)";

@@ -1,6 +1,9 @@
 // POSIX ustar archives (POSIX.1-1988), as `tar --format=ustar` writes them:
 // 512-byte headers with octal fields, each file's bytes padded to 512, two
-// zero blocks at the end and the whole padded to a 10,240-byte record.
+// zero blocks at the end and the whole padded to a 10,240-byte record. The
+// reader also takes what other tars add: pax extended headers (`tar
+// --format=pax`, a path and size of their own), GNU long names, and names
+// that start with "./".
 #pragma once
 
 #include <cstddef>
@@ -56,11 +59,20 @@ public:
     std::string Finish() const;
 
 private:
+    // What the bytes after a header are: a file's, or a header's own for the next one.
+    enum class Extension { None, Pax, GlobalPax, LongName, Ignored };
     std::string TakeHeader();
+    std::string TakeExtension();
 
     UstarVisitor& visitor;
     std::vector<unsigned char> block;
     std::uint64_t fileLeft = 0;
     std::uint64_t paddingLeft = 0;
     bool ended = false;  // the first zero block was seen
+    Extension extension = Extension::None;
+    std::string extended;  // the bytes of the extension being read
+    // What an extension said of the next header.
+    std::string nextName;
+    bool nextSizeGiven = false;
+    std::uint64_t nextSize = 0;
 };

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "store/system_seams.h"
+#include "tool/age/age_armor.h"
 #include "tool/age/age_format.h"
 #include "tool/backup/backup_layout.h"
 #include "tool/backup/check_in_folder.h"
@@ -141,6 +142,8 @@ OpenedBackup CheckFolder(const fs::path& folder)
     return outcome;
 }
 
+constexpr const char* kFolderOfLooseFiles = "backup";
+
 bool IsSafeFolderName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.size() < 100 &&
@@ -157,12 +160,14 @@ public:
 
     std::string StartFile(const std::string& name, std::uint64_t) override
     {
+        // A backup folder packed from inside ("tar -C Tarnwell-... -cf x.tar .") has no folder.
         const std::size_t slash = name.find('/');
-        const std::string file = slash == std::string::npos ? "" : name.substr(slash + 1);
-        if (slash == std::string::npos || (!IsBackupDiaryFile(file) && file != kManifestFile) ||
-            !seen.insert(file).second)
+        const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+        const std::string folder =
+            slash == std::string::npos ? std::string(kFolderOfLooseFiles) : name.substr(0, slash);
+        if ((!IsBackupDiaryFile(file) && file != kManifestFile) || !seen.insert(file).second)
             return Unexpected("the file " + name);
-        if (std::string failure = TakeTop(name.substr(0, slash)); !failure.empty())
+        if (std::string failure = TakeTop(folder); !failure.empty())
             return failure;
         writer = std::make_unique<HashedFileWriter>(into / top / file);
         if (!writer->OpenFailure().empty())
@@ -234,6 +239,22 @@ OpenedBackup Unpack(const fs::path& file, SecretText& passphrase, const fs::path
         passphrase.Clear();
         return Outcome(2, PathFailure(file, "open it", errno));
     }
+    // An armored file (age -a) is decoded first, beside the unpacked files: it is still sealed.
+    if (IsArmoredAge(in.get())) {
+        const fs::path decoded = into / "dearmored.age";
+        FileHandle binary(std::fopen(decoded.string().c_str(), "w+b"));
+        if (!binary) {
+            passphrase.Clear();
+            return Outcome(2, PathFailure(decoded, "create it", errno));
+        }
+        if (AgeProblem problem = DearmorAge(in.get(), binary.get())) {
+            passphrase.Clear();
+            return Outcome(problem.fault == AgeFault::Damaged ? 1 : 2,
+                           file.string() + ": " + problem.message);
+        }
+        std::rewind(binary.get());
+        in = std::move(binary);
+    }
     AgeReader age(in.get());
     AgeProblem problem = age.Open(passphrase.Data(), passphrase.Size());
     passphrase.Clear();
@@ -244,17 +265,18 @@ OpenedBackup Unpack(const fs::path& file, SecretText& passphrase, const fs::path
         problem = age.NextChunk(chunk, last);
         if (problem)
             break;
+        // Every byte here passed its chunk's authentication: an archive that cannot
+        // be read was written so (by another tar), not damaged since.
         if (std::string failure = tar.Feed(chunk.data(), chunk.size()); !failure.empty()) {
-            const bool damaged = !unpacker.cannotWrite && !unpacker.notABackup;
-            return Outcome(damaged ? 1 : 2,
-                           damaged ? "damaged: the archive inside: " + failure : failure);
+            const bool unreadable = !unpacker.cannotWrite && !unpacker.notABackup;
+            return Outcome(2, unreadable ? "unreadable: the archive inside: " + failure : failure);
         }
     }
     if (problem)
         return Outcome(problem.fault == AgeFault::Damaged ? 1 : 2,
                        file.string() + ": " + problem.message);
     if (std::string failure = tar.Finish(); !failure.empty())
-        return Outcome(1, "damaged: the archive inside: " + failure);
+        return Outcome(2, "unreadable: the archive inside: " + failure);
     top = unpacker.Top();
     OpenedBackup outcome;
     outcome.status = 0;

@@ -1,5 +1,5 @@
 // `import --format FORMAT SOURCE --into FOLDER [--with FOLDER] [--replace-unstorable]
-// [--mood NAME=VALUE ...]`: a new diary from another program's export.
+// [--mood NAME=VALUE ...] [--time-format FORMAT]`: a new diary from another program's export.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,6 +18,7 @@ std::string into;
 std::string with;
 bool replaceUnstorable = false;
 std::vector<std::string> moodNames;
+std::string timeFormat;
 
 std::string ReadMoodOptions(ImportOptions& options)
 {
@@ -75,6 +76,9 @@ void SetUpImport(CLI::App& command, CommandLine& line)
     command.add_option(
         "--mood", moodNames,
         "NAME=VALUE: the value (-2 to +2) of a Daylio mood beyond rad, good, meh, bad and awful");
+    command.add_option("--time-format", timeFormat,
+                       "jrnl: the timeformat of the journal's entry lines, as in jrnl's settings "
+                       "(\"%d.%m.%Y %H:%M\"); without it the common ones are tried");
     line.namesFromStartingFolder.push_back(&source);
     line.namesFromStartingFolder.push_back(&into);
     line.namesFromStartingFolder.push_back(&with);
@@ -83,6 +87,7 @@ void SetUpImport(CLI::App& command, CommandLine& line)
 int RunImport()
 {
     ImportOptions options;
+    options.timeFormat = timeFormat;
     if (const std::string why = ReadMoodOptions(options); !why.empty())
         return FailWith(why);
     NewDiary diary(into, replaceUnstorable);
@@ -101,5 +106,6 @@ int RunImport()
     if (!why.empty())
         return FailWith(why);
     const ImportReport& report = diary.Report();
-    return report.skipped.empty() && report.replaced == 0 ? 0 : 1;
+    // An entry kept in UTC for want of its zone is hours off: written, but not a plain success.
+    return report.skipped.empty() && report.replaced == 0 && report.zonesNotFound.empty() ? 0 : 1;
 }

@@ -35,8 +35,8 @@ const std::vector<ToolCommand>& ToolCommands()
          "them, then a table per period."},
         {"import", SetUpImport, RunImport,
          "Makes a new diary in --into from another diary program's export, entries sorted by "
-         "their dates. Exit status 0: written, 1: written with entries skipped or characters "
-         "replaced, 2: nothing written."},
+         "their dates. Exit status 0: written, 1: written with entries skipped, characters "
+         "replaced or zones not found, 2: nothing written."},
         {"find", SetUpFind, RunFind,
          "Lists every entry, oldest first, that holds every word given (case and accents "
          "ignored unless --exact) and falls on the dates and moods asked for. Exit status 0: "

@@ -93,10 +93,10 @@ std::string EntryUuid()
 
 // Day One reads its text as Markdown with backslash escapes: a backslash of
 // the diary's is written twice, so the import's unescaping gives it back.
-std::string DayOneText()
+std::string DayOneText(const std::string& text)
 {
     std::string out;
-    for (const char c : LoadedTextWithLf()) {
+    for (const char c : text) {
         if (c == '\\')
             out += '\\';
         out += c;
@@ -115,6 +115,25 @@ const char* DaylioMood(Mood mood)
 {
     static const char* const kNames[5] = {"awful", "bad", "meh", "good", "rad"};
     return kNames[(mood < -2 ? -2 : mood > 2 ? 2 : mood) + 2];
+}
+
+// Daylio keeps its notes as HTML: "&" and "<" of the text are written as
+// references, so that no text reads back as a tag or a character reference.
+std::string DaylioNote(const std::string& text)
+{
+    std::string note;
+    note.reserve(text.size());
+    for (const char c : text) {
+        if (c == '&')
+            note += "&amp;";
+        else if (c == '<')
+            note += "&lt;";
+        else if (c == '>')
+            note += "&gt;";
+        else
+            note += c;
+    }
+    return note;
 }
 
 // A text line that Markdown or the import would take for a heading or an escape gets a backslash.
@@ -166,7 +185,7 @@ bool WriteDaylio(std::FILE* out)
         rows.push_back(IsoDay(stamp) + "," + CsvField(date) + "," + weekday + "," +
                        TwoDigits(stamp.hour) + ":" + TwoDigits(stamp.minute) + "," +
                        DaylioMood(theDiary.currentHeader.mood) + ",\"\",\"\"," +
-                       CsvField(LoadedTextWithLf()) + "\r\n");
+                       CsvField(DaylioNote(LoadedTextWithLf())) + "\r\n");
     });
     bool written = DiaryReadFailure().empty() &&
                    Put(out, "full_date,date,weekday,time,mood,activities,note_title,note\r\n");
@@ -187,14 +206,22 @@ std::string WriteDayOneZip(const std::string& name)
         bool first = true;
         ForEachEntry([&] {
             const ZonedMoment moment = MachineMoment(LoadedStamp());
-            const nlohmann::ordered_json entry = {
-                {"uuid", EntryUuid()},
-                {"creationDate", UtcText(moment.utcSeconds)},
-                {"modifiedDate", UtcText(moment.utcSeconds)},
-                {"timeZone", moment.zone},
-                {"starred", false},
-                {"tags", {DayOneMoodTag(theDiary.currentHeader.mood)}},
-                {"text", DayOneText()}};
+            // The tags and star an import kept as the text's last line go back to their fields.
+            std::string text = LoadedTextWithLf();
+            std::vector<std::string> tags;
+            bool starred = false;
+            const bool tagsLine = TakeTagsLine(text, tags, starred);
+            // Such an entry came from a program without moods: no mood, no mood tag.
+            const Mood mood = theDiary.currentHeader.mood;
+            if (!(tagsLine && mood == 0))
+                tags.push_back(DayOneMoodTag(mood));
+            const nlohmann::ordered_json entry = {{"uuid", EntryUuid()},
+                                                  {"creationDate", UtcText(moment.utcSeconds)},
+                                                  {"modifiedDate", UtcText(moment.utcSeconds)},
+                                                  {"timeZone", moment.zone},
+                                                  {"starred", starred},
+                                                  {"tags", tags},
+                                                  {"text", DayOneText(text)}};
             const std::string item = (first ? "\n    " : ",\n    ") + entry.dump();
             written = written && zip.Write(item.data(), item.size());
             first = false;

@@ -1,5 +1,6 @@
 // A jrnl journal: the one-file text journal ("[2020-06-28 18:22] title", the
-// body below, a blank line between entries) or jrnl's JSON export.
+// body below, a blank line between entries; jrnl 1.x wrote no brackets, and
+// the timeformat setting other times, "[09.06.2013 15:39]") or jrnl's JSON export.
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -11,22 +12,88 @@
 
 #include "tool/formats/import_source.h"
 #include "tool/formats/import_text.h"
+#include "tool/time/time_format.h"
 
 namespace {
 
-// "[2020-06-28 18:22] title", also with seconds or a 12-hour time.
-bool ReadEntryLine(const std::string& line, LocalStamp& stamp, std::string& title)
+// How a journal's entry lines start: bracketed or not (jrnl 1.x), the time
+// written by a strftime format; an empty format is jrnl's default with
+// seconds and 12-hour times read too.
+struct EntryLineShape {
+    std::string format;
+    bool bracketed;
+};
+
+// The shapes tried, in order, when no --time-format is given: jrnl's default,
+// jrnl 1.x's, and the timeformat settings people use most.
+const std::vector<EntryLineShape>& CommonShapes()
 {
-    const std::size_t close = line.find(']');
-    if (line.size() < 17 || line[0] != '[' || close == std::string::npos || line[11] != ' ')
-        return false;
-    if (!ReadIsoDate(line.substr(1, 10), stamp) ||
-        !ReadClockTime(line.substr(12, close - 12), stamp))
-        return false;
-    title = line.substr(close + 1);
+    static const std::vector<EntryLineShape> shapes = [] {
+        std::vector<EntryLineShape> list = {
+            {"", true}, {"%Y-%m-%d %H:%M", false}, {"%Y-%m-%d %H:%M:%S", false}};
+        for (const char* format :
+             {"%d.%m.%Y %H:%M", "%d.%m.%Y %H:%M:%S", "%d/%m/%Y %H:%M", "%m/%d/%Y %H:%M",
+              "%m/%d/%Y %I:%M %p", "%d-%m-%Y %H:%M", "%Y/%m/%d %H:%M", "%Y-%m-%d %I:%M %p",
+              "%Y-%m-%d %I:%M:%S %p", "%d %b %Y %H:%M", "%b %d %Y %H:%M", "%B %d, %Y %I:%M %p",
+              "%a %b %d %Y %H:%M", "%A, %B %d, %Y %I:%M %p"}) {
+            list.push_back({format, true});
+            list.push_back({format, false});
+        }
+        return list;
+    }();
+    return shapes;
+}
+
+bool ReadEntryLine(const std::string& line, const EntryLineShape& shape, LocalStamp& stamp,
+                   std::string& title)
+{
+    std::size_t at = 0;
+    if (shape.format.empty()) {
+        // "[2020-06-28 18:22] title", also with seconds or a 12-hour time.
+        const std::size_t close = line.find(']');
+        if (line.size() < 17 || line[0] != '[' || close == std::string::npos || line[11] != ' ')
+            return false;
+        if (!ReadIsoDate(line.substr(1, 10), stamp) ||
+            !ReadClockTime(line.substr(12, close - 12), stamp))
+            return false;
+        at = close + 1;
+    } else {
+        if (shape.bracketed && (line.empty() || line[at++] != '['))
+            return false;
+        if (!ReadTimeFormat(shape.format, line, at, stamp))
+            return false;
+        if (shape.bracketed && (at >= line.size() || line[at++] != ']'))
+            return false;
+        // Without brackets the title must stand apart from the time.
+        if (!shape.bracketed && at < line.size() && line[at] != ' ')
+            return false;
+    }
+    title = line.substr(at);
     if (!title.empty() && title[0] == ' ')
         title.erase(0, 1);
     return true;
+}
+
+// The shape that reads the most of the journal's lines as entry lines (the
+// first of equals), or none that reads any.
+const EntryLineShape* ShapeOf(const std::vector<std::string>& lines,
+                              const std::vector<EntryLineShape>& shapes)
+{
+    const EntryLineShape* best = nullptr;
+    std::size_t bestCount = 0;
+    for (const EntryLineShape& shape : shapes) {
+        std::size_t count = 0;
+        for (const std::string& line : lines) {
+            LocalStamp stamp;
+            std::string title;
+            count += ReadEntryLine(line, shape, stamp, title) ? 1 : 0;
+        }
+        if (count > bestCount) {
+            best = &shape;
+            bestCount = count;
+        }
+    }
+    return best;
 }
 
 // The title line and the body below it, our mood tag (the body's last line) taken out.
@@ -41,9 +108,17 @@ void TakeEntry(const std::string& title, std::vector<std::string> body, SourceEn
         entry.text += "\n" + line;
 }
 
-std::string ReadTextJournal(const std::string& source, const std::string& content, EntrySink& sink)
+std::string ReadTextJournal(const std::string& source, const std::string& content,
+                            const std::string& timeFormat, EntrySink& sink)
 {
     const std::vector<std::string> lines = SplitLines(content);
+    const std::vector<EntryLineShape> given = {{timeFormat, true}, {timeFormat, false}};
+    const EntryLineShape* shape = ShapeOf(lines, timeFormat.empty() ? CommonShapes() : given);
+    const std::string expected =
+        timeFormat.empty() ? "\"[YYYY-MM-DD HH:MM] title\"" : "\"[" + timeFormat + "] title\"";
+    if (!shape)
+        return source + ": no jrnl entries in it (no line " + expected +
+               (timeFormat.empty() ? "; give jrnl's timeformat with --time-format" : "") + ")";
     SourceEntry entry;
     std::string title;
     std::vector<std::string> body;
@@ -52,7 +127,7 @@ std::string ReadTextJournal(const std::string& source, const std::string& conten
     for (std::size_t i = 0; i < lines.size(); ++i) {
         LocalStamp stamp;
         std::string lineTitle;
-        if (ReadEntryLine(lines[i], stamp, lineTitle)) {
+        if (ReadEntryLine(lines[i], *shape, stamp, lineTitle)) {
             if (inEntry) {
                 TakeEntry(title, body, entry);
                 sink.Take(entry);
@@ -67,8 +142,7 @@ std::string ReadTextJournal(const std::string& source, const std::string& conten
         } else if (inEntry) {
             body.push_back(lines[i]);
         } else if (!lines[i].empty() && !(i == 0 && lines[i] == "\xef\xbb\xbf")) {
-            return source + ": line " + std::to_string(i + 1) +
-                   ": not an entry line \"[YYYY-MM-DD HH:MM] title\"";
+            return source + ": line " + std::to_string(i + 1) + ": not an entry line " + expected;
         }
     }
     if (inEntry) {
@@ -114,15 +188,19 @@ std::string ReadJsonJournal(const std::string& source, const std::string& conten
 
 }  // namespace
 
-std::string ReadJrnl(const std::string& source, const ImportOptions&, EntrySink& sink)
+std::string ReadJrnl(const std::string& source, const ImportOptions& options, EntrySink& sink)
 {
+    if (!IsKnownTimeFormat(options.timeFormat))
+        return "--time-format " + options.timeFormat + ": a conversion that is not read (" +
+               "%Y %y %m %d %e %H %I %M %S %p %b %B %a %A %F %R %T %r are)";
     std::ifstream in(source, std::ios::binary);
     if (!in)
         return source + ": cannot open it (" + std::strerror(errno) + ")";
-    const std::string content((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (content.compare(0, 3, "\xef\xbb\xbf") == 0)
+        content.erase(0, 3);
     const std::size_t first = content.find_first_not_of(" \t\r\n");
     if (first != std::string::npos && content[first] == '{')
         return ReadJsonJournal(source, content, sink);
-    return ReadTextJournal(source, content, sink);
+    return ReadTextJournal(source, content, options.timeFormat, sink);
 }

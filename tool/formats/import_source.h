@@ -34,6 +34,8 @@ public:
 struct ImportOptions {
     // Daylio's mood names beyond the five defaults, lower case, each -2 to +2.
     std::map<std::string, Mood> moods;
+    // jrnl's timeformat setting ("%d.%m.%Y %H:%M"); empty: the common ones are tried.
+    std::string timeFormat;
 };
 
 // Reads `source` into `sink`. Answers an empty text, or the one-line reason

@@ -48,6 +48,38 @@ void AppendTagsLine(std::string& text, const std::vector<std::string>& tags, boo
         text += (text.empty() ? "" : "\n\n") + line;
 }
 
+bool TakeTagsLine(std::string& text, std::vector<std::string>& tags, bool& starred)
+{
+    const std::size_t gap = text.rfind("\n\n");
+    const std::size_t start = gap == std::string::npos ? 0 : gap + 2;
+    std::string line = text.substr(start);
+    if (line.find('\n') != std::string::npos || (gap == std::string::npos && line != text))
+        return false;
+    tags.clear();
+    starred = false;
+    const std::string starredEnd = "; starred";
+    if (line == "Starred") {
+        starred = true;
+    } else if (line.compare(0, 6, "Tags: ") == 0 && line.size() > 6) {
+        if (line.size() > starredEnd.size() &&
+            line.compare(line.size() - starredEnd.size(), starredEnd.size(), starredEnd) == 0) {
+            starred = true;
+            line.erase(line.size() - starredEnd.size());
+        }
+        for (std::size_t at = 6;;) {
+            const std::size_t comma = line.find(", ", at);
+            tags.push_back(line.substr(at, comma == std::string::npos ? comma : comma - at));
+            if (comma == std::string::npos)
+                break;
+            at = comma + 2;
+        }
+    } else {
+        return false;
+    }
+    text.erase(gap == std::string::npos ? 0 : gap);
+    return true;
+}
+
 std::vector<std::string> SplitLines(const std::string& text)
 {
     std::vector<std::string> lines;

@@ -14,6 +14,9 @@ std::string DayOneMoodTag(Mood mood);
 std::string JrnlMoodTag(Mood mood);
 // A last line "Tags: work, family" and/or "Starred" for what the diary has no field for.
 void AppendTagsLine(std::string& text, const std::vector<std::string>& tags, bool starred);
+// The reverse, for an export that has fields for them: takes such a last line
+// (and the blank line before it) off `text`, "\n" line ends; false when there is none.
+bool TakeTagsLine(std::string& text, std::vector<std::string>& tags, bool& starred);
 // "+1", "0", "-2".
 std::string SignedMood(Mood mood);
 // Reads "+1", "1", "0", "-2" (-2 to +2).

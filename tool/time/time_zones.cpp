@@ -43,12 +43,28 @@ std::optional<LocalStamp> LocalTimeInZone(const std::string& name, std::int64_t 
     return system_zones::LocalTime(name, utcSeconds);
 }
 
+namespace {
+
+// A local time that the autumn change of clocks shows twice is the earlier
+// moment on both builds: glibc's mktime gives that one, Windows' the later.
+std::int64_t EarliestMomentOf(const LocalStamp& local, std::int64_t utc)
+{
+    for (const std::int64_t back : {7200, 3600, 1800}) {
+        if (system_zones::MachineLocalTime(utc - back) == local)
+            return utc - back;
+    }
+    return utc;
+}
+
+}  // namespace
+
 ZonedMoment MachineMoment(const LocalStamp& local)
 {
-    const std::optional<std::int64_t> utc = system_zones::MachineUtc(local);
+    std::optional<std::int64_t> utc = system_zones::MachineUtc(local);
     // A local time that a change of clocks skipped has no moment of its own.
     if (!utc || system_zones::MachineLocalTime(*utc) != local)
         return {SecondsOfStamp(local), "UTC"};
+    utc = EarliestMomentOf(local, *utc);
     if (std::string name = system_zones::MachineZoneNameAt(*utc, local); !name.empty())
         return {*utc, name};
     const std::int64_t offset = SecondsOfStamp(local) - *utc;

@@ -2,7 +2,9 @@
 // this machine's own zone, with daylight saving time as each zone had it on
 // the day. Natively the system's tz database (/usr/share/zoneinfo) answers,
 // through the C runtime; on Windows its own zone registry, reached by the
-// IANA-to-Windows names of Unicode CLDR built into the tool.
+// IANA-to-Windows names of Unicode CLDR built into the tool, with each zone's
+// other names (CLDR's and the tz database's links) and, for a zone Windows has
+// none for, the tz database's rule of today.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,7 @@ std::optional<LocalStamp> LocalTimeInZone(const std::string& name, std::int64_t 
 // the program stamped it, as UTC with a zone name that gives that same local
 // time back: the machine zone's IANA name where it does, else the fixed
 // offset "Etc/GMT-2" of the moment (else "UTC", the stamp itself taken as UTC).
+// A local time shown twice (the autumn change of clocks) is the earlier moment.
 struct ZonedMoment {
     std::int64_t utcSeconds;
     std::string zone;

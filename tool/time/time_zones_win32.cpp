@@ -1,15 +1,20 @@
 // Windows' own zone registry: CLDR's table finds the Windows zone of an IANA
-// name, GetTimeZoneInformationForYear its rules for the year (with the
-// registry's dynamic daylight saving time), and the local time follows from them.
+// name (or of another name of the same zone, as CLDR and the tz database list
+// them; else the tz database's rule of today stands in),
+// GetTimeZoneInformationForYear its rules for the year (with the registry's
+// dynamic daylight saving time), and the local time follows from them.
 #include <windows.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <set>
 #include <utility>
+#include <vector>
 
 #include "tool/time/time_zones.h"
+#include "tool/time/zone_rule_win32.h"
 
 namespace {
 
@@ -23,13 +28,84 @@ const ZoneName kZoneNames[] = {
 #include "windows_zone_names.inc"
 };
 
-const char* WindowsZoneOf(const std::string& iana)
+// Two names of one zone: "Asia/Kolkata" and "Asia/Calcutta".
+struct ZoneAlias {
+    const char* name;
+    const char* other;
+};
+
+const ZoneAlias kZoneAliases[] = {
+#include "windows_zone_aliases.inc"
+};
+
+// A zone of the tz database and its rule of today, "CET-1CEST,M3.5.0,M10.5.0/3".
+struct ZoneRule {
+    const char* name;
+    const char* rule;
+};
+
+const ZoneRule kZoneRules[] = {
+#include "windows_zone_rules.inc"
+};
+
+// Where a zone's times come from: Windows' registry, else the tz database's rule of today.
+struct ZoneSource {
+    const char* windows = nullptr;
+    const char* rule = nullptr;
+};
+
+const char* WindowsZoneOfName(const std::string& iana)
 {
     for (const ZoneName& row : kZoneNames) {
         if (iana == row.iana)
             return row.windows;
     }
     return nullptr;
+}
+
+const char* RuleOfName(const std::string& iana)
+{
+    for (const ZoneRule& row : kZoneRules) {
+        if (iana == row.name)
+            return row.rule;
+    }
+    return nullptr;
+}
+
+// CLDR's table names many zones by an older name than the one a file records
+// ("Asia/Calcutta" for "Asia/Kolkata"), and links chain ("Europe/Uzhgorod" to
+// "Europe/Kyiv" to "Europe/Kiev"): every name reachable through the pairs is
+// tried. A zone newer than CLDR's table (or one Windows has none for, "CET")
+// follows the tz database's rule of today.
+ZoneSource FindZone(const std::string& iana)
+{
+    std::vector<std::string> names = {iana};
+    std::set<std::string> seen = {iana};
+    for (std::size_t next = 0; next < names.size(); ++next) {
+        if (const char* windows = WindowsZoneOfName(names[next]))
+            return {windows, nullptr};
+        for (const ZoneAlias& pair : kZoneAliases) {
+            const char* other = names[next] == pair.name    ? pair.other
+                                : names[next] == pair.other ? pair.name
+                                                            : nullptr;
+            if (other && seen.insert(other).second)
+                names.emplace_back(other);
+        }
+    }
+    for (const std::string& name : names) {
+        if (const char* rule = RuleOfName(name))
+            return {nullptr, rule};
+    }
+    return {};
+}
+
+const ZoneSource& ZoneOf(const std::string& iana)
+{
+    static std::map<std::string, ZoneSource> known;
+    auto found = known.find(iana);
+    if (found == known.end())
+        found = known.emplace(iana, FindZone(iana)).first;
+    return found->second;
 }
 
 std::string IanaZoneOf(const std::string& windows)
@@ -93,9 +169,21 @@ namespace system_zones {
 
 std::optional<LocalStamp> LocalTime(const std::string& name, std::int64_t utcSeconds)
 {
-    const char* windowsZone = WindowsZoneOf(name);
+    const ZoneSource& zone = ZoneOf(name);
+    const char* windowsZone = zone.windows;
     const LocalStamp utc = StampOfSeconds(utcSeconds);
-    if (!windowsZone || !InSystemTimeRange(utc.year))
+    if (!InSystemTimeRange(utc.year))
+        return std::nullopt;
+    if (zone.rule) {
+        TIME_ZONE_INFORMATION rules{};
+        const SYSTEMTIME universal = SystemTimeOf(utc);
+        SYSTEMTIME local{};
+        if (!RulesOfPosixZone(zone.rule, rules) ||
+            !SystemTimeToTzSpecificLocalTime(&rules, &universal, &local))
+            return std::nullopt;
+        return StampOf(local);
+    }
+    if (!windowsZone)
         return std::nullopt;
     // The year's rules; near New Year the local year may be the next or the last.
     int year = utc.year;

@@ -77,7 +77,7 @@ void Backup(bool encrypt)
     SecretText passphrase;
     for (const char* c = kPassphrase; *c; ++c)
         passphrase.Append(*c);
-    if (TakeBackup(request, passphrase).status != 0)
+    if (TakeBackup(request, passphrase).status != ExitStatus::Sound)
         std::fprintf(stderr, "the backup failed\n");
 }
 

@@ -20,6 +20,7 @@
 #include "tool/inspect/diary_check.h"
 #include "tool/query/entry_finder.h"
 #include "tool/inspect/index_repair.h"
+#include "tests/support/raw_entries.h"
 
 #ifndef _WIN32
 #include <benchmark/benchmark.h>
@@ -124,14 +125,7 @@ std::size_t FindNothing()
 // A dry run on a sound diary: the whole scan, the new index built and compared.
 std::size_t Repair()
 {
-#ifdef _WIN32
-    std::FILE* nowhere = std::fopen("NUL", "w");
-#else
-    std::FILE* nowhere = std::fopen("/dev/null", "w");
-#endif
-    const int status = RepairIndex(RepairOptions{}, nowhere, nowhere);
-    std::fclose(nowhere);
-    return static_cast<std::size_t>(status);
+    return static_cast<std::size_t>(ExitCode(RepairIndex(RepairOptions{}).status));
 }
 
 template <class Work>

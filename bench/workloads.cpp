@@ -21,6 +21,7 @@
 #include "store/stream_buffer.h"
 #include "store/system_seams.h"
 #include "store/text_export.h"
+#include "tests/support/raw_entries.h"
 
 namespace bench {
 namespace {

@@ -27,7 +27,7 @@
 #include "store/byte_operations.h"
 #include "store/diary_store.h"
 #include "store/entry_search.h"
-#include "store/shown_entries.h"
+#include "tests/support/shown_entries.h"
 #include "store/system_seams.h"
 #include "store/text_export.h"
 #include "tests/support/simulated_disk.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "store/diary_store.h"
+#include "tests/support/raw_entries.h"
 #include "store/unindexed_tail.h"
 
 bool fuzzChecksOn = true;

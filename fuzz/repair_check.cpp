@@ -1,7 +1,6 @@
 #include "fuzz/repair_check.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -11,7 +10,7 @@
 
 #include "fuzz/diary_model.h"
 #include "store/diary_store.h"
-#include "store/shown_entries.h"
+#include "tests/support/shown_entries.h"
 #include "store/system_seams.h"
 #include "tests/tool/own_entry_rule.h"
 #include "tool/inspect/index_repair.h"
@@ -66,15 +65,13 @@ void CheckRepairOf(const std::string& data, const std::string& index)
     const std::vector<ShownEntry> before =
         WithAnEntryOfTheirOwn(WalkShownEntries(dataSize), kDataFile);
     theDiary.CloseFiles();
-    static std::FILE* const nowhere = std::fopen("/dev/null", "w");
-    FUZZ_CHECK(RepairIndex({true, true}, nowhere, nowhere) == 0);
-    char* said = nullptr;
-    std::size_t saidLength = 0;
-    std::FILE* out = open_memstream(&said, &saidLength);
-    FUZZ_CHECK(RepairIndex({false, false}, out, nowhere) == 0);
-    std::fclose(out);
-    FUZZ_CHECK(std::strstr(said, "TARNWLI.DAT is sound") != nullptr);
-    std::free(said);
+    FUZZ_CHECK(RepairIndex({true, true}).status == ExitStatus::Sound);
+    const EngineReport said = RepairIndex({false, false});
+    FUZZ_CHECK(said.status == ExitStatus::Sound);
+    bool sound = false;
+    for (const std::string& line : said.lines)
+        sound = sound || line.find("TARNWLI.DAT is sound") != std::string::npos;
+    FUZZ_CHECK(sound);
     FUZZ_CHECK(RealFileBytes(kDataFile) == data);
     theDiary.Reopen();
     std::string missing;

@@ -17,6 +17,7 @@
 #include "store/diary_format.h"
 #include "store/diary_store.h"
 #include "store/system_seams.h"
+#include "tests/support/raw_entries.h"
 
 TWMain theDiary{TWMain::LeaveFilesClosed{}};
 

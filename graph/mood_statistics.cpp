@@ -138,6 +138,13 @@ int UpdateMoodStatistics(std::int32_t& barCount, std::int32_t barMoods[kMaxBars 
     return theDiary.First();
 }
 
+int RecomputeMoodStatistics(std::int32_t& barCount, std::int32_t barMoods[kMaxBars + 1])
+{
+    ForgetCountedEntries();
+    graphDirty = 1;
+    return UpdateMoodStatistics(barCount, barMoods);
+}
+
 std::int32_t EntriesWalkedByLastRecomputation() { return entriesWalked; }
 
 void ForgetCountedEntries() { counted.known = false; }

@@ -21,6 +21,10 @@ extern EntryDate barDates[kMaxBars + 1];
 // answers the last First's result: 0 with entries, 1 for an empty diary.
 int UpdateMoodStatistics(std::int32_t& barCount, std::int32_t barMoods[kMaxBars + 1]);
 
+// The same, walked from the first entry whatever was counted before: for a
+// reader that keeps no statistics between calls, as the tool.
+int RecomputeMoodStatistics(std::int32_t& barCount, std::int32_t barMoods[kMaxBars + 1]);
+
 // How many entries past the first the last recomputation loaded to count them:
 // while the diary only grows, those added since the one before.
 std::int32_t EntriesWalkedByLastRecomputation();

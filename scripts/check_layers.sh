@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 # folder: the folders it may include from (besides itself)
 read -r -d '' ALLOWED <<'TABLE' || true
-store: res
+store:
 settings: store res toolkit
 graph: store settings toolkit res
 toolkit:
@@ -16,19 +16,21 @@ res:
 dialogs: store settings toolkit res
 app: store settings graph dialogs toolkit res
 pictures: store
+tool/outcome:
 tool/text: store
 tool/secrets:
 tool/age: tool/secrets
 tool/archive: store
 tool/time: store
 tool/files: store
-tool/console: tool/text tool/secrets
-tool/inspect: store tool/text tool/files tool/console
+tool/console: tool/outcome tool/text tool/secrets
+tool/inspect: store tool/outcome tool/text tool/files
 tool/entries: store tool/text tool/inspect
 tool/query: store graph tool/text tool/files tool/time tool/entries
-tool/formats: store tool/text tool/files tool/time tool/archive tool/console tool/inspect tool/entries
-tool/backup: store tool/text tool/files tool/secrets tool/age tool/archive tool/inspect
-tool/cli: store res tool/text tool/secrets tool/age tool/time tool/files tool/console tool/inspect tool/entries tool/query tool/formats tool/backup
+tool/formats: store tool/text tool/files tool/time tool/archive tool/inspect tool/entries
+tool/backup: store tool/outcome tool/text tool/files tool/secrets tool/age tool/archive tool/inspect
+tool/cli: store res tool/outcome tool/text tool/secrets tool/age tool/time tool/files tool/console tool/inspect tool/entries tool/query tool/formats tool/backup
+desk: store res toolkit tool/outcome tool/text tool/time tool/entries tool/query tool/formats tool/backup tool/inspect
 tests: *
 bench: *
 fuzz: *

@@ -67,20 +67,3 @@ EntryHeader MakeEntryHeader(const EntryDate& date, int hour, int minute, int sec
     header.textLength = textLength;
     return header;
 }
-
-void AppendRawEntry(std::string& data, std::string& index, const EntryHeader& header,
-                    const char* text, std::optional<std::int32_t> offset)
-{
-    IndexRecord record{};
-    record.date = header.date;
-    record.headerLength = header.headerLength;
-    record.textLength = header.textLength;
-    record.offset = offset.value_or(static_cast<std::int32_t>(data.size()));
-    data.append(reinterpret_cast<const char*>(&header), sizeof header);
-    const std::size_t textStart = data.size();
-    const std::int32_t length = header.textLength;  // a packed field binds to no reference
-    data.append(text, static_cast<std::size_t>(std::max(length, 0)));
-    if (header.scrambled == 1)
-        ScrambleBytes(data.data() + textStart, data.size() - textStart);
-    index.append(reinterpret_cast<const char*>(&record), sizeof record);
-}

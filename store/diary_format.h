@@ -161,11 +161,3 @@ EntryDate MakeEntryDate(int weekday, int month, int day, int year);
 // The header the program writes before a scrambled text of `textLength` bytes.
 EntryHeader MakeEntryHeader(const EntryDate& date, int hour, int minute, int second, Mood mood,
                             std::int32_t textLength);
-
-// Lays out an entry directly, for diaries made faster than appends through the
-// store make them: `header` then the `header.textLength` bytes of `text` (plain;
-// scrambled on the way when header.scrambled is 1) go onto `data`, and an index
-// record pointing at where the header landed (or at `offset`, when given)
-// onto `index`.
-void AppendRawEntry(std::string& data, std::string& index, const EntryHeader& header,
-                    const char* text, std::optional<std::int32_t> offset = std::nullopt);

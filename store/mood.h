@@ -1,22 +1,19 @@
 // The five moods an entry can have, each with its face: the word the program
-// and the tool show, the colour of the face and of its bar in the graph, and
-// the icon the dialogs show.
+// and the tool show, and the colour of the face and of its bar in the graph.
+// The icons the dialogs show are the GUI's (dialogs/mood_face.cpp).
 #pragma once
 
-#include "res/resource.h"
 #include "store/diary_format.h"
 
 struct MoodFace {
     Mood value;
     const char* word;
     unsigned char red, green, blue;
-    int iconId;
 };
 
 inline constexpr MoodFace kMoodFaces[] = {
-    {-2, "Depressed", 92, 92, 92, IDI_MOOD_M2}, {-1, "Bad", 147, 147, 140, IDI_MOOD_M1},
-    {0, "Neutral", 255, 255, 255, IDI_MOOD_0},  {1, "Good", 255, 255, 0, IDI_MOOD_P1},
-    {2, "Happy", 0, 255, 0, IDI_MOOD_P2},
+    {-2, "Depressed", 92, 92, 92}, {-1, "Bad", 147, 147, 140}, {0, "Neutral", 255, 255, 255},
+    {1, "Good", 255, 255, 0},      {2, "Happy", 0, 255, 0},
 };
 
 // The face of `mood`, or null: a damaged data file may hold any mood.

@@ -72,6 +72,12 @@ long RoleOfClass(HWND window)
     }
     if (HasClass(window, "Edit"))
         return ROLE_SYSTEM_TEXT;
+    if (HasClass(window, "ComboBox"))
+        return ROLE_SYSTEM_COMBOBOX;
+    if (HasClass(window, "SysListView32"))
+        return ROLE_SYSTEM_LIST;
+    if (HasClass(window, "SysTabControl32"))
+        return ROLE_SYSTEM_PAGETABLIST;
     return 0;
 }
 
@@ -367,23 +373,20 @@ RECT RectInDialog(HWND dialog, HWND child)
     return rect;
 }
 
-// "Your &Name:" as read aloud: "Your Name".
-std::string SpokenLabel(HWND label)
+}  // namespace
+
+std::string SpokenLabel(const std::string& text)
 {
-    char text[256];
-    GetWindowTextA(label, text, sizeof text);
     std::string spoken;
-    for (const char* c = text; *c; ++c) {
-        if (*c == '&' && c[1] != '&')
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '&' && (at + 1 == text.size() || text[at + 1] != '&'))
             continue;
-        spoken += *c;
+        spoken += text[at];
     }
     while (!spoken.empty() && (spoken.back() == ':' || spoken.back() == ' '))
         spoken.pop_back();
     return spoken;
 }
-
-}  // namespace
 
 void StartAccessibility()
 {
@@ -416,7 +419,8 @@ void MakeDialogReadable(HWND dialog)
             Answer(child, {});
     }
     for (HWND edit = GetWindow(dialog, GW_CHILD); edit; edit = GetWindow(edit, GW_HWNDNEXT)) {
-        if (!HasClass(edit, "Edit"))
+        const auto* answer = static_cast<const AccessibleAnswer*>(GetPropA(edit, kAnswerProperty));
+        if (!HasClass(edit, "Edit") || (answer && answer->named))
             continue;
         const RECT box = RectInDialog(dialog, edit);
         HWND nearest = nullptr;
@@ -435,8 +439,11 @@ void MakeDialogReadable(HWND dialog)
                 nearestGap = gap;
             }
         }
-        if (nearest)
-            SetAccessibleName(edit, SpokenLabel(nearest));
+        if (nearest) {
+            char text[256];
+            GetWindowTextA(nearest, text, sizeof text);
+            SetAccessibleName(edit, SpokenLabel(text));
+        }
     }
 }
 

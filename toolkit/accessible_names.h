@@ -35,6 +35,9 @@ void SetAccessibleNames(HWND dialog, const std::vector<ControlName>& names);
 // edit beside it "Your Name"), as a reader pairs them by looking.
 void MakeDialogReadable(HWND dialog);
 
+// "Your &Name:" as read aloud: "Your Name".
+std::string SpokenLabel(const std::string& text);
+
 // From now on `window` is read as a list called `name` whose items are what
 // `items` answers at the moment a reader asks (one text per item, in order).
 using AccessibleItems = std::function<std::vector<std::string>()>;

@@ -20,6 +20,7 @@
 #include "store/entry_search.h"
 #include "store/text_export.h"
 #include "tests/support/diary_fixture.h"
+#include "tests/support/raw_entries.h"
 
 using testing_support::DiaryTest;
 using testing_support::ReadFileBytes;

@@ -88,16 +88,18 @@ TEST_F(BackupWhileAppending, EveryBackupIsKeptWholeAndAPrefixOfTheWritersEntries
         };
         give();
         const BackupOutcome outcome = TakeBackup(request, passphrase);
-        ASSERT_EQ(0, outcome.status) << "backup " << i << ": " << outcome.message;
+        ASSERT_EQ(ExitStatus::Sound, outcome.status) << "backup " << i << ": " << outcome.message;
         ++made;
 
         give();
         const OpenedBackup verified = VerifyBackup(outcome.made, passphrase);
-        ASSERT_EQ(0, verified.status) << "backup " << i << ": " << verified.lines.front();
+        ASSERT_EQ(ExitStatus::Sound, verified.status)
+            << "backup " << i << ": " << verified.lines.front();
         const fs::path restored = destination / "restored";
         give();
         const OpenedBackup restoring = RestoreBackup(outcome.made, restored.string(), passphrase);
-        ASSERT_EQ(0, restoring.status) << "backup " << i << ": " << restoring.lines.front();
+        ASSERT_EQ(ExitStatus::Sound, restoring.status)
+            << "backup " << i << ": " << restoring.lines.front();
 
         const std::int32_t entries = CountWritersEntries(restored);
         EXPECT_EQ(verified.entries, entries);

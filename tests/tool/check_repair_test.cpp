@@ -56,6 +56,7 @@ void SetRecordField(std::string& index, std::size_t record, std::size_t field, s
 }
 
 // Offsets inside an entry's header and an index record.
+constexpr std::size_t kMoodField = 35;
 constexpr std::size_t kHeaderLengthField = 39;
 constexpr std::size_t kTextLengthField = 43;
 constexpr std::size_t kRecordOffsetField = 24;
@@ -181,6 +182,12 @@ const Damage kDamages[] = {
     {"HeaderClaimsTheNextEntry",
      [](std::string& data, std::string&, bool&) { data.replace(43, 4, Int32(5 + 47 + 28)); }, 1,
      "the text of the entry at byte 0 runs into the entry at byte 52", 0},
+    {"MoodAboveTheRange",
+     [](std::string& data, std::string&, bool&) { SetHeaderField(data, 1, kMoodField, 3); }, 1,
+     "TARNWLE.DAT: the entry at byte 52 has mood 3 (moods are -2 to +2)", 0},
+    {"MoodBelowTheRange",
+     [](std::string& data, std::string&, bool&) { SetHeaderField(data, 3, kMoodField, -3); }, 1,
+     "TARNWLE.DAT: the entry at byte 174 has mood -3 (moods are -2 to +2)", 0},
     {"SettingsFileOfTheWrongSize",
      [](std::string&, std::string&, bool&) { WriteFileBytes("TARNWL.CFG", std::string(30, 'a')); },
      1, "TARNWL.CFG: 30 bytes, should be 49", 0},
@@ -336,6 +343,33 @@ TEST_F(ToolTest, AFolderWithoutADiaryCannotBeReadAndGetsNoFiles)
         EXPECT_NE(run.err.find("TARNWLE.DAT"), std::string::npos) << run.err;
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// The manual promises the first 100 of each kind, then how many more.
+TEST_F(ToolTest, CheckListsTheFirstHundredProblemsOfAKindThenCountsTheRest)
+{
+    MakeDiary(std::vector<std::string>(102, "mood"));
+    std::string data = Data();
+    for (std::size_t entry = 0; entry < 102; ++entry)
+        data.replace(entry * 51 + kMoodField, 4, Int32(5));
+    WriteFileBytes("TARNWLE.DAT", data);
+
+    const ToolRun check = Tool({"check"});
+    EXPECT_EQ(check.status, 1) << check.err;
+    std::istringstream lines(check.out);
+    int listed = 0;
+    std::string last;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("has mood 5") != std::string::npos) {
+            ++listed;
+            last = line;
+        }
+    }
+    EXPECT_EQ(listed, 100) << check.out;
+    EXPECT_EQ(last, "TARNWLE.DAT: the entry at byte 5,049 has mood 5 (moods are -2 to +2)");
+    EXPECT_NE(check.out.find("... and 2 more entries with a mood out of range (not listed)"),
+              std::string::npos)
+        << check.out;
 }
 
 TEST_F(ToolTest, BadCommandLinesGetOneLineAndHelpWorksForEachCommand)

@@ -1,13 +1,15 @@
 // Runs a program in a console and reads back what the console shows:
 //   console_screen <screen file> <program> [arguments...]
 // Started in a console of its own, it sets the console to the OEM code page a
-// Windows console starts with (437), runs the program in it, waits for it and
+// Windows console starts with (437) and, when TARNWELL_CONSOLE_COLUMNS is set,
+// to that many columns, runs the program in it, waits for it and
 // writes the exit status, then every line of the screen buffer up to the
 // cursor as UTF-8, into the screen file; last, for every line with characters
 // on a yellow ground (highlighted), "highlighted " and those characters.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,18 @@ int main(int argc, char** argv)
     if (argc < 3)
         return 2;
     SetConsoleOutputCP(437);
+    if (const char* columns = std::getenv("TARNWELL_CONSOLE_COLUMNS")) {
+        HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
+        const SHORT width = static_cast<SHORT>(std::atoi(columns));
+        CONSOLE_SCREEN_BUFFER_INFO before{};
+        GetConsoleScreenBufferInfo(console, &before);
+        // The window first: it can never be wider than its buffer.
+        const SMALL_RECT window{0, 0, static_cast<SHORT>(width - 1),
+                                static_cast<SHORT>(before.srWindow.Bottom - before.srWindow.Top)};
+        if (!SetConsoleWindowInfo(console, TRUE, &window) ||
+            !SetConsoleScreenBufferSize(console, COORD{width, before.dwSize.Y}))
+            return 6;
+    }
     std::string commandLine;
     for (int i = 2; i < argc; ++i)
         commandLine += std::string(i > 2 ? " " : "") + "\"" + argv[i] + "\"";

@@ -86,4 +86,26 @@ TEST_F(ToolTest, AConsoleHighlightsFindsHitsInItsOwnColours)
     std::filesystem::remove(screenFile);
 }
 
+// The help wraps to the console it is shown in, never cut mid-word by the console.
+TEST_F(ToolTest, HelpWrapsToTheConsolesWidth)
+{
+    const std::string screenFile = (folder / "screen.txt").string();
+    SetEnvironmentVariableA("TARNWELL_CONSOLE_COLUMNS", "60");
+    const std::string screen = InNewConsole({"--help"}, screenFile);
+    SetEnvironmentVariableA("TARNWELL_CONSOLE_COLUMNS", nullptr);
+    EXPECT_EQ(screen.rfind("exit 0\n", 0), 0u) << screen;
+    std::string joined;
+    std::size_t at = screen.find('\n') + 1;
+    for (std::size_t end; (end = screen.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = screen.substr(at, end - at);
+        EXPECT_LT(line.size(), 60u) << line;
+        joined += line + " ";
+    }
+    EXPECT_NE(
+        joined.find("Only \"repair --write\" changes the diary, after backing up both files;"),
+        std::string::npos)
+        << screen;
+    std::filesystem::remove(screenFile);
+}
+
 }  // namespace

@@ -75,11 +75,7 @@ TEST_F(FailedReadsTest, StatisticsAndThePlotFail)
     for (const FailedRead& read : kFailedReads) {
         SCOPED_TRACE(read.nth);
         OpenFailingRead(read.nth);
-        std::FILE* out = std::tmpfile();
-        ASSERT_NE(out, nullptr);
-        EXPECT_FALSE(WriteMoodSummary(Period::Month, out));
-        EXPECT_EQ(std::ftell(out), 0L) << "no figures at all";
-        std::fclose(out);
+        EXPECT_FALSE(MoodSummary(Period::Month)) << "no figures at all";
         OpenFailingRead(read.nth);
         EXPECT_EQ(PlotMoods("moods.svg"), read.says);
         EXPECT_FALSE(disk.Exists("moods.svg"));

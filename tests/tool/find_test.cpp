@@ -165,6 +165,10 @@ TEST_F(FindTest, NoMatchAndBadArguments)
         {{"find", "--on", "tomorrow"}, 2, "--on tomorrow"},
         {{"find", "--on-this-day", "2023-02-29"}, 2, "--on-this-day 2023-02-29"},
         {{"find", "--mood", "3"}, 2, "--mood 3"},
+        {{"find", "--mood", "+3"}, 2, "--mood +3"},
+        {{"find", "--mood-max", "-3"}, 2, "--mood-max -3"},
+        {{"find", "--mood", "+0"}, 2, "--mood +0"},  // the program writes 0 without a sign
+        {{"find", "--mood", "-0"}, 2, "--mood -0"},
         {{"find", "--mood-min", "good"}, 2, "--mood-min good"},
         {{"find", "--from", "2025", "--to", "2024"}, 2, "--from 2025"},
         {{"find", ""}, 2, "empty word"},

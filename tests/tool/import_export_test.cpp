@@ -206,6 +206,35 @@ TEST_F(ImportTest, DaylioTwelveAndTwentyFourHourTimesAndCustomMoods)
                   {"Tue Mar 05 2024 18:50:00", 2, ""}}));
 }
 
+// A mood is -2 to +2, given with --mood or read from a file of ours.
+TEST_F(ImportTest, AMoodOutsideTheScaleIsNeverTakenAsAMood)
+{
+    WriteFileBytes("daylio.csv",
+                   "full_date,date,weekday,time,mood,activities,note_title,note\n"
+                   "2024-03-05,March 5,Tuesday,14:58,super,,,\n");
+    for (const char* given : {"Super=+3", "Super=3", "Super=-3", "Super=+0", "Super=", "+1"}) {
+        const ToolRun run = Import("daylio", "daylio.csv", {"--mood", given});
+        EXPECT_EQ(run.status, 2) << given;
+        EXPECT_NE(run.err.find(std::string("--mood ") + given + ": give it as NAME=VALUE"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_TRUE(NothingWritten()) << given;
+    }
+    // In a day note a mood line off the scale is not one of ours: it stays text.
+    for (const char* mood : {"+3", "3", "-3"}) {
+        std::filesystem::remove_all("new");
+        std::filesystem::create_directories("days/2024/03");
+        WriteFileBytes("days/2024/03/2024-03-05.md",
+                       std::string("# 2024-03-05\n\n## 14:58:00\nmood: ") + mood + "\n\nA day\n");
+        const ToolRun run = Import("markdown", "days");
+        EXPECT_EQ(run.status, 0) << mood << ": " << run.err;
+        EXPECT_EQ(ReadDiary("new"),
+                  (std::vector<Stored>{{"Tue Mar 05 2024 14:58:00", 0,
+                                        std::string("mood: ") + mood + "\r\n\r\nA day"}}))
+            << mood;
+    }
+}
+
 // jrnl 1.x wrote no brackets; jrnl's timeformat setting writes other times:
 // the common ones are found, others are given with --time-format.
 TEST_F(ImportTest, JrnlOneAndTimeformatJournals)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,11 @@ TEST_F(ToolTest, EveryCommandLineProblemIsOneLineInOurWordsAfterTheToolsName)
          "export --format: \"pdf\" is not one of text, csv, json, markdown"},
         {{"stats", "--by", "hour"}, "stats --by: \"hour\" is not one of month, weekday, year"},
         {{"check", "--write"}, "check: unexpected \"--write\""},
+        // The folder given where --into belongs.
+        {{"restore", "backup", "folder"},
+         "restore: unexpected \"folder\"; --into is missing: give it as \"--into folder\""},
+        {{"import", "--format", "jrnl", "journal.txt", "new"},
+         "import: unexpected \"new\"; --into is missing: give it as \"--into new\""},
         {{"--dir", "no-such-folder", "check"}, "no-such-folder: cannot work there"},
     };
     // What the parser would have said in its own words.
@@ -69,6 +76,68 @@ TEST_F(ToolTest, VersionAndHelpAnswerOnStandardOutput)
         EXPECT_EQ(run.out.find("REQUIRED"), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find("Print this help"), std::string::npos) << run.out;
     }
+}
+
+// The help a file or a pipe gets is wrapped to 80 columns and names the
+// formats there are, the exports' and the imports'.
+TEST_F(ToolTest, HelpFitsEightyColumnsAndNamesEveryFormat)
+{
+    std::vector<std::vector<std::string>> helps = {{"--help"}};
+    for (const char* command :
+         {"check", "repair", "export", "stats", "import", "find", "backup", "verify", "restore"})
+        helps.push_back({command, "--help"});
+    for (const std::vector<std::string>& help : helps) {
+        SCOPED_TRACE(help.front());
+        const ToolRun run = RunTool(help);
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::istringstream lines(run.out);
+        for (std::string line; std::getline(lines, line);) {
+            // Characters, not bytes: a UTF-8 character's later bytes are 10xxxxxx.
+            const auto columns = std::count_if(line.begin(), line.end(), [](char c) {
+                return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            });
+            EXPECT_LE(columns, 80) << line;
+        }
+    }
+    // The help's words with its lines joined again.
+    auto unwrapped = [](std::string text) {
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        return text;
+    };
+    const ToolRun exportHelp = RunTool({"export", "--help"});
+    const std::string summary = unwrapped(exportHelp.out.substr(0, exportHelp.out.find("Usage:")));
+    EXPECT_NE(summary.find("text, csv, json, markdown, dayone, jrnl, daylio, markdown-folder."),
+              std::string::npos)
+        << summary;
+    const ToolRun importHelp = RunTool({"import", "--help"});
+    EXPECT_NE(unwrapped(importHelp.out).find("dayone, jrnl, daylio, markdown."), std::string::npos)
+        << importHelp.out;
+    EXPECT_NE(unwrapped(RunTool({"--help"}).out).find("Only \"repair --write\" changes the diary"),
+              std::string::npos);
+}
+
+// Only the program and repair write a diary's files: an output named like one
+// is refused before anything is written, in any folder and any case.
+TEST_F(ToolTest, NoCommandWritesOverADiarysOwnFiles)
+{
+    MakeDiary({"one", "two"});
+    const std::string data = Data();
+    const std::string index = Index();
+    for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+             {"export", "--format", "csv", "--output", "TARNWLE.DAT"},
+             {"export", "--format", "text", "--output", "./tarnwli.dat"},
+             {"stats", "--plot", "TARNWL.CFG"},
+             {"stats", "--calendar", "TARNWLE.DAT"}}) {
+        const ToolRun run = Tool(command);
+        EXPECT_EQ(run.status, 2) << command[3];
+        EXPECT_NE(run.err.find("is a diary's own file; the tool never writes over it"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+    }
+    EXPECT_EQ(Data(), data);
+    EXPECT_EQ(Index(), index);
+    EXPECT_FALSE(std::filesystem::exists("TARNWL.CFG"));
 }
 
 TEST_F(ToolTest, AFileThatCannotBeWrittenIsNamedAsGivenAndBothStreamsEndLinesAlike)

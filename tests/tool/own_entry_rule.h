@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "store/shown_entries.h"
+#include "tests/support/shown_entries.h"
 
 // `shown` as WalkShownEntries gave it over the data file at `dataFile`.
 std::vector<ShownEntry> WithAnEntryOfTheirOwn(const std::vector<ShownEntry>& shown,

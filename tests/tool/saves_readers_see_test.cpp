@@ -119,11 +119,10 @@ TEST_F(ToolTest, AStoreOpenedDuringASlowRepairShowsEverySaveItMakes)
     SetDiskCalls(slow);
     busyMessages = 0;
     const DiaryBusyFunction previousBusy = SetDiaryBusy(CountAndWaitAgain);
-    std::FILE* said = std::tmpfile();
-    int repairStatus = -1;
+    ExitStatus repairStatus = ExitStatus::CannotRun;
     std::thread repair([&] {
         onRepairThread = true;
-        repairStatus = RepairIndex({true, false}, said, said);
+        repairStatus = RepairIndex({true, false}).status;
     });
     while (!repairFlushing)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -138,8 +137,7 @@ TEST_F(ToolTest, AStoreOpenedDuringASlowRepairShowsEverySaveItMakes)
     repair.join();
     SetDiskCalls(systemCalls);
     SetDiaryBusy(previousBusy);
-    std::fclose(said);
-    EXPECT_EQ(repairStatus, 0);
+    EXPECT_EQ(repairStatus, ExitStatus::Sound);
     EXPECT_GE(busyMessages, 1);
 
     std::vector<std::string> walked;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "store/shown_entries.h"
+#include "tests/support/shown_entries.h"
 #include "tests/support/diary_fixture.h"
 #include "tests/tool/tool_runner.h"
 

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-OpenedBackup Outcome(int status, std::string line)
+OpenedBackup Outcome(ExitStatus status, std::string line)
 {
     OpenedBackup outcome;
     outcome.status = status;
@@ -79,14 +79,16 @@ OpenedBackup CheckFolder(const fs::path& folder)
     bool read = false;
     const std::string text = ReadSmallFile(folder / kManifestFile, read);
     if (!read)
-        return Outcome(2, folder.string() + ": not a backup (no " + kManifestFile + " in it)");
+        return Outcome(ExitStatus::CannotRun,
+                       folder.string() + ": not a backup (no " + kManifestFile + " in it)");
     Manifest manifest;
     std::string why;
     if (!ParseManifest(text, manifest, why))
-        return Outcome(1, std::string(kManifestFile) + ": damaged (" + why + ")");
+        return Outcome(ExitStatus::Problems,
+                       std::string(kManifestFile) + ": damaged (" + why + ")");
 
     OpenedBackup outcome;
-    outcome.status = 0;
+    outcome.status = ExitStatus::Sound;
     std::set<std::string> listed;
     for (const ManifestFile& expected : manifest.files) {
         listed.insert(expected.name);
@@ -115,17 +117,17 @@ OpenedBackup CheckFolder(const fs::path& folder)
             outcome.lines.push_back(file + ": not in " + kManifestFile);
     }
     if (!outcome.lines.empty()) {
-        outcome.status = 1;
+        outcome.status = ExitStatus::Problems;
         return outcome;
     }
 
     const CheckReport report = CheckDiaryIn(folder);
     if (!report.error.empty())
-        return Outcome(2, report.error);
+        return Outcome(ExitStatus::CannotRun, report.error);
     // Sound, or exactly as damaged as check found the copy when it was taken with --anyway.
     if (static_cast<std::int64_t>(report.problems.size()) != manifest.problems ||
         report.entries != manifest.entries) {
-        outcome.status = 1;
+        outcome.status = ExitStatus::Problems;
         for (const std::string& problem : report.problems)
             outcome.lines.push_back("check: " + problem);
         outcome.lines.push_back("check: " + report.Summary() + "; " + kManifestFile + " says " +
@@ -232,12 +234,12 @@ OpenedBackup Unpack(const fs::path& file, SecretText& passphrase, const fs::path
 {
     if (std::string failure = StartCryptoLibrary(); !failure.empty()) {
         passphrase.Clear();
-        return Outcome(2, failure);
+        return Outcome(ExitStatus::CannotRun, failure);
     }
     FileHandle in(std::fopen(file.string().c_str(), "rb"));
     if (!in) {
         passphrase.Clear();
-        return Outcome(2, PathFailure(file, "open it", errno));
+        return Outcome(ExitStatus::CannotRun, PathFailure(file, "open it", errno));
     }
     // An armored file (age -a) is decoded first, beside the unpacked files: it is still sealed.
     if (IsArmoredAge(in.get())) {
@@ -245,12 +247,13 @@ OpenedBackup Unpack(const fs::path& file, SecretText& passphrase, const fs::path
         FileHandle binary(std::fopen(decoded.string().c_str(), "w+b"));
         if (!binary) {
             passphrase.Clear();
-            return Outcome(2, PathFailure(decoded, "create it", errno));
+            return Outcome(ExitStatus::CannotRun, PathFailure(decoded, "create it", errno));
         }
         if (AgeProblem problem = DearmorAge(in.get(), binary.get())) {
             passphrase.Clear();
-            return Outcome(problem.fault == AgeFault::Damaged ? 1 : 2,
-                           file.string() + ": " + problem.message);
+            return Outcome(
+                problem.fault == AgeFault::Damaged ? ExitStatus::Problems : ExitStatus::CannotRun,
+                file.string() + ": " + problem.message);
         }
         std::rewind(binary.get());
         in = std::move(binary);
@@ -269,17 +272,19 @@ OpenedBackup Unpack(const fs::path& file, SecretText& passphrase, const fs::path
         // be read was written so (by another tar), not damaged since.
         if (std::string failure = tar.Feed(chunk.data(), chunk.size()); !failure.empty()) {
             const bool unreadable = !unpacker.cannotWrite && !unpacker.notABackup;
-            return Outcome(2, unreadable ? "unreadable: the archive inside: " + failure : failure);
+            return Outcome(ExitStatus::CannotRun,
+                           unreadable ? "unreadable: the archive inside: " + failure : failure);
         }
     }
     if (problem)
-        return Outcome(problem.fault == AgeFault::Damaged ? 1 : 2,
-                       file.string() + ": " + problem.message);
+        return Outcome(
+            problem.fault == AgeFault::Damaged ? ExitStatus::Problems : ExitStatus::CannotRun,
+            file.string() + ": " + problem.message);
     if (std::string failure = tar.Finish(); !failure.empty())
-        return Outcome(2, "unreadable: the archive inside: " + failure);
+        return Outcome(ExitStatus::CannotRun, "unreadable: the archive inside: " + failure);
     top = unpacker.Top();
     OpenedBackup outcome;
-    outcome.status = 0;
+    outcome.status = ExitStatus::Sound;
     return outcome;
 }
 
@@ -300,7 +305,7 @@ OpenedBackup VerifyBackup(const std::string& backup, SecretText& passphrase)
     }
     if (!fs::is_regular_file(backup, error)) {
         passphrase.Clear();
-        return Outcome(2, backup + ": no such backup");
+        return Outcome(ExitStatus::CannotRun, backup + ": no such backup");
     }
     // The plain files exist only in the folder the tool works in (the diary's,
     // already plain), in a folder of ours only the user can read, and only
@@ -308,11 +313,12 @@ OpenedBackup VerifyBackup(const std::string& backup, SecretText& passphrase)
     WorkFolder work(fs::current_path(error), ".tarnwell-verify-");
     if (!work.made) {
         passphrase.Clear();
-        return Outcome(2, PathFailure(work.path, "create it", work.error.value()));
+        return Outcome(ExitStatus::CannotRun,
+                       PathFailure(work.path, "create it", work.error.value()));
     }
     fs::path top;
     OpenedBackup outcome = Unpack(backup, passphrase, work.path, false, top);
-    return outcome.status == 0 ? CheckFolder(top) : outcome;
+    return outcome.status == ExitStatus::Sound ? CheckFolder(top) : outcome;
 }
 
 OpenedBackup RestoreBackup(const std::string& backup, const std::string& folder,
@@ -323,30 +329,32 @@ OpenedBackup RestoreBackup(const std::string& backup, const std::string& folder,
     const bool encrypted = fs::is_regular_file(backup, error);
     if (!encrypted && !fs::is_directory(backup, error)) {
         passphrase.Clear();
-        return Outcome(2, backup + ": no such backup");
+        return Outcome(ExitStatus::CannotRun, backup + ": no such backup");
     }
     fs::create_directories(into, error);
     if (error || !fs::is_directory(into, error)) {
         passphrase.Clear();
-        return Outcome(2, PathFailure(into, "make it a folder", error.value()));
+        return Outcome(ExitStatus::CannotRun, PathFailure(into, "make it a folder", error.value()));
     }
     for (const std::string& file : BackupDiaryFiles()) {
         if (fs::exists(into / file, error) || fs::is_symlink(into / file, error)) {
             passphrase.Clear();
-            return Outcome(2, folder + " already holds a diary (" + file +
-                                  "): restore never replaces one; choose an empty folder");
+            return Outcome(ExitStatus::CannotRun,
+                           folder + " already holds a diary (" + file +
+                               "): restore never replaces one; choose an empty folder");
         }
     }
     WorkFolder work(into, ".tarnwell-restore-");
     if (!work.made) {
         passphrase.Clear();
-        return Outcome(2, PathFailure(work.path, "create it", work.error.value()));
+        return Outcome(ExitStatus::CannotRun,
+                       PathFailure(work.path, "create it", work.error.value()));
     }
     fs::path source = work.path;
     OpenedBackup outcome;
     if (encrypted) {
         outcome = Unpack(backup, passphrase, work.path, true, source);
-        if (outcome.status != 0)
+        if (outcome.status != ExitStatus::Sound)
             return outcome;
     } else {
         passphrase.Clear();
@@ -355,32 +363,34 @@ OpenedBackup RestoreBackup(const std::string& backup, const std::string& folder,
         Manifest manifest;
         std::string why;
         if (!read)
-            return Outcome(2, backup + ": not a backup (no " + kManifestFile + " in it)");
+            return Outcome(ExitStatus::CannotRun,
+                           backup + ": not a backup (no " + kManifestFile + " in it)");
         if (!ParseManifest(text, manifest, why))
-            return Outcome(1, std::string(kManifestFile) + ": damaged (" + why + ")");
+            return Outcome(ExitStatus::Problems,
+                           std::string(kManifestFile) + ": damaged (" + why + ")");
         manifest.files.push_back({kManifestFile, 0, ""});
         // The copies are what gets checked: they are what the diary will be.
         for (const ManifestFile& file : manifest.files) {
             FileHandle in(std::fopen((fs::path(backup) / file.name).string().c_str(), "rb"));
             if (!in)
-                return Outcome(1, file.name + ": missing");
+                return Outcome(ExitStatus::Problems, file.name + ": missing");
             ManifestFile copied;
             const std::int64_t size =
                 static_cast<std::int64_t>(fs::file_size(fs::path(backup) / file.name, error));
             if (std::string failure =
                     CopyHashed(in.get(), size, work.path / file.name, true, copied);
                 !failure.empty())
-                return Outcome(2, failure);
+                return Outcome(ExitStatus::CannotRun, failure);
         }
     }
     outcome = CheckFolder(source);
-    if (outcome.status != 0)
+    if (outcome.status != ExitStatus::Sound)
         return outcome;
     for (const std::string& file : BackupDiaryFiles()) {
         if (!fs::exists(source / file, error))
             continue;
         if (std::string failure = PlaceUnderNewName(source / file, into / file); !failure.empty())
-            return Outcome(2, failure);
+            return Outcome(ExitStatus::CannotRun, failure);
     }
     const std::string whole = outcome.lines.back();
     outcome.lines.clear();

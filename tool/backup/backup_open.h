@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "tool/outcome/exit_status.h"
 #include "tool/secrets/secret_text.h"
 
 struct OpenedBackup {
-    int status = 2;                  // 0: whole; 1: damaged; 2: cannot be opened
+    // Sound: whole; problems: damaged; or it cannot be opened.
+    ExitStatus status = ExitStatus::CannotRun;
     std::vector<std::string> lines;  // what to tell the user, one line each
     std::int64_t entries = 0;
 };

@@ -41,7 +41,7 @@ private:
     bool kept = false;
 };
 
-BackupOutcome Failed(int status, std::string message)
+BackupOutcome Failed(ExitStatus status, std::string message)
 {
     BackupOutcome outcome;
     outcome.status = status;
@@ -71,15 +71,16 @@ BackupOutcome SnapshotChecked(const fs::path& folder, const BackupRequest& reque
 {
     std::error_code error;
     if (!fs::create_directory(folder, error))
-        return Failed(2, PathFailure(folder, "create it", error ? error.value() : EEXIST));
+        return Failed(ExitStatus::CannotRun,
+                      PathFailure(folder, "create it", error ? error.value() : EEXIST));
     if (std::string failure = TakeSnapshot(folder, request.asItIs, flushToDisk, manifest.files);
         !failure.empty())
-        return Failed(2, failure);
+        return Failed(ExitStatus::CannotRun, failure);
     const CheckReport report = CheckDiaryIn(folder);
     if (!report.error.empty())
-        return Failed(2, "the copy cannot be checked: " + report.error);
+        return Failed(ExitStatus::CannotRun, "the copy cannot be checked: " + report.error);
     if (!report.problems.empty() && !request.asItIs)
-        return Failed(1, ProblemsAdvice(report));
+        return Failed(ExitStatus::Problems, ProblemsAdvice(report));
     manifest.entries = report.entries;
     manifest.problems = static_cast<std::int64_t>(report.problems.size());
     HashedFileWriter writer(folder / kManifestFile);
@@ -87,11 +88,11 @@ BackupOutcome SnapshotChecked(const fs::path& folder, const BackupRequest& reque
     writer.Write(text.data(), text.size());
     ManifestFile written;
     if (std::string failure = writer.Close(flushToDisk, written); !failure.empty())
-        return Failed(2, failure);
+        return Failed(ExitStatus::CannotRun, failure);
     if (flushToDisk && !FlushFolder(folder))
-        return Failed(2, PathFailure(folder, "flush it to the disk", errno));
+        return Failed(ExitStatus::CannotRun, PathFailure(folder, "flush it to the disk", errno));
     BackupOutcome outcome;
-    outcome.status = 0;
+    outcome.status = ExitStatus::Sound;
     return outcome;
 }
 
@@ -132,19 +133,19 @@ BackupOutcome EncryptedBackup(const fs::path& final, const std::string& name,
                               const BackupRequest& request, SecretText& passphrase)
 {
     if (std::string failure = StartCryptoLibrary(); !failure.empty())
-        return Failed(2, failure);
+        return Failed(ExitStatus::CannotRun, failure);
     const fs::path temporary = final.string() + "." + RandomHex() + kTemporarySuffix;
     // Before the file: it must be closed before it can go (on Windows).
     Scratch unfinished(temporary);
     FileHandle out(OpenDiskFile(temporary.string().c_str(), "wb"));
     if (!out) {
         passphrase.Clear();
-        return Failed(2, PathFailure(temporary, "create it", errno));
+        return Failed(ExitStatus::CannotRun, PathFailure(temporary, "create it", errno));
     }
     AgeRandomParts parts{};
     if (!DrawAgeRandomParts(parts)) {
         passphrase.Clear();
-        return Failed(2, "the system gives no random bytes");
+        return Failed(ExitStatus::CannotRun, "the system gives no random bytes");
     }
     AgeWriter age(out.get());
     const std::string started =
@@ -152,7 +153,7 @@ BackupOutcome EncryptedBackup(const fs::path& final, const std::string& name,
     passphrase.Clear();
     WipeBytes(&parts, sizeof parts);
     if (!started.empty())
-        return Failed(2, temporary.string() + ": " + started);
+        return Failed(ExitStatus::CannotRun, temporary.string() + ": " + started);
 
     // The plain copy is checked beside the diary it is taken from, in a folder
     // of ours only the user can read: never in DEST, never in a shared
@@ -161,24 +162,25 @@ BackupOutcome EncryptedBackup(const fs::path& final, const std::string& name,
     Scratch work(".tarnwell-backup-" + RandomHex() + kTemporarySuffix);
     if (!fs::create_directory(work.Path(), error)) {
         const int why = error.value();
-        return Failed(2, PathFailure(fs::absolute(work.Path(), error), "create it", why));
+        return Failed(ExitStatus::CannotRun,
+                      PathFailure(fs::absolute(work.Path(), error), "create it", why));
     }
     fs::permissions(work.Path(), fs::perms::owner_all, fs::perm_options::replace, error);
     Manifest manifest;
     const fs::path copy = work.Path() / name;
     BackupOutcome outcome = SnapshotChecked(copy, request, false, manifest);
-    if (outcome.status != 0)
+    if (outcome.status != ExitStatus::Sound)
         return outcome;
-    outcome.status = 2;
+    outcome.status = ExitStatus::CannotRun;
     if (!ArchiveFolder(copy, manifest, request.now, age) || !age.Finish() ||
         !FlushToDisk(out.get()) || std::ferror(out.get()))
-        return Failed(2, PathFailure(temporary, "write it", errno));
+        return Failed(ExitStatus::CannotRun, PathFailure(temporary, "write it", errno));
     if (std::fclose(out.release()) != 0)
-        return Failed(2, PathFailure(temporary, "write it", errno));
+        return Failed(ExitStatus::CannotRun, PathFailure(temporary, "write it", errno));
     if (std::string failure = PlaceUnderNewName(temporary, final); !failure.empty())
-        return Failed(2, failure);
+        return Failed(ExitStatus::CannotRun, failure);
     unfinished.Keep();
-    outcome.status = 0;
+    outcome.status = ExitStatus::Sound;
     outcome.made = final.string();
     outcome.message = CountOf(manifest.entries, "entry", "entries");
     if (manifest.problems > 0)
@@ -193,10 +195,10 @@ BackupOutcome PlainBackup(const fs::path& final, const BackupRequest& request)
     // A name of its own: another backup in the same second must not share it.
     Scratch unfinished(final.string() + "." + RandomHex() + kTemporarySuffix);
     BackupOutcome outcome = SnapshotChecked(unfinished.Path(), request, true, manifest);
-    if (outcome.status != 0)
+    if (outcome.status != ExitStatus::Sound)
         return outcome;
     if (std::string failure = PlaceUnderNewName(unfinished.Path(), final); !failure.empty())
-        return Failed(2, failure);
+        return Failed(ExitStatus::CannotRun, failure);
     unfinished.Keep();
     outcome.made = final.string();
     outcome.message = CountOf(manifest.entries, "entry", "entries");
@@ -249,21 +251,23 @@ BackupOutcome TakeBackup(const BackupRequest& request, SecretText& passphrase)
     std::error_code error;
     if (!fs::exists(destination, error)) {
         passphrase.Clear();
-        return Failed(2, destination.string() + ": no such folder to back up into");
+        return Failed(ExitStatus::CannotRun,
+                      destination.string() + ": no such folder to back up into");
     }
     if (!fs::is_directory(destination, error)) {
         passphrase.Clear();
-        return Failed(2, destination.string() + ": not a folder");
+        return Failed(ExitStatus::CannotRun, destination.string() + ": not a folder");
     }
     const std::string name = BackupName(request.now);
     const fs::path final = destination / (request.encrypt ? name + kEncryptedSuffix : name);
     if (fs::exists(final, error) || fs::is_symlink(final, error)) {
         passphrase.Clear();
-        return Failed(2, final.string() + ": already exists (one backup a second)");
+        return Failed(ExitStatus::CannotRun,
+                      final.string() + ": already exists (one backup a second)");
     }
     BackupOutcome outcome = request.encrypt ? EncryptedBackup(final, name, request, passphrase)
                                             : PlainBackup(final, request);
-    if (outcome.status == 0 && request.keep > 0)
+    if (outcome.status == ExitStatus::Sound && request.keep > 0)
         outcome.message += RemoveOldBackups(destination, request.keep);
     return outcome;
 }

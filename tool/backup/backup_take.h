@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "tool/outcome/exit_status.h"
 #include "tool/secrets/secret_text.h"
 
 struct BackupRequest {
@@ -17,7 +18,8 @@ struct BackupRequest {
 };
 
 struct BackupOutcome {
-    int status = 2;       // 0: made; 1: the diary has problems, nothing made; 2: cannot
+    // Sound: made; problems: the diary has problems, nothing made; or it cannot be done.
+    ExitStatus status = ExitStatus::CannotRun;
     std::string made;     // the path of the new backup
     std::string message;  // what to tell the user (the error when status is not 0)
 };

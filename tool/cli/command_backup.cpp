@@ -19,13 +19,15 @@ void SetUpBackup(CLI::App& command, CommandLine& line)
     command
         .add_option("--keep", request.keep,
                     "Then remove the oldest backups in DEST beyond the newest N")
-        ->check(CLI::PositiveNumber);
+        ->type_name("N")
+        ->check(CLI::Validator(CLI::PositiveNumber).description(""));
     CLI::Option* encrypt = command.add_flag(
         "--encrypt", request.encrypt,
         "One file DEST/Tarnwell-...tar.age, encrypted with a passphrase in the age format");
     command
         .add_option("--passphrase-file", passphraseFile,
                     "Read the passphrase from the first line of FILE instead of asking for it")
+        ->type_name("FILE")
         ->needs(encrypt);
     command.add_flag("--anyway", request.asItIs,
                      "Back up a diary that check finds damaged, as it is");
@@ -37,7 +39,7 @@ void SetUpBackup(CLI::App& command, CommandLine& line)
     line.namesFromStartingFolder.push_back(&passphraseFile);
 }
 
-int RunBackup()
+ExitStatus RunBackup()
 {
     SecretText passphrase;
     if (request.encrypt) {
@@ -46,10 +48,10 @@ int RunBackup()
     }
     request.now = CurrentTime();
     const BackupOutcome outcome = TakeBackup(request, passphrase);
-    if (outcome.status != 0) {
+    if (outcome.status != ExitStatus::Sound) {
         WriteError(stderr, "nothing backed up: " + outcome.message);
         return outcome.status;
     }
     std::printf("Backed up %s to %s\n", outcome.message.c_str(), outcome.made.c_str());
-    return 0;
+    return ExitStatus::Sound;
 }

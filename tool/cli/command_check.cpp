@@ -1,7 +1,6 @@
 // `check`: the report, one problem a line, then the notes and the summary.
 #include <cstdio>
 
-#include <algorithm>
 #include <string>
 
 #include "tool/inspect/conflict_copies.h"
@@ -10,7 +9,7 @@
 
 void SetUpCheck(CLI::App&, CommandLine&) {}
 
-int RunCheck()
+ExitStatus RunCheck()
 {
     const CheckReport report = CheckDiary();
     if (!report.error.empty())
@@ -23,5 +22,5 @@ int RunCheck()
     for (const std::string& note : report.notes)
         std::printf("%s\n", note.c_str());
     std::printf("%s\n", report.Summary().c_str());
-    return copies.empty() ? report.ExitStatus() : std::max(report.ExitStatus(), 1);
+    return copies.empty() ? report.Status() : Graver(report.Status(), ExitStatus::Problems);
 }

@@ -1,4 +1,4 @@
-// `find [WORDS...] [--exact] [--from DATE] [--to DATE] [--on DATE]
+// `find [WORD...] [--exact] [--from DATE] [--to DATE] [--on DATE]
 //  [--mood N | --mood-min N | --mood-max N] [--on-this-day [DATE]]
 //  [--count] [--plain] [--format text|json]`
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include "tool/query/entry_finder.h"
 #include "tool/query/find_listing.h"
 #include "tool/entries/store_session.h"
+#include "tool/cli/engine_printer.h"
 #include "tool/cli/tool_command.h"
 
 namespace {
@@ -103,24 +104,19 @@ std::vector<std::string> TermsFromCommandLine()
     return terms;
 }
 
-bool Put(const std::string& text)
-{
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-}
-
 // A listed entry as standard output shows hits: a console highlights them as
 // they are written, everything else gets them marked in the text.
 bool PutListed(const std::vector<ListedPiece>& pieces, HitDisplay display)
 {
     if (plain || display != HitDisplay::ConsoleColours)
-        return Put(Joined(pieces, plain                                    ? kNoMarks
-                                  : display == HitDisplay::EscapeSequences ? kReverseVideoMarks
-                                                                           : kBracketMarks));
+        return PutText(Joined(pieces, plain                                    ? kNoMarks
+                                      : display == HitDisplay::EscapeSequences ? kReverseVideoMarks
+                                                                               : kBracketMarks));
     bool written = true;
     for (const ListedPiece& piece : pieces) {
         if (piece.hit)
             HighlightConsoleText(true);
-        written = Put(piece.text) && written;
+        written = PutText(piece.text) && written;
         if (piece.hit)
             HighlightConsoleText(false);
     }
@@ -131,10 +127,8 @@ bool PutListed(const std::vector<ListedPiece>& pieces, HitDisplay display)
 
 void SetUpFind(CLI::App& command, CommandLine&)
 {
-    command
-        .add_option("words", words,
-                    "Every word must occur in the entry; quote a phrase to find it as one")
-        ->type_name("WORDS");
+    command.add_option("WORD", words,
+                       "Every word must occur in the entry; quote a phrase to find it as one");
     command.add_flag("--exact", exact,
                      "Match bytes as they are, case and accents included, as the Read dialog's "
                      "search does");
@@ -173,7 +167,7 @@ void SetUpFind(CLI::App& command, CommandLine&)
         ->check(OneOf({"text", "json"}));
 }
 
-int RunFind()
+ExitStatus RunFind()
 {
     EntryConditions conditions;
     std::vector<std::string> terms;
@@ -190,7 +184,7 @@ int RunFind()
     const bool json = format == "json";
     const HitDisplay display = HitDisplayForStandardOutput();
     std::int64_t matches = 0;
-    bool written = !json || countOnly || Put("[");
+    bool written = !json || countOnly || PutText("[");
     FindEntries(conditions, query, [&] {
         ++matches;
         if (countOnly)
@@ -198,22 +192,22 @@ int RunFind()
         const auto size = static_cast<std::size_t>(theDiary.loadedTextBytes);
         const std::vector<TextHit> hits = query.Hits(entryText, size);
         const EntryHeader& header = theDiary.currentHeader;
-        written = json ? Put((matches == 1 ? "\n  " : ",\n  ") +
-                             EntryAsJson(header, entryText, size, hits))
+        written = json ? PutText((matches == 1 ? "\n  " : ",\n  ") +
+                                 EntryAsJson(header, entryText, size, hits))
                        : PutListed(ListedEntry(header, entryText, size, hits), display);
         return written;
     });
     if (countOnly)
-        written = Put(std::to_string(matches) + "\n");
+        written = PutText(std::to_string(matches) + "\n");
     else if (json)
-        written = written && Put(matches == 0 ? "]\n" : "\n]\n");
+        written = written && PutText(matches == 0 ? "]\n" : "\n]\n");
     if (const std::string failure = DiaryReadFailure(); !failure.empty())
         return FailWith(failure);
     if (!written || std::fflush(stdout) != 0)
         return FailWith("standard output: cannot write to it");
     if (matches == 0) {
         WriteError(stderr, "no entry matches");
-        return 1;
+        return ExitStatus::Problems;
     }
-    return 0;
+    return ExitStatus::Sound;
 }

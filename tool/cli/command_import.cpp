@@ -65,26 +65,36 @@ void SetUpImport(CLI::App& command, CommandLine& line)
         names.emplace_back(row.name);
         help += std::string(help.empty() ? "" : "; ") + row.name + ": " + row.help;
     }
-    command.add_option("--format", format, help)->required()->check(OneOf(names));
-    command.add_option("source", source, "The file (or folder) to import")->required();
+    command.description(command.get_description() + ": " + NameList(names) + ".");
+    command.add_option("--format", format, help)
+        ->type_name("FORMAT")
+        ->required()
+        ->check(OneOf(names));
+    command.add_option("SOURCE", source, "The file (or folder) to import")->required();
     command.add_option("--into", into, "The folder of the new diary; it must hold none yet")
+        ->type_name("FOLDER")
         ->required();
-    command.add_option("--with", with,
-                       "A Tarnwell diary's folder whose entries join the new one (only read)");
+    command
+        .add_option("--with", with,
+                    "A Tarnwell diary's folder whose entries join the new one (only read)")
+        ->type_name("FOLDER");
     command.add_flag("--replace-unstorable", replaceUnstorable,
                      "Save characters that Windows-1252 cannot hold as \"?\" instead of stopping");
-    command.add_option(
-        "--mood", moodNames,
-        "NAME=VALUE: the value (-2 to +2) of a Daylio mood beyond rad, good, meh, bad and awful");
-    command.add_option("--time-format", timeFormat,
-                       "jrnl: the timeformat of the journal's entry lines, as in jrnl's settings "
-                       "(\"%d.%m.%Y %H:%M\"); without it the common ones are tried");
+    command
+        .add_option("--mood", moodNames,
+                    "The value (-2 to +2) of a Daylio mood beyond rad, good, meh, bad and awful")
+        ->type_name("NAME=VALUE");
+    command
+        .add_option("--time-format", timeFormat,
+                    "jrnl: the timeformat of the journal's entry lines, as in jrnl's settings "
+                    "(\"%d.%m.%Y %H:%M\"); without it the common ones are tried")
+        ->type_name("FORMAT");
     line.namesFromStartingFolder.push_back(&source);
     line.namesFromStartingFolder.push_back(&into);
     line.namesFromStartingFolder.push_back(&with);
 }
 
-int RunImport()
+ExitStatus RunImport()
 {
     ImportOptions options;
     options.timeFormat = timeFormat;
@@ -107,5 +117,7 @@ int RunImport()
         return FailWith(why);
     const ImportReport& report = diary.Report();
     // An entry kept in UTC for want of its zone is hours off: written, but not a plain success.
-    return report.skipped.empty() && report.replaced == 0 && report.zonesNotFound.empty() ? 0 : 1;
+    return report.skipped.empty() && report.replaced == 0 && report.zonesNotFound.empty()
+               ? ExitStatus::Sound
+               : ExitStatus::Problems;
 }

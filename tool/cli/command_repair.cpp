@@ -1,7 +1,6 @@
 // `repair [--write] [--force]`: a new index from the data file.
-#include <cstdio>
-
 #include "tool/inspect/index_repair.h"
+#include "tool/cli/engine_printer.h"
 #include "tool/cli/tool_command.h"
 
 namespace {
@@ -16,4 +15,4 @@ void SetUpRepair(CLI::App& command, CommandLine&)
     command.add_flag("--force", options.force, "Overwrite backups left by an earlier repair");
 }
 
-int RunRepair() { return RepairIndex(options, stdout, stderr); }
+ExitStatus RunRepair() { return Print(RepairIndex(options)); }

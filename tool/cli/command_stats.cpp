@@ -1,6 +1,5 @@
 // `stats [--by month|weekday|year] [--plot FILE] [--calendar FILE [--year YYYY]]`:
 // the summary and one table, the days written on with their runs, and pictures.
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -10,7 +9,9 @@
 #include "tool/query/mood_calendar.h"
 #include "tool/query/mood_summary.h"
 #include "tool/entries/store_session.h"
+#include "tool/cli/engine_printer.h"
 #include "tool/cli/tool_command.h"
+#include "tool/cli/written_file_name.h"
 #include "tool/query/writing_runs.h"
 
 namespace {
@@ -23,13 +24,20 @@ std::string calendarYear;
 void SetUpStats(CLI::App& command, CommandLine& line)
 {
     command.add_option("--by", period, "month (the default), weekday or year")
+        ->type_name("PERIOD")
         ->check(OneOf({"month", "weekday", "year"}));
-    command.add_option("--plot", plot,
-                       "Also draw every entry's mood and the monthly average into this SVG file");
+    command
+        .add_option("--plot", plot,
+                    "Also draw every entry's mood and the monthly average into this SVG file")
+        ->type_name("FILE")
+        ->check(NotADiaryFile());
     CLI::Option* calendarOption =
-        command.add_option("--calendar", calendar,
-                           "Also draw a calendar of every day's mood into this SVG file, the "
-                           "newest year on top");
+        command
+            .add_option("--calendar", calendar,
+                        "Also draw a calendar of every day's mood into this SVG file, the "
+                        "newest year on top")
+            ->type_name("FILE")
+            ->check(NotADiaryFile());
     command.add_option("--year", calendarYear, "Draw only this year (YYYY) into the calendar")
         ->type_name("YYYY")
         ->needs(calendarOption);
@@ -37,7 +45,7 @@ void SetUpStats(CLI::App& command, CommandLine& line)
     line.namesFromStartingFolder.push_back(&calendar);
 }
 
-int RunStats()
+ExitStatus RunStats()
 {
     std::optional<int> year;
     if (!calendarYear.empty()) {
@@ -51,8 +59,8 @@ int RunStats()
     const std::map<std::string, Period> periods = {
         {"month", Period::Month}, {"weekday", Period::Weekday}, {"year", Period::Year}};
     const WritingDays days = GatherWritingDays();
-    const bool written =
-        WriteMoodSummary(periods.at(period), stdout) && WriteWritingSummary(days, Today(), stdout);
+    const std::optional<std::string> summary = MoodSummary(periods.at(period));
+    const bool written = summary && PutText(*summary) && PutText(WritingSummary(days, Today()));
     if (const std::string failure = DiaryReadFailure(); !failure.empty())
         return FailWith(failure);
     if (!written || std::fflush(stdout) != 0)
@@ -65,5 +73,5 @@ int RunStats()
         if (const std::string failure = DrawMoodCalendar(days, year, calendar); !failure.empty())
             return FailWith(failure);
     }
-    return 0;
+    return ExitStatus::Sound;
 }

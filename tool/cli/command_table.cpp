@@ -1,23 +1,23 @@
 #include "tool/cli/tool_command.h"
 
 void SetUpCheck(CLI::App& command, CommandLine& line);
-int RunCheck();
+ExitStatus RunCheck();
 void SetUpRepair(CLI::App& command, CommandLine& line);
-int RunRepair();
+ExitStatus RunRepair();
 void SetUpExport(CLI::App& command, CommandLine& line);
-int RunExport();
+ExitStatus RunExport();
 void SetUpStats(CLI::App& command, CommandLine& line);
-int RunStats();
+ExitStatus RunStats();
 void SetUpImport(CLI::App& command, CommandLine& line);
-int RunImport();
+ExitStatus RunImport();
 void SetUpFind(CLI::App& command, CommandLine& line);
-int RunFind();
+ExitStatus RunFind();
 void SetUpBackup(CLI::App& command, CommandLine& line);
-int RunBackup();
+ExitStatus RunBackup();
 void SetUpVerify(CLI::App& command, CommandLine& line);
-int RunVerify();
+ExitStatus RunVerify();
 void SetUpRestore(CLI::App& command, CommandLine& line);
-int RunRestore();
+ExitStatus RunRestore();
 
 const std::vector<ToolCommand>& ToolCommands()
 {
@@ -28,15 +28,16 @@ const std::vector<ToolCommand>& ToolCommands()
         {"repair", SetUpRepair, RunRepair,
          "Rebuilds TARNWLI.DAT from the entries found in TARNWLE.DAT. Without --write it only "
          "says what it would do. Never changes TARNWLE.DAT."},
+        // The export and import formats' names follow, from their format tables.
         {"export", SetUpExport, RunExport,
-         "Writes every entry, oldest first, in one of four formats."},
+         "Writes every entry, oldest first, in one of the formats"},
         {"stats", SetUpStats, RunStats,
          "The number of entries, their dates and average mood as the program's graph shows "
          "them, then a table per period."},
         {"import", SetUpImport, RunImport,
          "Makes a new diary in --into from another diary program's export, entries sorted by "
          "their dates. Exit status 0: written, 1: written with entries skipped, characters "
-         "replaced or zones not found, 2: nothing written."},
+         "replaced or zones not found, 2: nothing written. The formats"},
         {"find", SetUpFind, RunFind,
          "Lists every entry, oldest first, that holds every word given (case and accents "
          "ignored unless --exact) and falls on the dates and moods asked for. Exit status 0: "

@@ -14,14 +14,16 @@ std::string passphraseFile;
 void SetUpBackupToOpen(CLI::App& command, CommandLine& line)
 {
     command.add_option("BACKUP", backup, "A backup folder, or a .tar.age file")->required();
-    command.add_option("--passphrase-file", passphraseFile,
-                       "Read the passphrase of an encrypted backup from the first line of FILE");
+    command
+        .add_option("--passphrase-file", passphraseFile,
+                    "Read the passphrase of an encrypted backup from the first line of FILE")
+        ->type_name("FILE");
     line.namesFromStartingFolder.push_back(&backup);
     line.namesFromStartingFolder.push_back(&passphraseFile);
 }
 
 // Asks for the passphrase only when the backup is encrypted.
-bool PassphraseFor(SecretText& passphrase, int& status)
+bool PassphraseFor(SecretText& passphrase, ExitStatus& status)
 {
     if (!IsEncryptedBackup(backup))
         return true;
@@ -32,10 +34,10 @@ bool PassphraseFor(SecretText& passphrase, int& status)
     return true;
 }
 
-int Report(const OpenedBackup& opened)
+ExitStatus Report(const OpenedBackup& opened)
 {
     for (const std::string& line : opened.lines) {
-        if (opened.status == 0)
+        if (opened.status == ExitStatus::Sound)
             std::printf("%s\n", line.c_str());
         else
             WriteError(stderr, line);
@@ -47,10 +49,10 @@ int Report(const OpenedBackup& opened)
 
 void SetUpVerify(CLI::App& command, CommandLine& line) { SetUpBackupToOpen(command, line); }
 
-int RunVerify()
+ExitStatus RunVerify()
 {
     SecretText passphrase;
-    int status = 2;
+    ExitStatus status = ExitStatus::CannotRun;
     if (!PassphraseFor(passphrase, status))
         return status;
     return Report(VerifyBackup(backup, passphrase));
@@ -60,14 +62,15 @@ void SetUpRestore(CLI::App& command, CommandLine& line)
 {
     SetUpBackupToOpen(command, line);
     command.add_option("--into", folder, "The folder to restore into: it must hold no diary")
+        ->type_name("FOLDER")
         ->required();
     line.namesFromStartingFolder.push_back(&folder);
 }
 
-int RunRestore()
+ExitStatus RunRestore()
 {
     SecretText passphrase;
-    int status = 2;
+    ExitStatus status = ExitStatus::CannotRun;
     if (!PassphraseFor(passphrase, status))
         return status;
     return Report(RestoreBackup(backup, folder, passphrase));

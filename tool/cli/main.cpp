@@ -1,11 +1,12 @@
-// tarnwell-tool (TWTOOL.EXE on Windows): checks, repairs, exports and sums up a
-// diary from the command line. Only `repair --write` changes anything, and it
-// keeps a backup first.
+// tarnwell-tool (TWTOOL.EXE on Windows): checks, repairs, searches, sums up,
+// exports, imports and backs up a diary from the command line. Only
+// `repair --write` changes the diary, and it keeps a backup first.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -18,6 +19,7 @@
 
 #include "res/version.h"
 #include "tool/console/console_output.h"
+#include "tool/cli/help_layout.h"
 #include "tool/cli/tool_command.h"
 
 namespace {
@@ -39,9 +41,11 @@ int Run(int argc, char** argv)
 {
     std::string folder;
     CLI::App app{
-        "Checks, repairs, exports and sums up a Tarnwell diary (TARNWLE.DAT and TARNWLI.DAT in the "
-        "current folder, or in the one --dir names). Only \"repair --write\" changes a file, after "
-        "backing up both.",
+        "Checks, repairs, searches, sums up, exports, imports and backs up a Tarnwell diary "
+        "(TARNWLE.DAT and TARNWLI.DAT in the current folder, or in the one --dir names). Only "
+        "\"repair --write\" changes the diary, after backing up both files; export --output, "
+        "stats --plot and --calendar, import, backup and restore write files of their own, never "
+        "over a diary's.",
         ToolName()};
     app.fallthrough();
     app.require_subcommand(1);
@@ -49,9 +53,12 @@ int Run(int argc, char** argv)
     app.set_help_flag("-h,--help", "Shows what the tool or a command does, and its options");
     app.set_version_flag("--version", std::string(ToolName()) + " " + TARNWELL_VERSION_TEXT,
                          "Shows the tool's version");
-    // The help in our words, shared by the commands as they are added.
-    app.get_formatter()->label("SUBCOMMAND", "COMMAND");
-    app.get_formatter()->label("REQUIRED", "(needed)");
+    // The help in our words and the width it is shown in, shared by the
+    // commands as they are added.
+    const auto layout = std::make_shared<HelpLayout>(HelpWidth());
+    layout->label("SUBCOMMAND", "COMMAND");
+    layout->label("REQUIRED", "(needed)");
+    app.formatter(layout);
     app.add_option("--dir", folder, "The folder holding the diary (default: the current one)")
         ->type_name("FOLDER");
 
@@ -61,8 +68,11 @@ int Run(int argc, char** argv)
         CLI::App* subcommand = app.add_subcommand(command.name, command.help);
         subcommand->group("Commands");
         command.setUp(*subcommand, line);
+        // A positional's name says what it takes.
         for (CLI::Option* option : subcommand->get_options())
-            if (option->get_type_name() == "TEXT")
+            if (option->get_positional())
+                option->type_name("");
+            else if (option->get_type_name() == "TEXT")
                 option->type_name("VALUE");
         commands.emplace_back(subcommand, &command);
     }
@@ -76,7 +86,7 @@ int Run(int argc, char** argv)
     } catch (const CLI::ParseError& error) {
         if (error.get_exit_code() == 0)
             return app.exit(error);
-        return FailWith(CommandLineProblem(app, error, ToolCommandNames()));
+        return ExitCode(FailWith(CommandLineProblem(app, error, ToolCommandNames())));
     }
 
     if (!folder.empty()) {
@@ -88,13 +98,13 @@ int Run(int argc, char** argv)
         }
         std::filesystem::current_path(folder, error);
         if (error)
-            return FailWith(folder + ": cannot work there (" + error.message() + ")");
+            return ExitCode(FailWith(folder + ": cannot work there (" + error.message() + ")"));
     }
     for (const auto& [subcommand, command] : commands) {
         if (subcommand->parsed())
-            return command->run();
+            return ExitCode(command->run());
     }
-    return FailWith("no command given; the commands are " + NameList(ToolCommandNames()));
+    return ExitCode(FailWith("no command given; the commands are " + NameList(ToolCommandNames())));
 }
 
 }  // namespace
@@ -112,8 +122,8 @@ int main(int argc, char** argv)
     try {
         return Run(argc, argv);
     } catch (const std::exception& error) {
-        return FailWith(error.what());
+        return ExitCode(FailWith(error.what()));
     } catch (...) {
-        return FailWith("unexpected failure");
+        return ExitCode(FailWith("unexpected failure"));
     }
 }

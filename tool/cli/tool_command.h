@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tool/console/tool_messages.h"
+#include "tool/outcome/exit_status.h"
 
 // What a command's setup hands back to main.
 struct CommandLine {
@@ -21,7 +22,7 @@ struct ToolCommand {
     // Adds the command's options; they keep their values in the command's own file.
     void (*setUp)(CLI::App& command, CommandLine& line);
     // Runs in the diary's folder once the command line is read; answers the exit status.
-    int (*run)();
+    ExitStatus (*run)();
     const char* help;
 };
 

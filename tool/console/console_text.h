@@ -5,9 +5,10 @@
 #include <string>
 #include <string_view>
 
-// What the bytes written to the standard streams are: UTF-8, or for the text
-// export (the program's own TARNWL.TXT) Windows-1252.
-enum class ConsoleEncoding { Utf8, Windows1252 };
+#include "tool/text/text_encoding.h"
+
+// What the bytes written to the standard streams are.
+using ConsoleEncoding = TextEncoding;
 
 class ConsoleTextDecoder {
 public:

@@ -44,10 +44,10 @@ void WriteError(std::FILE* stream, const std::string& message)
     std::fflush(stream);
 }
 
-int FailWith(const std::string& message)
+ExitStatus FailWith(const std::string& message)
 {
     WriteError(stderr, message);
-    return 2;
+    return ExitStatus::CannotRun;
 }
 
 std::string NameList(const std::vector<std::string>& names)
@@ -84,6 +84,12 @@ std::string CommandLineProblem(const CLI::App& app, const CLI::ParseError& error
         const std::string& first = extras.front();
         if (!command && first.rfind('-', 0) != 0)
             return "unknown command \"" + first + "\"; the commands are " + NameList(commands);
+        // "restore BACKUP DIR": the second name is most likely the value of
+        // the option that is missing.
+        const std::string missing = command ? MissingOption(*command) : std::string();
+        if (missing.rfind("--", 0) == 0 && first.rfind('-', 0) != 0)
+            return where + "unexpected \"" + first + "\"; " + missing +
+                   " is missing: give it as \"" + missing + " " + first + "\"" + SeeHelp(command);
         return where + "unexpected \"" + first + "\"" + SeeHelp(command);
     }
     if (dynamic_cast<const CLI::RequiredError*>(&error)) {
@@ -98,8 +104,9 @@ std::string CommandLineProblem(const CLI::App& app, const CLI::ParseError& error
                             dynamic_cast<const CLI::ConversionError*>(&error)))
         return optionOf + option + " needs one value" + SeeHelp(command);
     if (!option.empty() && dynamic_cast<const CLI::ValidationError*>(&error)) {
-        // Our own checks (OneOf) word the part after the option's name.
-        if (message.find(kNotOneOf) != std::string::npos)
+        // Our own checks (OneOf, NotADiaryFile) word the part after the
+        // option's name, starting with the value they refused.
+        if (message.compare(option.size(), 3, ": \"") == 0)
             return optionOf + message + SeeHelp(command);
         return optionOf + option + " does not take that value" + SeeHelp(command);
     }

@@ -9,14 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "tool/outcome/exit_status.h"
+
 // "tarnwell-tool", or "TWTOOL" on Windows.
 const char* ToolName();
 
 // Writes "NAME: message" and a line end to `stream`.
 void WriteError(std::FILE* stream, const std::string& message);
 
-// Writes the error to standard error; answers the exit status 2.
-int FailWith(const std::string& message);
+// Writes the error to standard error; answers that the command cannot run.
+ExitStatus FailWith(const std::string& message);
 
 // "check, repair, export, stats": the names joined with commas.
 std::string NameList(const std::vector<std::string>& names);

@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include "store/text_export.h"
-#include "tool/console/console_output.h"
 #include "tool/entries/entry_fields.h"
 #include "tool/formats/export_other_programs.h"
 #include "tool/files/file_replace.h"
@@ -98,7 +97,7 @@ const std::vector<ExportFormat>& ExportFormats()
 {
     static const std::vector<ExportFormat> formats = {
         {"text", WriteDiaryText, WriteTextFile, "the program's own TARNWL.TXT, byte for byte",
-         ConsoleEncoding::Windows1252},
+         TextEncoding::Windows1252},
         {"csv", WriteCsv, nullptr, "UTF-8"},
         {"json", WriteJson, nullptr, "UTF-8"},
         {"markdown", WriteMarkdown, nullptr, "UTF-8"},
@@ -106,7 +105,7 @@ const std::vector<ExportFormat>& ExportFormats()
         {"jrnl", WriteJrnl, nullptr, "jrnl's text journal"},
         {"daylio", WriteDaylio, nullptr, "Daylio's CSV"},
         {"markdown-folder", nullptr, WriteMarkdownFolder,
-         "a folder of days, DIR/YYYY/MM/YYYY-MM-DD.md (needs --output DIR)"},
+         "a folder of days, FOLDER/YYYY/MM/YYYY-MM-DD.md (needs --output FOLDER)"},
     };
     return formats;
 }
@@ -135,22 +134,28 @@ std::string ExportFormatsHelp()
     return help;
 }
 
-std::string ExportDiary(const ExportFormat& format, const std::string& outputFile)
+namespace {
+
+// What failed first: a write cannot have succeeded with an entry left out.
+std::string FirstFailure(const std::string& failure)
 {
-    std::string failure;
-    if (outputFile.empty()) {
-        if (!format.write)
-            return std::string("--format ") + format.name + " needs --output";
-        UseConsoleEncoding(format.encoding);
-        if (!format.write(stdout) || std::fflush(stdout) != 0)
-            failure = "standard output: cannot write to it";
-    } else {
-        failure = format.writeFile ? format.writeFile(outputFile)
-                                   : WriteReplacing(outputFile, format.write);
-    }
-    // What failed first: a write cannot have succeeded with an entry left out.
     if (const std::string readFailure = DiaryReadFailure();
         !failure.empty() && !readFailure.empty())
         return readFailure;
     return failure;
+}
+
+}  // namespace
+
+std::string ExportDiary(const ExportFormat& format, const std::string& outputFile)
+{
+    return FirstFailure(format.writeFile ? format.writeFile(outputFile)
+                                         : WriteReplacing(outputFile, format.write));
+}
+
+std::string ExportDiaryTo(const ExportFormat& format, std::FILE* out, const std::string& outName)
+{
+    if (!format.write(out) || std::fflush(out) != 0)
+        return FirstFailure(outName + ": cannot write to it");
+    return {};
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/console/console_text.h"
+#include "tool/text/text_encoding.h"
 
 // One row per format: a new format is one row in ExportFormats() and its writer.
 struct ExportFormat {
@@ -18,7 +18,7 @@ struct ExportFormat {
     std::string (*writeFile)(const std::string& name);
     const char* help;
     // What the bytes are, for a console to show them right.
-    ConsoleEncoding encoding = ConsoleEncoding::Utf8;
+    TextEncoding encoding = TextEncoding::Utf8;
 };
 
 // Every format in the order --help names them.
@@ -38,6 +38,11 @@ bool WriteCsv(std::FILE* out);
 bool WriteJson(std::FILE* out);
 bool WriteMarkdown(std::FILE* out);
 
-// Exports the store's diary into `outputFile`, or to standard output when it is
-// empty. Answers an empty text, or a one-line error.
+// Exports the store's diary into `outputFile`. Answers an empty text, or a
+// one-line error.
 std::string ExportDiary(const ExportFormat& format, const std::string& outputFile);
+
+// Exports the store's diary to `out`, a stream the caller holds open, which
+// the errors call `outName`; for a format with a write of its own. Answers an
+// empty text, or a one-line error.
+std::string ExportDiaryTo(const ExportFormat& format, std::FILE* out, const std::string& outName);

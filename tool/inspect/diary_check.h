@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tool/outcome/exit_status.h"
+
 struct CheckReport {
     std::string error;         // the files cannot be read; nothing else is valid then
     std::int64_t entries = 0;  // whole entries found in the data file
@@ -19,7 +21,12 @@ struct CheckReport {
 
     // "1,234 entries, no problems" or "1,234 entries, 3 problems".
     std::string Summary() const;
-    int ExitStatus() const { return !error.empty() ? 2 : problemCount == 0 ? 0 : 1; }
+    ExitStatus Status() const
+    {
+        return !error.empty()      ? ExitStatus::CannotRun
+               : problemCount == 0 ? ExitStatus::Sound
+                                   : ExitStatus::Problems;
+    }
 };
 
 // Checks the diary of the current folder.

@@ -15,7 +15,6 @@
 #include "tool/files/file_replace.h"
 #include "tool/text/number_text.h"
 #include "tool/inspect/problem_list.h"
-#include "tool/console/tool_messages.h"
 
 namespace {
 
@@ -215,7 +214,7 @@ bool Exists(const char* name)
 
 // Both backups are of this run: a backup of a file that is missing now would
 // belong to an earlier one, so it goes.
-std::string BackUp(bool indexPresent, std::FILE* out)
+std::string BackUp(bool indexPresent, EngineReport& out)
 {
     std::string failure = CopyFileReplacing(kDataFile, kDataBackup);
     if (!failure.empty())
@@ -223,98 +222,81 @@ std::string BackUp(bool indexPresent, std::FILE* out)
     if (indexPresent) {
         failure = CopyFileReplacing(kIndexFile, kIndexBackup);
         if (failure.empty())
-            std::fprintf(out, "Backed up %s to %s and %s to %s\n", kDataFile, kDataBackup,
-                         kIndexFile, kIndexBackup);
+            out.Say(std::string("Backed up ") + kDataFile + " to " + kDataBackup + " and " +
+                    kIndexFile + " to " + kIndexBackup);
         return failure;
     }
-    std::fprintf(out, "Backed up %s to %s (there was no %s to back up)\n", kDataFile, kDataBackup,
-                 kIndexFile);
+    out.Say(std::string("Backed up ") + kDataFile + " to " + kDataBackup + " (there was no " +
+            kIndexFile + " to back up)");
     if (Exists(kIndexBackup)) {
         std::error_code error;
         if (!std::filesystem::remove(kIndexBackup, error))
             return std::string(kIndexBackup) + ": cannot remove it (" + error.message() + ")";
-        std::fprintf(out, "Removed the %s of an earlier repair: it would not belong with %s\n",
-                     kIndexBackup, kDataBackup);
+        out.Say(std::string("Removed the ") + kIndexBackup +
+                " of an earlier repair: it would not belong with " + kDataBackup);
     }
     return {};
 }
 
-void Print(const ProblemList& said, std::FILE* out)
-{
-    for (const std::string& line : said.Lines())
-        std::fprintf(out, "%s\n", line.c_str());
-}
-
 }  // namespace
 
-int RepairIndex(const RepairOptions& options, std::FILE* out, std::FILE* err)
+EngineReport RepairIndex(const RepairOptions& options)
 {
+    EngineReport out;
     // Before the lock, which opens the data file: a FIFO would block that open.
-    if (const std::string refusal = DiaryFilesNotPlain(); !refusal.empty()) {
-        WriteError(err, refusal);
-        return 2;
-    }
+    if (const std::string refusal = DiaryFilesNotPlain(); !refusal.empty())
+        return out.Stop(ExitStatus::CannotRun, refusal);
     // Held from before the files are read: a save meanwhile would be left out.
     std::optional<DiaryReplacement> replacing;
-    if (options.write && replacing.emplace(kDataFile).InUse()) {
-        WriteError(err, kDiaryInUse);
-        return 2;
-    }
+    if (options.write && replacing.emplace(kDataFile).InUse())
+        return out.Stop(ExitStatus::CannotRun, kDiaryInUse);
     LoadedDiary diary = LoadDiary(!options.write);
-    if (!diary.error.empty()) {
-        WriteError(err, diary.error);
-        return 2;
-    }
+    if (!diary.error.empty())
+        return out.Stop(ExitStatus::CannotRun, diary.error);
     ProblemList said;
     ReportSkipped(diary.scan, said);
     OwnEntries own(diary);
     const RepairPlan plan = PlanRepair(diary, own, said);
-    if (plan.failed) {
-        WriteError(err, std::string(kIndexFile) + ": cannot read it");
-        return 2;
-    }
-    Print(said, out);
+    if (plan.failed)
+        return out.Stop(ExitStatus::CannotRun, std::string(kIndexFile) + ": cannot read it");
+    for (std::string& line : said.Lines())
+        out.Say(std::move(line));
     if (!diary.indexMissing && diary.TornBytes() == 0 && plan.dropped == 0 && plan.changed == 0 &&
         plan.broughtBack == 0 && plan.beyondReach == 0) {
-        std::fprintf(out, "%s is sound: %s, nothing to repair\n", kIndexFile,
-                     CountOf(plan.kept, "entry", "entries").c_str());
-        return 0;
+        out.Say(std::string(kIndexFile) + " is sound: " + CountOf(plan.kept, "entry", "entries") +
+                ", nothing to repair");
+        return out;
     }
     if (plan.beyondReach > 0)
-        std::fprintf(out, "Leaving out %s beyond 2 GiB, where an index record cannot point\n",
-                     CountOf(plan.beyondReach, "entry", "entries").c_str());
+        out.Say("Leaving out " + CountOf(plan.beyondReach, "entry", "entries") +
+                " beyond 2 GiB, where an index record cannot point");
     if (diary.indexMissing)
-        std::fprintf(out, "%s is missing\n", kIndexFile);
+        out.Say(std::string(kIndexFile) + " is missing");
     else
-        std::fprintf(out,
-                     "%s now: %s, of which the program shows %s (kept as they are shown, in "
-                     "their places)\n",
-                     kIndexFile, CountOf(diary.RecordCount(), "record", "records").c_str(),
-                     WithThousands(plan.kept).c_str());
-    std::fprintf(out, "The new %s: %s (%s brought back from the data file)\n", kIndexFile,
-                 CountOf(plan.NewRecords(), "record", "records").c_str(),
-                 CountOf(plan.broughtBack, "entry", "entries").c_str());
+        out.Say(std::string(kIndexFile) +
+                " now: " + CountOf(diary.RecordCount(), "record", "records") +
+                ", of which the program shows " + WithThousands(plan.kept) +
+                " (kept as they are shown, in their places)");
+    out.Say("The new " + std::string(kIndexFile) + ": " +
+            CountOf(plan.NewRecords(), "record", "records") + " (" +
+            CountOf(plan.broughtBack, "entry", "entries") + " brought back from the data file)");
 
     if (!options.write) {
-        std::fprintf(
-            out, "Dry run: nothing was changed. Run \"repair --write\" to write the new index.\n");
-        return 0;
+        out.Say("Dry run: nothing was changed. Run \"repair --write\" to write the new index.");
+        return out;
     }
-    if (!options.force && (Exists(kDataBackup) || Exists(kIndexBackup))) {
-        WriteError(err, std::string(Exists(kDataBackup) ? kDataBackup : kIndexBackup) +
+    if (!options.force && (Exists(kDataBackup) || Exists(kIndexBackup)))
+        return out.Stop(ExitStatus::Problems,
+                        std::string(Exists(kDataBackup) ? kDataBackup : kIndexBackup) +
                             ": a backup from an earlier repair is in the way (move it away, or "
                             "use --force to overwrite it)");
-        return 1;
-    }
     std::string failure = BackUp(!diary.indexMissing, out);
     if (failure.empty())
         failure = WriteReplacing(
             kIndexFile, [&](std::FILE* file) { return WriteNewIndex(diary, plan, own, file); });
-    if (!failure.empty()) {
-        WriteError(err, failure);
-        return 2;
-    }
-    std::fprintf(out, "Wrote %s: %s\n", kIndexFile,
-                 CountOf(plan.NewRecords(), "record", "records").c_str());
-    return 0;
+    if (!failure.empty())
+        return out.Stop(ExitStatus::CannotRun, failure);
+    out.Say(std::string("Wrote ") + kIndexFile + ": " +
+            CountOf(plan.NewRecords(), "record", "records"));
+    return out;
 }

@@ -2,13 +2,15 @@
 // data file is only ever read.
 #pragma once
 
-#include <cstdio>
+#include "tool/outcome/engine_report.h"
 
 struct RepairOptions {
     bool write = false;  // without it: say what would be done, change nothing
     bool force = false;  // overwrite existing backups
 };
 
-// Repairs the diary of the current folder; answers the exit status:
-// 0 done (or nothing to do), 1 refused (a backup exists), 2 files unreadable or unwritable.
-int RepairIndex(const RepairOptions& options, std::FILE* out, std::FILE* err);
+// Repairs the diary of the current folder. Answers what it did or would do,
+// and its status: sound when done (or nothing to do), problems when refused (a
+// backup from an earlier repair exists), cannot run when the files cannot be
+// read or written.
+EngineReport RepairIndex(const RepairOptions& options);

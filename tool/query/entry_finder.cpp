@@ -48,7 +48,8 @@ void FindEntries(const EntryConditions& conditions, TextQuery& query,
     TWMain::StoredEntry entry{};
     for (;;) {
         const TWMain::FindOutcome step = theDiary.FindStep(true, entry);
-        if (step == TWMain::FindOutcome::DiaryEnd)
+        if (step == TWMain::FindOutcome::DiaryEnd ||
+            (conditions.stop && conditions.stop->load(std::memory_order_relaxed)))
             return;
         // A record that points at no entry has no entry of its own to show.
         if (step != TWMain::FindOutcome::Found || !conditions.Admit(entry.header))

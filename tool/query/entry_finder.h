@@ -2,6 +2,8 @@
 // passes the date and mood conditions and holds every term of the query.
 #pragma once
 
+#include <atomic>
+
 #include <functional>
 #include <optional>
 
@@ -17,6 +19,9 @@ struct EntryConditions {
     // The entries of this day's month and day in every year; in a year
     // without Feb 29, Feb 28 also takes the Feb 29 entries of other years.
     std::optional<CalendarDay> onThisDay;
+    // When set, the walk ends as soon as it turns true (a window's search
+    // overtaken by the next keystroke).
+    const std::atomic<bool>* stop = nullptr;
 
     bool Admit(const EntryHeader& header) const;
 };

@@ -12,6 +12,7 @@
 #include "store/mood.h"
 #include "tool/entries/entry_fields.h"
 #include "tool/files/file_replace.h"
+#include "tool/text/formatted_text.h"
 #include "tool/text/number_text.h"
 #include "tool/text/windows_1252.h"
 
@@ -111,41 +112,39 @@ std::string XmlText(const std::string& text)
 
 }  // namespace
 
-bool WriteMoodSummary(Period period, std::FILE* out)
+std::optional<std::string> MoodSummary(Period period)
 {
     std::int32_t barCount = 0;
     std::int32_t barMoods[kMaxBars + 1] = {};
-    graphDirty = 1;
-    const bool empty = UpdateMoodStatistics(barCount, barMoods) != 0;
+    const bool empty = RecomputeMoodStatistics(barCount, barMoods) != 0;
     // Figures over a diary with entries missing would be wrong: none at all.
     if (!DiaryReadFailure().empty())
-        return false;
+        return std::nullopt;
     FormatAverageText();
-    std::fprintf(out, "%s\n", CountOf(empty ? 0 : entryCount, "entry", "entries").c_str());
+    std::string out = CountOf(empty ? 0 : entryCount, "entry", "entries") + "\n";
     if (!empty)
-        std::fprintf(out, "%s\n",
-                     Windows1252ToUtf8(dateRangeText, std::strlen(dateRangeText)).c_str());
-    std::fprintf(out, "%s\n", averageText);
+        out += Windows1252ToUtf8(dateRangeText, std::strlen(dateRangeText)) + "\n";
+    out += std::string(averageText) + "\n";
     if (empty)
-        return std::ferror(out) == 0;
+        return out;
 
     std::map<PeriodKey, MoodSum> periods;
     ForEachEntry([&] {
         periods[KeyOf(period, theDiary.currentHeader.date)].Add(theDiary.currentHeader.mood);
     });
     if (!DiaryReadFailure().empty())
-        return false;
+        return std::nullopt;
     // The word is the program's class of the average, with its uneven
     // boundaries: not the word of an entry's face, and labelled so.
-    std::fprintf(out, "\n%-10s %9s %8s  %-14s  %s\n", PeriodTitle(period), "Entries", "Average",
-                 "Average's word", "-2        0        +2");
+    out += Formatted("\n%-10s %9s %8s  %-14s  %s\n", PeriodTitle(period), "Entries", "Average",
+                     "Average's word", "-2        0        +2");
     for (const auto& [key, sum] : periods) {
         const float average = sum.Average();
-        std::fprintf(out, "%-10s %9s %8.4f  %-14s  %s\n", key.label.c_str(),
-                     WithThousands(sum.count).c_str(), static_cast<double>(average),
-                     AverageMoodWord(average), MoodBar(average).c_str());
+        out += Formatted("%-10s %9s %8.4f  %-14s  %s\n", key.label.c_str(),
+                         WithThousands(sum.count).c_str(), static_cast<double>(average),
+                         AverageMoodWord(average), MoodBar(average).c_str());
     }
-    return std::ferror(out) == 0;
+    return out;
 }
 
 namespace {

@@ -2,13 +2,14 @@
 // average per month, weekday or year, and a chart of every entry's mood.
 #pragma once
 
-#include <cstdio>
+#include <optional>
 #include <string>
 
 enum class Period { Month, Weekday, Year };
 
-// Writes the summary and the table of the store's diary to `out`.
-bool WriteMoodSummary(Period period, std::FILE* out);
+// The summary and the table of the store's diary, one line each; none at all
+// when the diary cannot be read whole (DiaryReadFailure says why).
+std::optional<std::string> MoodSummary(Period period);
 
 // The mood of every entry and the monthly average as an SVG picture in `svgFile`;
 // answers an empty text or a one-line error.

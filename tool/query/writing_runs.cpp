@@ -3,6 +3,7 @@
 #include <iterator>
 #include <string>
 
+#include "tool/text/formatted_text.h"
 #include "tool/text/number_text.h"
 
 namespace {
@@ -53,24 +54,24 @@ WritingRun CurrentRun(const std::map<std::int64_t, DayMoods>& days, const Calend
     return {};
 }
 
-bool WriteWritingSummary(const WritingDays& gathered, const CalendarDay& today, std::FILE* out)
+std::string WritingSummary(const WritingDays& gathered, const CalendarDay& today)
 {
-    std::fprintf(out, "\nDays written on: %s\n",
-                 WithThousands(static_cast<std::int64_t>(gathered.days.size())).c_str());
-    std::fprintf(out, "Longest run: %s\n", RunText(LongestRun(gathered.days)).c_str());
-    std::fprintf(out, "Current run: %s\n", RunText(CurrentRun(gathered.days, today)).c_str());
+    std::string out =
+        "\nDays written on: " + WithThousands(static_cast<std::int64_t>(gathered.days.size())) +
+        "\n";
+    out += "Longest run: " + RunText(LongestRun(gathered.days)) + "\n";
+    out += "Current run: " + RunText(CurrentRun(gathered.days, today)) + "\n";
     const std::int64_t average =
         gathered.entries ? (gathered.textBytes + gathered.entries / 2) / gathered.entries : 0;
-    std::fprintf(out, "Average text length: %s\n",
-                 CountOf(average, "character", "characters").c_str());
+    out += "Average text length: " + CountOf(average, "character", "characters") + "\n";
     if (gathered.undatedEntries > 0)
-        std::fprintf(out, "Entries without a readable date: %s\n",
-                     WithThousands(gathered.undatedEntries).c_str());
+        out += "Entries without a readable date: " + WithThousands(gathered.undatedEntries) + "\n";
     if (!gathered.months.empty()) {
-        std::fprintf(out, "\n%-10s %9s %11s\n", "Month", "Entries", "Words");
+        out += Formatted("\n%-10s %9s %11s\n", "Month", "Entries", "Words");
         for (const auto& [key, month] : gathered.months)
-            std::fprintf(out, "%04d-%02d    %9s %11s\n", key / 100, key % 100,
-                         WithThousands(month.entries).c_str(), WithThousands(month.words).c_str());
+            out +=
+                Formatted("%04d-%02d    %9s %11s\n", key / 100, key % 100,
+                          WithThousands(month.entries).c_str(), WithThousands(month.words).c_str());
     }
-    return std::ferror(out) == 0;
+    return out;
 }

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <map>
+#include <string>
 
 #include "tool/time/calendar_day.h"
 #include "tool/query/writing_days.h"
@@ -22,5 +22,5 @@ WritingRun LongestRun(const std::map<std::int64_t, DayMoods>& days);
 WritingRun CurrentRun(const std::map<std::int64_t, DayMoods>& days, const CalendarDay& today);
 
 // Days written on, both runs, the average text length and a table of entries
-// and words per month.
-bool WriteWritingSummary(const WritingDays& gathered, const CalendarDay& today, std::FILE* out);
+// and words per month, one line each.
+std::string WritingSummary(const WritingDays& gathered, const CalendarDay& today);

@@ -1,4 +1,4 @@
-#include "store/shown_entries.h"
+#include "tests/support/shown_entries.h"
 
 #include <algorithm>
 

@@ -1,0 +1,50 @@
+#include "desk/desk_app.h"
+
+#include <shellapi.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "desk/desk_wnd.h"
+#include "toolkit/accessible_names.h"
+
+namespace {
+
+// The folder named on the command line (TWDESK.EXE DIR), or empty.
+std::wstring FolderFromCommandLine()
+{
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::wstring folder = arguments && count > 1 ? arguments[1] : L"";
+    LocalFree(arguments);
+    return folder;
+}
+
+}  // namespace
+
+CDeskApp::CDeskApp() : CWinApp("Tarnwell Desk") {}
+
+BOOL CDeskApp::InitInstance()
+{
+    toolkit::StartAccessibility();
+    const std::wstring folder = FolderFromCommandLine();
+    if (!folder.empty()) {
+        std::error_code error;
+        std::filesystem::current_path(std::filesystem::path(folder), error);
+        if (error) {
+            MessageBoxW(nullptr, (L"The folder " + folder + L" cannot be opened.").c_str(),
+                        L"Tarnwell Desk", MB_OK | MB_ICONERROR);
+            return FALSE;
+        }
+    }
+    auto* desk = new CDeskWnd;
+    m_pMainWnd = desk;
+    if (!desk->CreateDesk()) {
+        m_pMainWnd = nullptr;
+        return FALSE;
+    }
+    desk->ShowWindow(m_nCmdShow);
+    desk->UpdateWindow();
+    return TRUE;
+}

@@ -1,0 +1,91 @@
+#include "desk/desk_page.h"
+
+#include <commctrl.h>
+
+#include "toolkit/accessible_names.h"
+
+namespace {
+
+constexpr const char* kPageClass = "TarnwellDeskPage";
+
+bool RegisterPageClass()
+{
+    static const bool registered = [] {
+        WNDCLASSA pageClass{};
+        pageClass.lpfnWndProc = DefWindowProcA;
+        pageClass.hInstance = GetModuleHandleA(nullptr);
+        pageClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        pageClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        pageClass.lpszClassName = kPageClass;
+        return RegisterClassA(&pageClass) != 0;
+    }();
+    return registered;
+}
+
+}  // namespace
+
+bool DeskPage::Create(HWND parent)
+{
+    if (!RegisterPageClass())
+        return false;
+    // A control parent: Tab and the access keys reach into the page.
+    window = CreateWindowExA(WS_EX_CONTROLPARENT, kPageClass, Title(), WS_CHILD | WS_CLIPCHILDREN,
+                             0, 0, 0, 0, parent, nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (!window)
+        return false;
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DeskPage::Procedure));
+    font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    CreateControls();
+    return true;
+}
+
+LRESULT CALLBACK DeskPage::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* page = reinterpret_cast<DeskPage*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (page) {
+        switch (message) {
+        case WM_COMMAND:
+            page->OnCommand(LOWORD(wParam), HIWORD(wParam));
+            return 0;
+        case WM_NOTIFY:
+            return page->OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+        case WM_SIZE:
+            page->Layout(LOWORD(lParam), HIWORD(lParam));
+            return 0;
+        default:
+            if (page->OnMessage(message, wParam, lParam))
+                return 0;
+            break;
+        }
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND DeskPage::AddControl(const char* className, const char* text, DWORD style, int id,
+                          DWORD exStyle)
+{
+    HWND control = CreateWindowExA(
+        exStyle, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, window,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return control;
+}
+
+HWND DeskPage::AddLabelled(const char* label, const char* className, DWORD style, int id,
+                           DWORD exStyle)
+{
+    AddControl("STATIC", label, SS_LEFT, -1);
+    HWND control = AddControl(className, "", style, id, exStyle);
+    toolkit::SetAccessibleName(control, toolkit::SpokenLabel(label));
+    return control;
+}
+
+std::string DeskPage::ControlText(int id) const
+{
+    HWND control = Control(id);
+    std::string text(static_cast<std::size_t>(GetWindowTextLengthA(control)) + 1, '\0');
+    const int length = GetWindowTextA(control, &text[0], static_cast<int>(text.size()));
+    text.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+    return text;
+}

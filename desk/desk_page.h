@@ -1,0 +1,43 @@
+// A page of Tarnwell Desk: a child window holding its controls, shown while its
+// tab is chosen. The frame hands it its commands, notifications and size.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+class DeskPage {
+public:
+    virtual ~DeskPage() = default;
+
+    // Makes the page's window (hidden) inside `parent` and its controls.
+    bool Create(HWND parent);
+    virtual const char* Title() const = 0;
+    virtual void Layout(int width, int height) = 0;
+    // Where the keyboard goes when the page is chosen.
+    virtual void Focus() = 0;
+    // The diary may have changed (a Refresh, the window gaining the focus).
+    virtual void Refresh() = 0;
+    virtual void OnCommand(int id, int code) = 0;
+    virtual LRESULT OnNotify(const NMHDR& notice) = 0;
+    // Messages of the page's own (a search's results): true when handled.
+    virtual bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+
+    HWND window = nullptr;
+
+protected:
+    virtual void CreateControls() = 0;
+    HWND AddControl(const char* className, const char* text, DWORD style, int id,
+                    DWORD exStyle = 0);
+    // A label and the control it names, made one after the other (so that the
+    // label's access key reaches the control); a screen reader reads the
+    // control by the label's words.
+    HWND AddLabelled(const char* label, const char* className, DWORD style, int id,
+                     DWORD exStyle = 0);
+    HWND Control(int id) const { return GetDlgItem(window, id); }
+    std::string ControlText(int id) const;
+    HFONT font = nullptr;
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+};

@@ -62,7 +62,13 @@ TEST(OpenDiary, TheProgramStartedDuringARepairWaitsSaysSoAndOpensAfterIt)
     repairing.emplace(folder.File("TARNWLE.DAT").c_str());
     ASSERT_FALSE(repairing->InUse());
     e2e::Program program(folder, false);
-    const e2e::MessageBoxSeen box = program.WaitForMessageBox(15000);
+    // After the store's wait of 5 s; a box just made may not hold its text yet.
+    e2e::MessageBoxSeen box;
+    for (int tries = 0; tries < 100 && box.text.empty(); ++tries) {
+        box = program.WaitForMessageBox(15000);
+        if (box.text.empty())
+            Sleep(50);
+    }
     ASSERT_NE(box.hwnd, nullptr);
     EXPECT_EQ(box.text, kDiaryBusyMessage);
     EXPECT_EQ(nullptr, program.WaitForWindow("Tarnwell *** v0.03 WIDE-BETA ***", 0));

@@ -1,5 +1,6 @@
 #include "app/main_app.h"
 
+#include "app/conflict_offer.h"
 #include "app/main_wnd.h"
 #include "res/resource.h"
 #include "settings/settings_file.h"
@@ -16,6 +17,8 @@ CMainApp::~CMainApp() = default;
 BOOL CMainApp::InitInstance()
 {
     toolkit::StartAccessibility();
+    // Before the settings: a merge may bring the newer TARNWL.CFG.
+    OfferToMergeConflictCopies();
     theDiary.LoadSettings();
     m_pMainWnd = new CMainWnd;
     if (theSettings.startMinimized == 1)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "desk/store_access.h"
 #include "store/diary_store.h"
 #include "tool/entries/entry_fields.h"
 #include "tool/entries/store_session.h"
@@ -40,6 +41,7 @@ void BackgroundFind::Stop()
 
 void BackgroundFind::Run(FindRequest request, unsigned generation, std::atomic<bool>* stop)
 {
+    const std::lock_guard<std::mutex> storeHeld(StoreInUse());
     auto batch = std::make_unique<FindBatch>();
     batch->generation = generation;
     // Opened afresh for every search: entries saved since the last one are found too.

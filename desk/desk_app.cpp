@@ -44,6 +44,11 @@ BOOL CDeskApp::InitInstance()
         m_pMainWnd = nullptr;
         return FALSE;
     }
+    // The executable's own icon (APPICON, as Explorer shows it) on the caption too.
+    if (HICON icon = LoadIconA(m_hInstance, "APPICON")) {
+        desk->SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        desk->SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    }
     desk->ShowWindow(m_nCmdShow);
     desk->UpdateWindow();
     return TRUE;

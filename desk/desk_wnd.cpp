@@ -4,6 +4,7 @@
 
 #include "desk/desk_ids.h"
 #include "desk/find_page.h"
+#include "desk/move_page.h"
 #include "desk/on_this_day_page.h"
 #include "toolkit/accessible_names.h"
 
@@ -28,6 +29,7 @@ BOOL CDeskWnd::OnCreateClient()
                    FALSE);
     pages.push_back(std::make_unique<FindPage>());
     pages.push_back(std::make_unique<OnThisDayPage>());
+    pages.push_back(std::make_unique<MovePage>());
     for (std::size_t index = 0; index < pages.size(); ++index) {
         if (!pages[index]->Create(m_hWnd))
             return FALSE;

@@ -1,9 +1,24 @@
 #!/usr/bin/env bash
 # Builds TARNWL.EXE and starts it under Wine in your diary folder, where it
 # keeps its files. The folder is $TARNWELL_DIARY, or by default
-# ${XDG_DATA_HOME:-~/.local/share}/tarnwell.
+# ${XDG_DATA_HOME:-~/.local/share}/tarnwell. With --desk it starts Tarnwell
+# Desk (TWDESK.EXE) on the same diary instead.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
+
+program=TARNWL.EXE
+targets="tarnwell tarnwell_help_file"
+case "${1:-}" in
+"") ;;
+--desk)
+    program=TWDESK.EXE
+    targets="tarnwell_desk_program"
+    ;;
+*)
+    echo "usage: scripts/run.sh [--desk]" >&2
+    exit 2
+    ;;
+esac
 
 ensure_packages cmake make googletest libcli11-dev nlohmann-json3-dev "${WINDOWS_PACKAGES[@]}"
 
@@ -12,9 +27,9 @@ if [ -z "${DISPLAY:-}" ]; then
     exit 1
 fi
 
-say "building TARNWL.EXE"
+say "building $program"
 mkdir -p "$TARNWELL_BUILD"
-BUILD_TARGETS="tarnwell tarnwell_help_file" build_windows >"$TARNWELL_BUILD/run-build.log" 2>&1 ||
+BUILD_TARGETS="$targets" build_windows >"$TARNWELL_BUILD/run-build.log" 2>&1 ||
     { cat "$TARNWELL_BUILD/run-build.log"; exit 1; }
 
 diary=${TARNWELL_DIARY:-${XDG_DATA_HOME:-$HOME/.local/share}/tarnwell}
@@ -39,7 +54,9 @@ fi
 # from here must keep its file: an unchanged file is left alone, a changed one
 # is copied under a temporary name and renamed over the old one, whose data
 # stays with the running copy.
-for file in TARNWL.EXE TARNWL.HLP; do
+files="TARNWL.EXE TARNWL.HLP"
+[ "$program" = TWDESK.EXE ] && files=TWDESK.EXE
+for file in $files; do
     if ! cmp -s "$TARNWELL_BUILD/windows/$file" "$diary/$file"; then
         cp "$TARNWELL_BUILD/windows/$file" "$diary/$file.new-$$"
         mv -f "$diary/$file.new-$$" "$diary/$file"
@@ -52,4 +69,4 @@ user_prefix_settings
 
 say "your diary folder: $diary"
 cd "$diary"
-exec "$WINE" TARNWL.EXE
+exec "$WINE" "$program"

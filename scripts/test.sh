@@ -10,7 +10,7 @@ source "$(dirname "$0")/common.sh"
 ensure_packages cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev \
     libbenchmark-dev libcli11-dev nlohmann-json3-dev zlib1g-dev tzdata libgcrypt20-dev python3 age \
     "${WINDOWS_PACKAGES[@]}" xvfb x11-utils \
-    nsis git clang-format
+    nsis git clang-format syncthing strace curl jq
 mkdir -p "$TARNWELL_BUILD"
 status=0
 
@@ -136,6 +136,9 @@ say "benchmarks (figures, not pass or fail)"
 (cd "$TARNWELL_BUILD/windows" && "$WINE" backup_bench.exe) || status=1
 (cd "$TARNWELL_BUILD/native" && bench/import_bench --benchmark_color=false) || status=1
 (cd "$TARNWELL_BUILD/windows" && "$WINE" import_bench.exe) || status=1
+# merge next to a flushed copy of both copies' files.
+(cd "$TARNWELL_BUILD/native" && bench/merge_bench --benchmark_color=false) || status=1
+(cd "$TARNWELL_BUILD/windows" && "$WINE" merge_bench.exe) || status=1
 # What one save costs with its flushes to the disk, natively and under Wine.
 (cd "$TARNWELL_BUILD/native" && bench/append_bench --benchmark_min_time=0.2 --benchmark_color=false) || status=1
 (cd "$TARNWELL_BUILD/windows" && "$WINE" wine_append_bench.exe) || status=1

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "store/digits.h"
+
 #ifndef TARNWELL_SCRAMBLE_KEY
 #define TARNWELL_SCRAMBLE_KEY 0x1E
 #endif
@@ -108,15 +110,6 @@ inline bool IsOneOf(const char* text, const char* const* names, int count)
     return false;
 }
 
-inline bool IsDigits(const char* text, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-    }
-    return true;
-}
-
 }  // namespace diary_format_detail
 
 // A weekday and a month of the tables, a day of 01 to 31 and a year of four digits.
@@ -125,9 +118,9 @@ inline bool IsEntryDate(const EntryDate& date)
     using namespace diary_format_detail;
     if (!IsOneOf(date.weekday, kWeekdayTexts, 7) || !IsOneOf(date.month, kMonthTexts, 12))
         return false;
-    if (!IsDigits(date.day, 2) || !IsDigits(date.year, 4))
+    if (!AllDigits(date.day, 2) || !AllDigits(date.year, 4))
         return false;
-    const int day = (date.day[0] - '0') * 10 + (date.day[1] - '0');
+    const int day = DigitsValue(date.day, 2);
     return day >= 1 && day <= 31;
 }
 

@@ -9,6 +9,7 @@
 
 #include "store/byte_operations.h"
 #include "store/diary_lock.h"
+#include "store/diary_swap.h"
 #include "store/entry_lines.h"
 #include "store/unindexed_tail.h"
 #include "store/record_reach.h"
@@ -58,6 +59,17 @@ TWMain::TWMain(LeaveFilesClosed) {}
 
 void TWMain::OpenFiles()
 {
+    // A seal or an unseal cut off after its swap file went in place is
+    // finished before anything is opened, unless its command still holds the diary.
+    if (DiarySwapPending()) {
+        bool free;
+        {
+            const DiaryReplacement held(kDataFile);
+            free = !held.InUse();
+        }
+        if (free)
+            FinishDiarySwap();
+    }
     // Only a tried handle may be taken for the diary's: one that a replacing
     // command put another file in the place of while this one waited is opened again.
     constexpr int kTries = 3;
@@ -70,6 +82,7 @@ void TWMain::OpenFiles()
             if (!DiaryBusy()) {
                 std::fclose(dataFile);
                 dataFile = nullptr;
+                RecogniseSealing();
                 opening = ++openings;
                 return;
             }
@@ -90,8 +103,32 @@ void TWMain::OpenFiles()
     indexFile = OpenDiaryFile(kIndexFile, indexBuffer, indexReadOnly);
     if (!indexFile || indexReadOnly)
         ShowSystemMessage("Cannot open/create index file");
+    RecogniseSealing();
     opening = ++openings;
     graphDirty = 1;
+}
+
+void TWMain::RecogniseSealing()
+{
+    std::size_t size = 0;
+    const char* head = nullptr;
+    bool failed = false;
+    // Only a file that holds a header is read (a pipe in its place reads as empty).
+    if (dataFile && StreamSize(dataFile) >= static_cast<std::int64_t>(kSealedDataHeaderBytes)) {
+        const ReadAheadBlock::Span span =
+            dataBlock.Take(dataFile, dataPosition, 0, kSealedDataHeaderBytes, failed);
+        head = span.bytes;
+        size = span.size;
+    }
+    bool keyFileBeside = false;
+    if (dataFile) {
+        if (std::FILE* keyFile = OpenDiskFile(kKeyFileName, "rb")) {
+            keyFileBeside = true;
+            std::fclose(keyFile);
+        }
+    }
+    sealed.Recognise(reinterpret_cast<const unsigned char*>(head), size, keyFileBeside);
+    ForgetReadAhead();
 }
 
 TWMain::~TWMain()
@@ -180,6 +217,8 @@ int TWMain::AppendEntry()
 
     // One save at a time across every copy of the program and the tool; the
     // entry's place is the end the file has while the lock is held.
+    if (sealed.IsSealed() && sealed.Current() != SealedDiary::State::Open)
+        return 1;
     std::optional<SaveLock> lock;
     lock.emplace(dataFile);
     if (!lock->Held())
@@ -192,7 +231,8 @@ int TWMain::AppendEntry()
         const EntryHeader entry = currentHeader;
         ReopenFiles();
         currentHeader = entry;
-        if (!dataFile || !indexFile || dataReadOnly || indexReadOnly)
+        if (!dataFile || !indexFile || dataReadOnly || indexReadOnly ||
+            (sealed.IsSealed() && sealed.Current() != SealedDiary::State::Open))
             return 1;
         lock.emplace(dataFile);
         if (!lock->Held() || !FilesAtTheirNames())
@@ -202,6 +242,8 @@ int TWMain::AppendEntry()
     dataBlock.Forget();
     // 64 bits: a damaged file may be larger than a long holds on Windows.
     std::int64_t offset = StreamSize(dataFile);
+    if (sealed.IsSealed())
+        return AppendSealed(offset);
     if (offset >= 0) {
         offset = CutAwayUnindexedTail(offset);
         ForgetReadAhead();
@@ -225,12 +267,61 @@ int TWMain::AppendEntry()
     return result;
 }
 
+int TWMain::AppendSealed(std::int64_t offset)
+{
+    graphDirty = 1;
+    if (offset == 0) {
+        // The first entry of a sealed diary without any: the data file's header goes first.
+        unsigned char head[kSealedDataHeaderBytes];
+        sealed.DataHeader(head);
+        if (!AppendToDiskFile(dataFile, head, sizeof head))
+            return 1;
+        offset = StreamSize(dataFile);
+    }
+    if (offset < static_cast<std::int64_t>(kSealedDataHeaderBytes) || !indexFile)
+        return 1;
+    // The entry's number is its record's: the index's whole records now.
+    indexPosition = -1;
+    indexBlock.Forget();
+    bool tailUnread = false;
+    const std::int64_t records = EndOfWholeRecords(StreamSize(indexFile), tailUnread);
+    if (tailUnread || records < 0)
+        return 1;
+    const auto ordinal = static_cast<std::uint32_t>(records / kIndexRecordLength);
+
+    const std::int32_t textLength = currentHeader.textLength;
+    char plainText[kMaxReadText];
+    ScrambleCopy(plainText, entryText, static_cast<std::size_t>(textLength));
+    EntryHeader header = currentHeader;
+    header.scrambled = 0;
+    const bool sealedWell = sealed.Seal(ordinal, offset, header, plainText,
+                                        static_cast<std::size_t>(textLength), frame);
+    WipeSecret(plainText, sizeof plainText);
+    if (!sealedWell || offset > INT32_MAX - static_cast<std::int64_t>(frame.size()))
+        return 1;
+
+    bool written = AppendToDiskFile(dataFile, frame.data(), frame.size());
+    written = FlushToDisk(dataFile) && written;
+    if (!written)
+        return 1;
+    unsigned char record[kSealedIndexRecordBytes];
+    MakeSealedIndexRecord(ordinal, static_cast<std::uint32_t>(frame.size()),
+                          static_cast<std::int32_t>(offset), record);
+    std::memcpy(&currentRecord, record, sizeof record);
+    return WriteIndexRecord();
+}
+
 int TWMain::AppendIndex(std::int32_t offset)
 {
     std::memcpy(&currentRecord.date, &currentHeader.date, sizeof currentRecord.date);
     currentRecord.headerLength = currentHeader.headerLength;
     currentRecord.textLength = currentHeader.textLength;
     currentRecord.offset = offset;
+    return WriteIndexRecord();
+}
+
+int TWMain::WriteIndexRecord()
+{
     if (!indexFile)
         return 1;
 
@@ -340,6 +431,19 @@ void TWMain::ForgetReadAhead()
 void TWMain::FindStoredEntry(std::int32_t offset, const IndexRecord& lengths, EntryHeader& header,
                              const char*& text, std::size_t& textBytes)
 {
+    if (sealed.IsSealed()) {
+        const std::size_t frameLength = SealedDiary::FrameLength(lengths);
+        ReadAheadBlock::Span stored{nullptr, 0};
+        if (frameLength > 0) {
+            const bool failedBefore = readFailed;
+            stored = dataBlock.Take(dataFile, dataPosition, offset, frameLength, readFailed);
+            NoteReadFailure(kDataFile, failedBefore);
+        }
+        // A frame that does not open is a damaged entry: a header of zeros, no text.
+        if (!sealed.Open(lengths, stored.bytes, stored.size, header, text, textBytes))
+            text = entryText;
+        return;
+    }
     const auto headerBytes = static_cast<std::size_t>(HeaderBytesRead(lengths));
     const auto wanted = static_cast<std::size_t>(TextBytesAsked(lengths));
     // The text always starts right after a full-sized header, whatever the
@@ -400,6 +504,8 @@ IndexRecord TWMain::RecordAt(std::int32_t position)
         std::memcpy(&record, stored.bytes, sizeof record);
     else
         record.offset = -1;  // a record cut short by the end of the file points nowhere
+    if (sealed.IsSealed())
+        SealedDiary::MarkIfMisplaced(record, position);
     return record;
 }
 
@@ -414,6 +520,11 @@ int TWMain::First()
         return 1;
     }
     ForgetReadAhead();
+    // A sealed diary without its key shows nothing of itself.
+    if (sealed.IsSealed() && sealed.Current() != SealedDiary::State::Open) {
+        indexSize = 0;
+        return 1;
+    }
     std::int64_t size = StreamSize(indexFile);
     if (size < 0) {
         readFailed = true;

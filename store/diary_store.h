@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "diary_format.h"
 #include "read_ahead_block.h"
+#include "sealed_diary.h"
 #include "stream_buffer.h"
 
 class TWMain {
@@ -49,6 +51,10 @@ public:
     // Tells one opening of the diary files from every other in this process:
     // a closed file's identity may be given to a new file.
     std::uint64_t Opening() const { return opening; }
+    // Whether the open files are a sealed diary (docs/sealed.md), and whether
+    // the key in use (UseDiaryKey) opens it: a sealed diary without its key
+    // reads as empty and takes no entry.
+    SealedDiary::State Sealing() const { return sealed.Current(); }
 
     // Settings file operations (settings/settings_file.cpp).
     void LoadSettings();
@@ -93,6 +99,11 @@ public:
 
 private:
     void OpenFiles();
+    void RecogniseSealing();
+    // Within AppendEntry's lock: the sealed entry's frame at `offset`, then its record.
+    int AppendSealed(std::int64_t offset);
+    // Cuts the index back to its whole records and appends currentRecord.
+    int WriteIndexRecord();
     // Reopen for the files alone: the entry being saved and the dialog font stay.
     void ReopenFiles();
     // Whether both open files are still the ones at the diary's names.
@@ -140,7 +151,10 @@ private:
     // entry. Emptied by First and by every append.
     static constexpr std::size_t kIndexBlockBytes = 16 * kPageBytes;
     ReadAheadBlock indexBlock{kIndexBlockBytes, kIndexRecordLength};
-    ReadAheadBlock dataBlock{kStreamBufferBytes, kHeaderLength + kMaxReadText};
+    ReadAheadBlock dataBlock{kStreamBufferBytes, kLongestEntryFrame};
+
+    SealedDiary sealed;
+    std::vector<unsigned char> frame;  // the sealed entry an append writes
 
     // The entry FindStep reached last and did not load: a plain step would have.
     IndexRecord foundRecord{};

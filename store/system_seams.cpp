@@ -8,6 +8,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #ifdef _WIN32
@@ -41,7 +42,79 @@ void SystemMessageBox(const char* text)
 ClockFunction currentClock = SystemClock;
 SystemMessageFunction currentMessage = SystemMessageBox;
 
+#ifdef _WIN32
+// The system's error of a failed CreateFile as errno, the way fopen reports it.
+int ErrnoOf(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+        return ENOENT;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return EEXIST;
+    case ERROR_DISK_FULL:
+        return ENOSPC;
+    default:
+        return EACCES;
+    }
+}
+
+// fopen's modes through CreateFile, sharing delete as well as reading and
+// writing: a sync service (or a merge) can rename a new file over one that
+// Tarnwell holds open, which fopen's handles refuse on Windows. The open
+// handle then keeps the old file, as on POSIX.
+std::FILE* SystemOpen(const char* name, const char* mode)
+{
+    const bool update = std::strchr(mode, '+') != nullptr;
+    const bool text = std::strchr(mode, 'b') == nullptr;
+    DWORD access = 0;
+    DWORD disposition = 0;
+    int flags = text ? _O_TEXT : _O_BINARY;
+    switch (mode[0]) {
+    case 'r':
+        access = GENERIC_READ | (update ? GENERIC_WRITE : 0);
+        disposition = OPEN_EXISTING;
+        flags |= update ? _O_RDWR : _O_RDONLY;
+        break;
+    case 'w':
+        access = GENERIC_WRITE | (update ? GENERIC_READ : 0);
+        disposition = CREATE_ALWAYS;
+        flags |= update ? _O_RDWR : _O_WRONLY;
+        break;
+    case 'a':
+        access = GENERIC_WRITE | (update ? GENERIC_READ : 0);
+        disposition = OPEN_ALWAYS;
+        flags |= (update ? _O_RDWR : _O_WRONLY) | _O_APPEND;
+        break;
+    default:
+        errno = EINVAL;
+        return nullptr;
+    }
+    const HANDLE handle =
+        CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = ErrnoOf(GetLastError());
+        return nullptr;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
+    if (descriptor < 0) {
+        CloseHandle(handle);
+        errno = EMFILE;
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(descriptor, mode);
+    if (!file) {
+        _close(descriptor);
+        errno = EMFILE;
+    }
+    return file;
+}
+#else
 std::FILE* SystemOpen(const char* name, const char* mode) { return std::fopen(name, mode); }
+#endif
 
 bool SystemFlushToDisk(std::FILE* file)
 {
@@ -75,8 +148,8 @@ bool FlushFolderOf(const char* name)
     const std::string path(name);
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : path.substr(0, slash);
+                               : slash == 0 ? "/"
+                                            : path.substr(0, slash);
     const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (handle < 0)
         return false;

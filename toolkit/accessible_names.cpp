@@ -78,6 +78,8 @@ long RoleOfClass(HWND window)
         return ROLE_SYSTEM_LIST;
     if (HasClass(window, "SysTabControl32"))
         return ROLE_SYSTEM_PAGETABLIST;
+    if (HasClass(window, "msctls_progress32"))
+        return ROLE_SYSTEM_PROGRESSBAR;
     return 0;
 }
 

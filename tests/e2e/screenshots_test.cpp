@@ -7,43 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "res/resource.h"
 #include "tests/e2e/program_driver.h"
+#include "tests/gui_support/screen_capture.h"
 
 namespace e2e {
 namespace {
-
-// The window as it is on the screen, as a 24-bit BMP file.
-void SaveWindow(HWND hwnd, const std::string& path)
-{
-    RECT box{};
-    GetWindowRect(hwnd, &box);
-    const int width = box.right - box.left;
-    const int height = box.bottom - box.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, box.left, box.top, SRCCOPY);
-    GdiFlush();
-    const DWORD rowBytes = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-    BITMAPFILEHEADER file{0x4D42, 0, 0, 0, sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
-    file.bfSize = file.bfOffBits + rowBytes * height;
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&file), sizeof file);
-    out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
-    out.write(static_cast<const char*>(bits), static_cast<std::streamsize>(rowBytes) * height);
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-}
 
 TEST(Screenshots, DISABLED_OfTheFrameWithTheGraphAndTheAddAndReadDialogs)
 {
@@ -69,7 +40,7 @@ TEST(Screenshots, DISABLED_OfTheFrameWithTheGraphAndTheAddAndReadDialogs)
         ASSERT_NE(nullptr, add);
         if (&day == &week[6]) {
             Sleep(300);
-            SaveWindow(add, folderOut + "add-entry.bmp");
+            gui_test::SaveWindowAsBmp(add, folderOut + "add-entry.bmp");
         }
         PostCommand(add, IDOK);
         ASSERT_TRUE(program.WaitForWindowGone("Add New Entry"));
@@ -80,13 +51,13 @@ TEST(Screenshots, DISABLED_OfTheFrameWithTheGraphAndTheAddAndReadDialogs)
     PostCommand(read, IDC_NEXT);
     PostCommand(read, IDC_NEXT);
     Sleep(500);
-    SaveWindow(read, folderOut + "read-entries.bmp");
+    gui_test::SaveWindowAsBmp(read, folderOut + "read-entries.bmp");
     PostCommand(read, IDOK);
     ASSERT_TRUE(program.WaitForWindowGone("Read Entries"));
     program.Key(VK_F4);
     ASSERT_TRUE(WaitFor([&] { return program.GraphWindow() != nullptr; }));
     Sleep(500);
-    SaveWindow(program.frame(), folderOut + "frame-with-graph.bmp");
+    gui_test::SaveWindowAsBmp(program.frame(), folderOut + "frame-with-graph.bmp");
     // Time for a screenshot of the whole display from outside (ImageMagick's import).
     if (const char* hold = std::getenv("TARNWELL_SCREENSHOT_HOLD_MS"))
         Sleep(static_cast<DWORD>(std::atoi(hold)));

@@ -2,7 +2,8 @@
 # The README's first command as a new user meets it: a fresh clone with no
 # build folder, a diary folder and a Wine prefix that do not exist yet. Passes
 # when the frame shows on $DISPLAY, and a second run beside it shows a second
-# frame while the first copy keeps running from its untouched file. The
+# frame while the first copy keeps running from its untouched file, and
+# `run.sh --desk` shows Tarnwell Desk on the same diary beside them. The
 # programs are then ended by their pids. A clone holds what is committed:
 # uncommitted changes are not what this run tries.
 #   run_from_fresh_clone.sh <repository>
@@ -11,9 +12,10 @@ repository=$1
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tarnwell-fresh-clone.XXXXXX")
 program_pid=
 second_pid=
+desk_pid=
 finish() {
     local pid
-    for pid in $program_pid $second_pid; do
+    for pid in $program_pid $second_pid $desk_pid; do
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
@@ -87,3 +89,19 @@ for font in marlett.ttf tahoma.ttf tahomabd.ttf ms_sans_serif.ttf sserife.fon vg
     [ -e "$XDG_CACHE_HOME/tarnwell/wineprefix/drive_c/windows/Fonts/$font" ] ||
         { echo "no $font in the new prefix"; exit 1; }
 done
+
+# Tarnwell Desk on the same diary, beside the running program.
+started=$SECONDS
+"$scratch/clone/scripts/run.sh" --desk >"$scratch/desk-run.log" 2>&1 &
+desk_pid=$!
+until xwininfo -root -tree 2>/dev/null | grep -qF '"Tarnwell Desk"'; do
+    if ! kill -0 "$desk_pid" 2>/dev/null; then
+        echo "scripts/run.sh --desk ended before Tarnwell Desk showed:"
+        cat "$scratch/desk-run.log"
+        exit 1
+    fi
+    [ $((SECONDS - started)) -le 300 ] || { echo "no Tarnwell Desk after 300 s:"; cat "$scratch/desk-run.log"; exit 1; }
+    sleep 0.5
+done
+[ -f "$TARNWELL_DIARY/TWDESK.EXE" ] || { echo "no TWDESK.EXE in the diary folder"; exit 1; }
+echo "Tarnwell Desk showed $((SECONDS - started)) s after scripts/run.sh --desk started"

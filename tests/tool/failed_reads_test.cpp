@@ -8,11 +8,13 @@
 #if defined(__GLIBC__)
 
 #include <string>
+#include <vector>
 
 #include "store/diary_store.h"
 #include "tests/support/diary_fixture.h"
 #include "tests/support/simulated_disk.h"
 #include "tool/formats/diary_export.h"
+#include "tool/formats/import_source.h"
 #include "tool/query/mood_summary.h"
 
 using testing_support::DiaryTest;
@@ -79,6 +81,50 @@ TEST_F(FailedReadsTest, StatisticsAndThePlotFail)
         OpenFailingRead(read.nth);
         EXPECT_EQ(PlotMoods("moods.svg"), read.says);
         EXPECT_FALSE(disk.Exists("moods.svg"));
+    }
+}
+
+// Gathers what an importer hands on.
+struct GatheredEntries : EntrySink {
+    std::vector<std::string> texts;
+    void Take(SourceEntry& entry) override { texts.push_back(entry.text); }
+    void Skip(const std::string& why) override { texts.push_back("skipped: " + why); }
+    void ZoneNotFound(const std::string&) override {}
+};
+
+// A source that only the simulated disk holds is read: the importers open
+// their files through the disk seam, as the store does, so a failing disk
+// reaches them too.
+TEST(ImportSourcesTest, EveryFormatReadsThroughTheDiskSeam)
+{
+    struct Source {
+        const char* format;
+        const char* name;
+        const char* bytes;
+    };
+    const Source kSources[] = {
+        {"jrnl", "journal.txt", "[2020-06-28 18:22] From the seam\n"},
+        {"daylio", "daylio.csv",
+         "full_date,date,weekday,time,mood,activities,note_title,note\n"
+         "2024-03-05,March 5,Tuesday,14:58,rad,,,From the seam\n"},
+        {"dayone", "Journal.json",
+         R"({"entries": [{"creationDate": "2020-01-01T10:00:00Z", "text": "From the seam"}]})"},
+    };
+    for (const Source& source : kSources) {
+        SCOPED_TRACE(source.format);
+        SimulatedDisk disk;
+        disk.Put(source.name, source.bytes);
+        GatheredEntries sink;
+        EXPECT_EQ(FindImportFormat(source.format)->read(source.name, ImportOptions{}, sink), "");
+        ASSERT_EQ(sink.texts.size(), 1u);
+        EXPECT_NE(sink.texts[0].find("From the seam"), std::string::npos) << sink.texts[0];
+
+        disk.FailAt(DiskCall::Open, 1);
+        GatheredEntries none;
+        const std::string why =
+            FindImportFormat(source.format)->read(source.name, ImportOptions{}, none);
+        EXPECT_EQ(why.rfind(std::string(source.name) + ": cannot open it (", 0), 0u) << why;
+        EXPECT_TRUE(none.texts.empty());
     }
 }
 

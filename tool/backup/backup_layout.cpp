@@ -4,31 +4,26 @@
 #include <cstdio>
 #include <sstream>
 
+#include "store/digits.h"
 #include "store/system_seams.h"
 #include "tool/inspect/diary_scan.h"
+#include "tool/text/iso_date.h"
 
 namespace {
 
 constexpr const char* kNamePrefix = "Tarnwell-";
 constexpr const char* kManifestTitle = "Tarnwell backup";
 
-bool IsDigits(const std::string& text, std::size_t at, std::size_t count)
-{
-    return at + count <= text.size() && std::all_of(text.begin() + static_cast<long>(at),
-                                                    text.begin() + static_cast<long>(at + count),
-                                                    [](char c) { return c >= '0' && c <= '9'; });
-}
-
 bool IsHex64(const std::string& text)
 {
     return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+               return IsDigit(c) || (c >= 'a' && c <= 'f');
            });
 }
 
 bool ReadCount(const std::string& text, std::uint64_t& value)
 {
-    if (text.empty() || text.size() > 19 || !IsDigits(text, 0, text.size()))
+    if (text.empty() || text.size() > 19 || !AllDigits(text, 0, text.size()))
         return false;
     value = std::stoull(text);
     return true;
@@ -52,11 +47,10 @@ std::string BackupName(std::time_t when)
 {
     ReloadTimeZone();
     const std::tm* local = std::localtime(&when);
-    char name[64];
-    std::snprintf(name, sizeof name, "%s%04d-%02d-%02d-%02d%02d%02d", kNamePrefix,
-                  local->tm_year + 1900, local->tm_mon + 1, local->tm_mday, local->tm_hour,
-                  local->tm_min, local->tm_sec);
-    return name;
+    char time[32];
+    std::snprintf(time, sizeof time, "-%02d%02d%02d", local->tm_hour, local->tm_min, local->tm_sec);
+    return kNamePrefix + IsoDateText(local->tm_year + 1900, local->tm_mon + 1, local->tm_mday) +
+           time;
 }
 
 bool IsBackupName(const std::string& name)
@@ -66,10 +60,10 @@ bool IsBackupName(const std::string& name)
     const std::size_t length = prefix.size() + 17;
     const std::string suffix = name.size() > length ? name.substr(length) : "";
     return name.size() >= length && name.compare(0, prefix.size(), prefix) == 0 &&
-           IsDigits(name, prefix.size(), 4) && name[prefix.size() + 4] == '-' &&
-           IsDigits(name, prefix.size() + 5, 2) && name[prefix.size() + 7] == '-' &&
-           IsDigits(name, prefix.size() + 8, 2) && name[prefix.size() + 10] == '-' &&
-           IsDigits(name, prefix.size() + 11, 6) && (suffix.empty() || suffix == kEncryptedSuffix);
+           AllDigits(name, prefix.size(), 4) && name[prefix.size() + 4] == '-' &&
+           AllDigits(name, prefix.size() + 5, 2) && name[prefix.size() + 7] == '-' &&
+           AllDigits(name, prefix.size() + 8, 2) && name[prefix.size() + 10] == '-' &&
+           AllDigits(name, prefix.size() + 11, 6) && (suffix.empty() || suffix == kEncryptedSuffix);
 }
 
 std::string ManifestText(const Manifest& manifest)

@@ -5,6 +5,7 @@
 #include <set>
 #include <system_error>
 
+#include "store/file_handle.h"
 #include "store/system_seams.h"
 #include "tool/age/age_armor.h"
 #include "tool/age/age_format.h"
@@ -58,7 +59,7 @@ public:
 
 std::string ReadSmallFile(const fs::path& path, bool& read)
 {
-    FileHandle in(std::fopen(path.string().c_str(), "rb"));
+    FileHandle in = OpenFile(path.string(), "rb");
     read = in != nullptr;
     std::string text;
     char block[4096];
@@ -236,7 +237,7 @@ OpenedBackup Unpack(const fs::path& file, SecretText& passphrase, const fs::path
         passphrase.Clear();
         return Outcome(ExitStatus::CannotRun, failure);
     }
-    FileHandle in(std::fopen(file.string().c_str(), "rb"));
+    FileHandle in = OpenFile(file.string(), "rb");
     if (!in) {
         passphrase.Clear();
         return Outcome(ExitStatus::CannotRun, PathFailure(file, "open it", errno));
@@ -244,7 +245,7 @@ OpenedBackup Unpack(const fs::path& file, SecretText& passphrase, const fs::path
     // An armored file (age -a) is decoded first, beside the unpacked files: it is still sealed.
     if (IsArmoredAge(in.get())) {
         const fs::path decoded = into / "dearmored.age";
-        FileHandle binary(std::fopen(decoded.string().c_str(), "w+b"));
+        FileHandle binary = OpenFile(decoded.string(), "w+b");
         if (!binary) {
             passphrase.Clear();
             return Outcome(ExitStatus::CannotRun, PathFailure(decoded, "create it", errno));
@@ -371,7 +372,7 @@ OpenedBackup RestoreBackup(const std::string& backup, const std::string& folder,
         manifest.files.push_back({kManifestFile, 0, ""});
         // The copies are what gets checked: they are what the diary will be.
         for (const ManifestFile& file : manifest.files) {
-            FileHandle in(std::fopen((fs::path(backup) / file.name).string().c_str(), "rb"));
+            FileHandle in = OpenFile((fs::path(backup) / file.name).string(), "rb");
             if (!in)
                 return Outcome(ExitStatus::Problems, file.name + ": missing");
             ManifestFile copied;

@@ -29,7 +29,8 @@ bool RecordFits(const IndexRecord& record, std::int64_t dataSize)
 // Bytes past the last indexed entry are a save in progress, or what a save
 // cut off left, when they are what one save writes (store/unindexed_tail.h):
 // the program shows nothing of them, and a save may cut them away while they
-// are copied. Anything more is damage for check to report.
+// are copied. Anything more is damage for check to report. With no record
+// that fits (none yet, or a sealed diary's), only a plain entry begun there.
 bool IsOneSaveInProgress(std::FILE* data, std::int64_t start, std::int64_t dataSize)
 {
     if (dataSize - start > kLongestEntry)
@@ -38,7 +39,15 @@ bool IsOneSaveInProgress(std::FILE* data, std::int64_t start, std::int64_t dataS
     if (!bytes.empty() && (!SeekStreamTo(data, start) ||
                            std::fread(&bytes[0], 1, bytes.size(), data) != bytes.size()))
         return false;
-    return IsOneCutOffSave(bytes.data(), dataSize - start);
+    if (start > 0)
+        return IsOneCutOffSave(bytes.data(), dataSize - start);
+    if (bytes.size() < kHeaderLength)
+        return true;
+    EntryHeader header{};
+    std::memcpy(&header, bytes.data(), sizeof header);
+    return HasEntryMagic(header.magic) && header.headerLength == kHeaderLength &&
+           header.textLength >= 0 && header.textLength <= kMaxReadText &&
+           start + kHeaderLength + header.textLength >= dataSize;
 }
 
 void CutToWholeRecords(CopyPlan& plan, std::FILE* data)

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "store/file_handle.h"
 #include "store/stream_buffer.h"
 #include "store/system_seams.h"
 #include "tool/age/age_format.h"
@@ -111,7 +112,7 @@ bool ArchiveFolder(const fs::path& folder, const Manifest& manifest, std::time_t
         return false;
     AlignedBlock block(std::size_t{1} << 20);
     for (const std::string& file : files) {
-        FileHandle in(std::fopen((folder / file).string().c_str(), "rb"));
+        FileHandle in = OpenFile((folder / file).string(), "rb");
         std::error_code error;
         const std::uintmax_t size = fs::file_size(folder / file, error);
         if (!in || error || block.size() == 0 || !tar.StartFile(name + "/" + file, size))
@@ -137,7 +138,7 @@ BackupOutcome EncryptedBackup(const fs::path& final, const std::string& name,
     const fs::path temporary = final.string() + "." + RandomHex() + kTemporarySuffix;
     // Before the file: it must be closed before it can go (on Windows).
     Scratch unfinished(temporary);
-    FileHandle out(OpenDiskFile(temporary.string().c_str(), "wb"));
+    FileHandle out = OpenFile(temporary.string(), "wb");
     if (!out) {
         passphrase.Clear();
         return Failed(ExitStatus::CannotRun, PathFailure(temporary, "create it", errno));
@@ -175,7 +176,7 @@ BackupOutcome EncryptedBackup(const fs::path& final, const std::string& name,
     if (!ArchiveFolder(copy, manifest, request.now, age) || !age.Finish() ||
         !FlushToDisk(out.get()) || std::ferror(out.get()))
         return Failed(ExitStatus::CannotRun, PathFailure(temporary, "write it", errno));
-    if (std::fclose(out.release()) != 0)
+    if (!CloseFile(out))
         return Failed(ExitStatus::CannotRun, PathFailure(temporary, "write it", errno));
     if (std::string failure = PlaceUnderNewName(temporary, final); !failure.empty())
         return Failed(ExitStatus::CannotRun, failure);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "store/file_handle.h"
 #include "store/stream_buffer.h"
 #include "store/system_seams.h"
 
@@ -50,7 +51,7 @@ std::string HashedFileWriter::Close(bool flushToDisk, ManifestFile& file)
     bool written = writeError == 0 && std::fflush(out.get()) == 0 &&
                    (!flushToDisk || FlushToDisk(out.get())) && !std::ferror(out.get());
     int error = writeError ? writeError : errno;
-    if (std::fclose(out.release()) != 0 && written) {
+    if (!CloseFile(out) && written) {
         written = false;
         error = errno;
     }
@@ -90,7 +91,7 @@ std::string CopyHashed(std::FILE* from, std::int64_t size, const std::filesystem
 
 std::string HashFile(const std::filesystem::path& path, ManifestFile& file)
 {
-    FileHandle in(std::fopen(path.string().c_str(), "rb"));
+    FileHandle in = OpenFile(path.string(), "rb");
     if (!in)
         return PathFailure(path, "open it", errno);
     std::setvbuf(in.get(), nullptr, _IONBF, 0);

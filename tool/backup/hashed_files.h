@@ -9,6 +9,7 @@
 
 #include "tool/backup/backup_layout.h"
 #include "tool/age/crypto_primitives.h"
+#include "store/file_handle.h"
 #include "tool/inspect/diary_files.h"
 
 // A new file (any old one of the name is replaced), written in large unbuffered pieces.

@@ -1,10 +1,12 @@
 // `check`: the report, one problem a line, then the notes and the summary.
 #include <cstdio>
 
+#include <filesystem>
 #include <string>
 
 #include "tool/inspect/conflict_copies.h"
 #include "tool/inspect/diary_check.h"
+#include "tool/merge/merge_placing.h"
 #include "tool/cli/tool_command.h"
 
 void SetUpCheck(CLI::App&, CommandLine&) {}
@@ -16,11 +18,18 @@ ExitStatus RunCheck()
         return FailWith(report.error);
     for (const std::string& problem : report.problems)
         std::printf("%s\n", problem.c_str());
-    const std::vector<std::string> copies = ConflictCopies();
-    for (const std::string& copy : copies)
-        std::printf("%s\n", ConflictCopyProblem(copy).c_str());
+    const std::vector<std::filesystem::path> copies = ConflictCopies();
+    for (const std::filesystem::path& copy : copies)
+        std::printf("%s\n", ConflictCopyProblem(copy.string()).c_str());
+    const bool mergeStopped = MergeIsStopped();
+    if (mergeStopped)
+        std::printf(
+            "%s: a merge was stopped before it was in place: run \"merge\" to finish "
+            "it\n",
+            kMergeReady);
     for (const std::string& note : report.notes)
         std::printf("%s\n", note.c_str());
     std::printf("%s\n", report.Summary().c_str());
-    return copies.empty() ? report.Status() : Graver(report.Status(), ExitStatus::Problems);
+    return copies.empty() && !mergeStopped ? report.Status()
+                                           : Graver(report.Status(), ExitStatus::Problems);
 }

@@ -16,6 +16,7 @@
 #include "tool/entries/store_session.h"
 #include "tool/cli/engine_printer.h"
 #include "tool/cli/tool_command.h"
+#include "tool/text/mood_text.h"
 
 namespace {
 
@@ -49,10 +50,8 @@ DaySpan SpanOf(const char* option, const std::string& text)
 
 Mood MoodOf(const char* option, const std::string& text)
 {
-    for (Mood value = -2; value <= 2; ++value) {
-        if (text == std::to_string(value) || (value > 0 && text == "+" + std::to_string(value)))
-            return value;
-    }
+    if (const std::optional<Mood> value = ParseMood(text))
+        return *value;
     throw BadArgument{std::string(option) + " " + text + ": a mood is -2, -1, 0, +1 or +2"};
 }
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "tool/formats/import_source.h"
+#include "tool/formats/import_report.h"
 #include "tool/formats/import_text.h"
 #include "tool/formats/new_diary.h"
-#include "tool/text/number_text.h"
 #include "tool/cli/tool_command.h"
 
 namespace {
@@ -23,36 +23,16 @@ std::string timeFormat;
 std::string ReadMoodOptions(ImportOptions& options)
 {
     for (const std::string& given : moodNames) {
-        const std::size_t equals = given.rfind('=');
-        Mood value = 0;
-        if (equals == std::string::npos || equals == 0 ||
-            !ReadSignedMood(given.substr(equals + 1), value))
-            return "--mood " + given + ": give it as NAME=VALUE, VALUE -2 to +2";
-        std::string name = given.substr(0, equals);
-        for (char& c : name)
-            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        options.moods[name] = value;
+        if (std::string why = ReadMoodValue(given, options.moods); !why.empty())
+            return why;
     }
     return {};
 }
 
 void PrintReport(const ImportReport& report, bool written)
 {
-    std::printf("Entries read: %zu\n", report.read);
-    std::printf("Entries written: %zu%s\n", written ? report.written : 0,
-                written ? "" : " (nothing was written)");
-    std::printf("Texts split: %zu\n", report.splitTexts);
-    std::printf(written ? "Characters replaced with \"?\": %zu\n"
-                        : "Characters Windows-1252 cannot hold: %zu\n",
-                report.replaced);
-    for (const std::string& line : report.unstorable)
-        std::printf("  %s\n", line.c_str());
-    std::printf("Zones not found (kept in UTC): %zu\n", report.zonesNotFound.size());
-    for (const auto& [zone, count] : report.zonesNotFound)
-        std::printf("  %s: %s\n", zone.c_str(), CountOf(count, "entry", "entries").c_str());
-    std::printf("Entries skipped: %zu\n", report.skipped.size());
-    for (const std::string& line : report.skipped)
-        std::printf("  %s\n", line.c_str());
+    for (const std::string& line : ImportReportLines(report, written))
+        std::printf("%s\n", line.c_str());
 }
 
 }  // namespace

@@ -18,6 +18,14 @@ void SetUpVerify(CLI::App& command, CommandLine& line);
 ExitStatus RunVerify();
 void SetUpRestore(CLI::App& command, CommandLine& line);
 ExitStatus RunRestore();
+void SetUpSeal(CLI::App& command, CommandLine& line);
+ExitStatus RunSeal();
+void SetUpUnseal(CLI::App& command, CommandLine& line);
+ExitStatus RunUnseal();
+void SetUpPassphrase(CLI::App& command, CommandLine& line);
+ExitStatus RunPassphrase();
+void SetUpMerge(CLI::App& command, CommandLine& line);
+ExitStatus RunMerge();
 
 const std::vector<ToolCommand>& ToolCommands()
 {
@@ -53,6 +61,23 @@ const std::vector<ToolCommand>& ToolCommands()
         {"restore", SetUpRestore, RunRestore,
          "Writes a backup's diary into a folder that holds none, once it has passed verify. "
          "Never replaces a diary."},
+        {"seal", SetUpSeal, RunSeal,
+         "Seals the diary with a passphrase (asked twice, not shown): its files then tell "
+         "nothing without it. Refused while Tarnwell or another command has the diary open. "
+         "Exit status 0: sealed, 2: nothing changed."},
+        {"unseal", SetUpUnseal, RunUnseal,
+         "Turns a sealed diary back into a plain one. Exit status 0: unsealed, 2: nothing "
+         "changed."},
+        {"passphrase", SetUpPassphrase, RunPassphrase,
+         "Changes a sealed diary's passphrase: asks the old one once and the new one twice, "
+         "and wraps the diary's key again; no entry changes. Exit status 0: changed, 2: "
+         "nothing changed."},
+        {"merge", SetUpMerge, RunMerge,
+         "Brings every entry of the synced folder's conflict copies beside the diary (or of "
+         "the diary in DIR) into the diary, each entry once, in the order they were saved; the "
+         "old files and the copies go into a backup folder beside it. Run it with Tarnwell "
+         "closed. Exit status 0: merged, or nothing to merge; 2: it cannot be done (nothing "
+         "changed)."},
     };
     return commands;
 }

@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -18,11 +19,44 @@
 #endif
 
 #include "res/version.h"
+#include "sealed/sealed_format.h"
+#include "store/diary_format.h"
+#include "store/system_seams.h"
 #include "tool/console/console_output.h"
 #include "tool/cli/help_layout.h"
 #include "tool/cli/tool_command.h"
 
 namespace {
+
+bool WorksOnSealedDiary(const std::string& command)
+{
+    for (const char* name : {"seal", "unseal", "passphrase", "verify", "restore", "import"}) {
+        if (command == name)
+            return true;
+    }
+    return false;
+}
+
+// A key file beside the diary, or a data file that starts as a sealed one's.
+bool SealedDiaryHere()
+{
+    if (std::FILE* key = OpenDiskFile(kKeyFileName, "rb")) {
+        std::fclose(key);
+        return true;
+    }
+    // Only a file can hold the header (a pipe in its place would never answer).
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(kDataFile, error))
+        return false;
+    char head[sizeof kSealedDataMagic] = {};
+    std::FILE* data = OpenDiskFile(kDataFile, "rb");
+    if (!data)
+        return false;
+    const bool sealed = std::fread(head, 1, sizeof head, data) == sizeof head &&
+                        std::memcmp(head, kSealedDataMagic, sizeof head) == 0;
+    std::fclose(data);
+    return sealed;
+}
 
 // The arguments as the parser reads them; on Windows "/?" asks for the help,
 // as it does of every Windows command.
@@ -101,8 +135,14 @@ int Run(int argc, char** argv)
             return ExitCode(FailWith(folder + ": cannot work there (" + error.message() + ")"));
     }
     for (const auto& [subcommand, command] : commands) {
-        if (subcommand->parsed())
-            return ExitCode(command->run());
+        if (!subcommand->parsed())
+            continue;
+        // The other commands read the files as plain ones: on a sealed diary
+        // they would report nothing, or damage where there is none.
+        if (!WorksOnSealedDiary(command->name) && SealedDiaryHere())
+            return ExitCode(FailWith(std::string("this diary is sealed: ") + command->name +
+                                     " does not open sealed diaries yet; unseal it first"));
+        return ExitCode(command->run());
     }
     return ExitCode(FailWith("no command given; the commands are " + NameList(ToolCommandNames())));
 }

@@ -1,5 +1,7 @@
 #include "tool/console/passphrase_input.h"
 
+#include "store/file_handle.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -112,7 +114,8 @@ std::string AskPassphrase(bool confirm, SecretText& passphrase)
 std::string ReadPassphraseFile(const std::string& name, SecretText& passphrase)
 {
     passphrase.Clear();
-    std::FILE* file = std::fopen(name.c_str(), "rb");
+    FileHandle opened = OpenFile(name, "rb");
+    std::FILE* const file = opened.get();
     if (!file)
         return name + ": cannot open the passphrase file (" + std::strerror(errno) + ")";
     // Unbuffered: no copy of the passphrase in a stream buffer.
@@ -121,9 +124,7 @@ std::string ReadPassphraseFile(const std::string& name, SecretText& passphrase)
         if (c != '\r')
             passphrase.Append(static_cast<char>(c));
     }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
+    if (std::ferror(file) != 0) {
         passphrase.Clear();
         return name + ": cannot read the passphrase file";
     }

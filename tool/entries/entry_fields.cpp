@@ -4,22 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "store/digits.h"
 #include "store/mood.h"
 #include "tool/inspect/diary_scan.h"
+#include "tool/text/iso_date.h"
 #include "tool/text/windows_1252.h"
-
-namespace {
-
-bool AllDigits(const char* text, std::size_t count)
-{
-    for (std::size_t i = 0; i < count; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 std::string DiaryReadFailure()
 {
@@ -38,9 +27,7 @@ std::string IsoDate(const EntryDate& date)
         const std::string raw = DateText(date);
         return Windows1252ToUtf8(raw.data(), raw.size());
     }
-    char text[16];
-    std::snprintf(text, sizeof text, "%s-%02d-%s", date.year, month, date.day);
-    return text;
+    return IsoDateText(DigitsValue(date.year, 4), month, DigitsValue(date.day, 2));
 }
 
 std::string TimeText(const EntryHeader& header)
@@ -48,12 +35,6 @@ std::string TimeText(const EntryHeader& header)
     char text[48];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", header.hour, header.minute, header.second);
     return text;
-}
-
-std::string MoodWord(Mood mood)
-{
-    const MoodFace* face = FindMoodFace(mood);
-    return face ? face->word : "mood " + std::to_string(mood);
 }
 
 std::string MoodSvgColour(Mood mood)

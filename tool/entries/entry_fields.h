@@ -26,8 +26,6 @@ std::string DiaryReadFailure();
 std::string IsoDate(const EntryDate& date);
 // 14:03:05
 std::string TimeText(const EntryHeader& header);
-// The word of one entry's mood, one per face: Depressed, Bad, Neutral, Good, Happy.
-std::string MoodWord(Mood mood);
 // The colour of a mood's face as SVG writes it ("#ffff00"); red for a mood without one.
 std::string MoodSvgColour(Mood mood);
 constexpr const char* kNoFaceSvgColour = "#ff0000";

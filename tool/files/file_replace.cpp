@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "store/file_handle.h"
 #include "store/system_seams.h"
 #include "store/write_beside.h"
 
@@ -38,8 +39,7 @@ std::string WriteReplacing(const std::string& target, const std::function<bool(s
 
 std::string CopyFileReplacing(const std::string& source, const std::string& target)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(OpenDiskFile(source.c_str(), "rb"),
-                                                       std::fclose);
+    const FileHandle in = OpenFile(source, "rb");
     if (!in)
         return Failed(source, "open it", errno);
     bool readFailed = false;

@@ -29,7 +29,8 @@ std::string PlaceUnderNewName(const std::filesystem::path& from, const std::file
 {
 #ifdef _WIN32
     // Without MOVEFILE_REPLACE_EXISTING the move fails when `to` exists.
-    if (!MoveFileExA(from.string().c_str(), to.string().c_str(), MOVEFILE_WRITE_THROUGH)) {
+    // By their wide names: a synced folder's conflict copy may hold letters of any script.
+    if (!MoveFileExW(from.wstring().c_str(), to.wstring().c_str(), MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = GetLastError();
         if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
             return to.string() + ": already exists";

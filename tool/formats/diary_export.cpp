@@ -8,6 +8,7 @@
 #include "tool/formats/export_other_programs.h"
 #include "tool/files/file_replace.h"
 #include "tool/formats/markdown_text.h"
+#include "tool/text/mood_text.h"
 
 namespace {
 

@@ -17,6 +17,8 @@
 #include "tool/formats/import_text.h"
 #include "tool/time/time_zones.h"
 #include "tool/archive/zip_archive.h"
+#include "tool/text/iso_date.h"
+#include "tool/text/mood_text.h"
 
 namespace {
 
@@ -68,9 +70,7 @@ std::string TwoDigits(int value)
 
 std::string IsoDay(const LocalStamp& stamp)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", stamp.year, stamp.month, stamp.day);
-    return text;
+    return IsoDateText(stamp.year, stamp.month, stamp.day);
 }
 
 // Stable for an entry: FNV-1a over its offset and its bytes, twice with two seeds.

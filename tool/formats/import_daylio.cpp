@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
+#include <istream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "store/file_handle.h"
+#include "tool/files/file_read_buffer.h"
 #include "tool/formats/html_note.h"
 #include "tool/formats/import_source.h"
 
@@ -150,9 +152,11 @@ bool ReadMonthAndDay(const std::string& text, const std::string& year, LocalStam
 
 std::string ReadDaylio(const std::string& source, const ImportOptions& options, EntrySink& sink)
 {
-    std::ifstream in(source, std::ios::binary);
-    if (!in)
+    const FileHandle file = OpenFile(source, "rb");
+    if (!file)
         return source + ": cannot open it (" + std::strerror(errno) + ")";
+    FileReadBuffer buffer(file.get());
+    std::istream in(&buffer);
     std::map<std::string, Mood> moods = {
         {"rad", 2}, {"good", 1}, {"meh", 0}, {"bad", -1}, {"awful", -2}};
     for (const auto& [name, value] : options.moods)

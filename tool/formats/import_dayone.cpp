@@ -4,13 +4,15 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
-#include <fstream>
+#include <istream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "tool/formats/import_source.h"
+#include "store/file_handle.h"
+#include "tool/files/file_read_buffer.h"
 #include "tool/formats/import_text.h"
 #include "tool/time/time_zones.h"
 #include "tool/archive/zip_archive.h"
@@ -210,16 +212,16 @@ bool EndsWith(const std::string& text, const std::string& end)
 
 std::string ReadDayOne(const std::string& source, const ImportOptions&, EntrySink& sink)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(source.c_str(), "rb"),
-                                                         std::fclose);
+    FileHandle file = OpenFile(source, "rb");
     if (!file)
         return source + ": cannot open it (" + std::strerror(errno) + ")";
     char magic[4] = {};
     const bool isZip = std::fread(magic, 1, 4, file.get()) == 4 && magic[0] == 'P' &&
                        magic[1] == 'K' && magic[2] == 3 && magic[3] == 4;
     if (!isZip) {
-        file.reset();
-        std::ifstream in(source, std::ios::binary);
+        std::rewind(file.get());
+        FileReadBuffer buffer(file.get());
+        std::istream in(&buffer);
         return ReadJournal(in, source, sink);
     }
     std::vector<ZipMember> members;

@@ -3,13 +3,15 @@
 // the timeformat setting other times, "[09.06.2013 15:39]") or jrnl's JSON export.
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <istream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "store/file_handle.h"
+#include "tool/files/file_read_buffer.h"
 #include "tool/formats/import_source.h"
 #include "tool/formats/import_text.h"
 #include "tool/time/time_format.h"
@@ -193,10 +195,12 @@ std::string ReadJrnl(const std::string& source, const ImportOptions& options, En
     if (!IsKnownTimeFormat(options.timeFormat))
         return "--time-format " + options.timeFormat + ": a conversion that is not read (" +
                "%Y %y %m %d %e %H %I %M %S %p %b %B %a %A %F %R %T %r are)";
-    std::ifstream in(source, std::ios::binary);
-    if (!in)
+    const FileHandle file = OpenFile(source, "rb");
+    if (!file)
         return source + ": cannot open it (" + std::strerror(errno) + ")";
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    FileReadBuffer buffer(file.get());
+    std::string content((std::istreambuf_iterator<char>(&buffer)),
+                        std::istreambuf_iterator<char>());
     if (content.compare(0, 3, "\xef\xbb\xbf") == 0)
         content.erase(0, 3);
     const std::size_t first = content.find_first_not_of(" \t\r\n");

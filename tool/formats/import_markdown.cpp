@@ -10,14 +10,17 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <istream>
 #include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "store/file_handle.h"
+#include "tool/files/file_read_buffer.h"
 #include "tool/formats/import_source.h"
 #include "tool/formats/import_text.h"
+#include "tool/text/mood_text.h"
 
 namespace {
 
@@ -65,10 +68,12 @@ std::string TrimmedText(const std::vector<std::string>& lines, std::size_t from,
 std::string ReadDay(const std::string& path, const LocalStamp& day, EntrySink& sink)
 {
     const std::string dayName = std::filesystem::path(path).filename().string().substr(0, 10);
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const FileHandle file = OpenFile(path, "rb");
+    if (!file)
         return path + ": cannot open it (" + std::strerror(errno) + ")";
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    FileReadBuffer buffer(file.get());
+    std::string content((std::istreambuf_iterator<char>(&buffer)),
+                        std::istreambuf_iterator<char>());
     if (content.compare(0, 3, "\xef\xbb\xbf") == 0)
         content.erase(0, 3);
     const std::vector<std::string> lines = SplitLines(content);
@@ -101,8 +106,11 @@ std::string ReadDay(const std::string& path, const LocalStamp& day, EntrySink& s
         LocalStamp next = day;
         while (end < lines.size() && !IsHeading(lines[end], next))
             ++end;
-        if (i < end && lines[i].compare(0, 6, "mood: ") == 0 &&
-            ReadSignedMood(lines[i].substr(6), entry.mood)) {
+        const std::optional<Mood> ownMood = i < end && lines[i].compare(0, 6, "mood: ") == 0
+                                                ? ParseMood(lines[i].substr(6))
+                                                : std::nullopt;
+        if (ownMood) {
+            entry.mood = *ownMood;
             // An entry of our own export: its text exactly as written.
             ++i;
             if (i < end && lines[i].empty())

@@ -1,17 +1,9 @@
 #include "tool/formats/import_text.h"
 
-std::string SignedMood(Mood mood) { return (mood > 0 ? "+" : "") + std::to_string(mood); }
+#include <optional>
 
-bool ReadSignedMood(const std::string& text, Mood& mood)
-{
-    for (Mood value = -2; value <= 2; ++value) {
-        if (text == SignedMood(value) || (value > 0 && text == std::to_string(value))) {
-            mood = value;
-            return true;
-        }
-    }
-    return false;
-}
+#include "store/mood.h"
+#include "tool/text/mood_text.h"
 
 std::string DayOneMoodTag(Mood mood) { return "mood:" + SignedMood(mood); }
 
@@ -27,10 +19,11 @@ std::string JrnlMoodTag(Mood mood)
 
 bool ReadMoodTag(const std::string& tag, const std::string& prefix, Mood& mood)
 {
-    for (Mood value = -2; value <= 2; ++value) {
-        const std::string ours = prefix == "mood:" ? DayOneMoodTag(value) : JrnlMoodTag(value);
+    for (const MoodFace& face : kMoodFaces) {
+        const std::string ours =
+            prefix == "mood:" ? DayOneMoodTag(face.value) : JrnlMoodTag(face.value);
         if (tag == ours) {
-            mood = value;
+            mood = face.value;
             return true;
         }
     }
@@ -94,4 +87,19 @@ std::vector<std::string> SplitLines(const std::string& text)
             return lines;
         start = end + 1;
     }
+}
+
+std::string ReadMoodValue(const std::string& given, std::map<std::string, Mood>& moods)
+{
+    const std::size_t equals = given.rfind('=');
+    const std::optional<Mood> value = equals == std::string::npos || equals == 0
+                                          ? std::nullopt
+                                          : ParseMood(given.substr(equals + 1));
+    if (!value)
+        return "--mood " + given + ": give it as NAME=VALUE, VALUE -2 to +2";
+    std::string name = given.substr(0, equals);
+    for (char& c : name)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    moods[name] = *value;
+    return {};
 }

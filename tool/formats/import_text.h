@@ -1,6 +1,7 @@
 // Small rules the importers share.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,8 @@ void AppendTagsLine(std::string& text, const std::vector<std::string>& tags, boo
 // The reverse, for an export that has fields for them: takes such a last line
 // (and the blank line before it) off `text`, "\n" line ends; false when there is none.
 bool TakeTagsLine(std::string& text, std::vector<std::string>& tags, bool& starred);
-// "+1", "0", "-2".
-std::string SignedMood(Mood mood);
-// Reads "+1", "1", "0", "-2" (-2 to +2).
-bool ReadSignedMood(const std::string& text, Mood& mood);
+// Reads "NAME=VALUE" (a mood name of the source, its value -2 to +2) into
+// `moods` by its lower-case name; answers an empty text or what is wrong.
+std::string ReadMoodValue(const std::string& given, std::map<std::string, Mood>& moods);
 // Splits at "\n", each line without a "\r" before it.
 std::vector<std::string> SplitLines(const std::string& text);

@@ -3,13 +3,12 @@
 #include <cstring>
 #include <vector>
 
+#include "store/digits.h"
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsAsciiAlnum(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool IsAsciiAlnum(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsAsciiPunctuation(char c) { return c > ' ' && c < 0x7F && !IsAsciiAlnum(c); }
 
 // One line of the text, and what decides whether a character in it is markup.
@@ -65,9 +64,9 @@ private:
                 ++end;
             return end - i <= 6 && BlankOrEnd(end);
         }
-        if (c >= '0' && c <= '9') {
+        if (IsDigit(c)) {
             std::size_t end = i;
-            while (At(end) >= '0' && At(end) <= '9')
+            while (IsDigit(At(end)))
                 ++end;
             return end - i <= 9 && (At(end) == '.' || At(end) == ')') && BlankOrEnd(end + 1);
         }
@@ -78,7 +77,7 @@ private:
     {
         const char c = line_[i];
         if (lineStart && StartsBlock(i))
-            return !(c >= '0' && c <= '9');  // a numbered line is escaped at its "." or ")"
+            return !IsDigit(c);  // a numbered line is escaped at its "." or ")"
         switch (c) {
         case '\\':
             // Before punctuation it would escape it; at the line's end it would break the line.
@@ -110,7 +109,7 @@ private:
         case '.':
         case ')': {
             std::size_t first = i;
-            while (first > 0 && line_[first - 1] >= '0' && line_[first - 1] <= '9')
+            while (first > 0 && IsDigit(line_[first - 1]))
                 --first;
             const std::size_t start = line_.find_first_not_of(' ');
             return first < i && first == start && start < 4 && StartsBlock(first);

@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "store/byte_operations.h"
+#include "store/file_handle.h"
+#include "store/mood.h"
 #include "store/stream_position.h"
 #include "store/system_seams.h"
 #include "tool/inspect/diary_scan.h"
@@ -186,7 +188,7 @@ void NewDiary::Take(SourceEntry& entry)
         failure = entry.where + ": " + StampText(entry.stamp) + " is not a date an entry can carry";
         return;
     }
-    if (entry.mood < -2 || entry.mood > 2) {
+    if (!FindMoodFace(entry.mood)) {
         failure = entry.where + ": mood " + std::to_string(entry.mood) + " is not -2 to +2";
         return;
     }
@@ -222,15 +224,14 @@ std::string NewDiary::Merge(const std::string& from)
     const std::string indexName = InFolder(from, kIndexFile);
     const std::string dataName = InFolder(from, kDataFile);
     errno = 0;
-    std::FILE* index = std::fopen(indexName.c_str(), "rb");
-    if (!index)
+    const FileHandle indexFile = OpenFile(indexName, "rb");
+    if (!indexFile)
         return Failed(indexName, "open it");
-    std::FILE* data = std::fopen(dataName.c_str(), "rb");
-    if (!data) {
-        const std::string why = Failed(dataName, "open it");
-        std::fclose(index);
-        return why;
-    }
+    const FileHandle dataFile = OpenFile(dataName, "rb");
+    if (!dataFile)
+        return Failed(dataName, "open it");
+    std::FILE* const index = indexFile.get();
+    std::FILE* const data = dataFile.get();
     std::vector<char> text(static_cast<std::size_t>(kMaxReadText));
     IndexRecord record{};
     std::size_t number = 0;
@@ -265,10 +266,7 @@ std::string NewDiary::Merge(const std::string& from)
         ++taken;
         Stage(header, text.data(), length, SecondsOfStamp(*stamp));
     }
-    const bool readFailed = std::ferror(index) != 0;
-    std::fclose(index);
-    std::fclose(data);
-    if (readFailed)
+    if (std::ferror(index) != 0)
         return indexName + ": cannot read it";
     return failure;
 }
@@ -278,16 +276,15 @@ std::string NewDiary::WriteSorted()
     std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
         return a.stamp != b.stamp ? a.stamp < b.stamp : a.order < b.order;
     });
-    std::FILE* data = CreateBeside(kDataFile);
-    if (!data)
+    FileHandle dataFile(CreateBeside(kDataFile));
+    if (!dataFile)
         return Failed(folder, "write the new diary there");
     const std::string dataName = newFiles.back();
-    std::FILE* index = CreateBeside(kIndexFile);
-    if (!index) {
-        const std::string why = Failed(folder, "write the new diary there");
-        std::fclose(data);
-        return why;
-    }
+    FileHandle indexFile(CreateBeside(kIndexFile));
+    if (!indexFile)
+        return Failed(folder, "write the new diary there");
+    std::FILE* const data = dataFile.get();
+    std::FILE* const index = indexFile.get();
     const std::string indexName = newFiles.back();
     std::vector<char> entry(static_cast<std::size_t>(kHeaderLength + kMaxReadText));
     std::int64_t offset = 0;
@@ -297,11 +294,8 @@ std::string NewDiary::WriteSorted()
         if (!written)
             break;
         const auto length = static_cast<std::size_t>(kHeaderLength + one.textLength);
-        if (offset > INT32_MAX - static_cast<std::int64_t>(length)) {
-            std::fclose(data);
-            std::fclose(index);
+        if (offset > INT32_MAX - static_cast<std::int64_t>(length))
             return "too many entries for one diary (its files would pass 2 GB)";
-        }
         if (stagingAt != one.offset && !SeekStreamTo(staging, one.offset))
             written = false;
         written = written && std::fread(entry.data(), length, 1, staging) == 1;
@@ -319,8 +313,8 @@ std::string NewDiary::WriteSorted()
     }
     written = FlushToDisk(data) && written && !std::ferror(data);
     written = FlushToDisk(index) && written && !std::ferror(index);
-    written = std::fclose(data) == 0 && written;
-    written = std::fclose(index) == 0 && written;
+    written = CloseFile(dataFile) && written;
+    written = CloseFile(indexFile) && written;
     if (!written)
         return Failed(folder, "write the new diary there");
     // The data file first: a diary whose index is missing still shows nothing half made.

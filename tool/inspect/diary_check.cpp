@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "store/mood.h"
 #include "tool/inspect/diary_files.h"
 #include "tool/inspect/own_entry.h"
 #include "store/record_reach.h"
@@ -91,7 +92,7 @@ void CheckDataFile(const LoadedDiary& diary, ProblemList& problems, std::vector<
     for (const FoundEntry& entry : scan.entries) {
         if (entry.offset >= tail)
             break;
-        if (entry.mood < -2 || entry.mood > 2)
+        if (!FindMoodFace(entry.mood))
             problems.Add(kBadMoods, [&] {
                 return data + "the entry at " + At(entry.offset) + " has mood " +
                        std::to_string(entry.mood) + " (moods are -2 to +2)";

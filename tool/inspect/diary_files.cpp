@@ -53,7 +53,7 @@ std::string NotAPlainFile(const char* name)
 std::FILE* OpenPlainFile(const char* name, std::string& refusal)
 {
     refusal = NotAPlainFile(name);
-    return refusal.empty() ? std::fopen(name, "rb") : nullptr;
+    return refusal.empty() ? OpenDiskFile(name, "rb") : nullptr;
 }
 #else
 // Opened without waiting, and looked at once open: the file may have changed

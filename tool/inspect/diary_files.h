@@ -9,12 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "store/file_handle.h"
 #include "tool/inspect/diary_scan.h"
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 // Reads the index file's whole records in order, a block at a time; only as
 // far as the size it had when opened, whatever the file does meanwhile.

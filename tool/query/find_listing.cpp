@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tool/entries/entry_fields.h"
+#include "tool/text/mood_text.h"
 #include "tool/text/windows_1252.h"
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include "store/system_seams.h"
 #include "store/diary_format.h"
+#include "store/digits.h"
+#include "tool/text/iso_date.h"
 
 namespace {
 
@@ -19,23 +21,6 @@ std::int64_t DaysFromCivil(std::int64_t year, int month, int day)
     const std::int64_t dayOfYear = (153 * shiftedMonth + 2) / 5 + day - 1;
     const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
     return era * 146097 + dayOfEra - 719468;
-}
-
-bool Digits(const char* text, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-    }
-    return true;
-}
-
-int Number(const char* text, int count)
-{
-    int value = 0;
-    for (int i = 0; i < count; ++i)
-        value = value * 10 + (text[i] - '0');
-    return value;
 }
 
 bool IsDay(const CalendarDay& day)
@@ -71,12 +56,7 @@ int CalendarDay::Weekday() const
     return static_cast<int>(weekday);
 }
 
-std::string CalendarDay::Iso() const
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
-    return text;
-}
+std::string CalendarDay::Iso() const { return IsoDateText(year, month, day); }
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -90,10 +70,11 @@ int DaysInMonth(int year, int month)
 
 std::optional<CalendarDay> DayOfEntry(const EntryDate& date)
 {
-    if (!Digits(date.year, 4) || date.year[4] != '\0' || !Digits(date.day, 2) ||
+    if (!AllDigits(date.year, 4) || date.year[4] != '\0' || !AllDigits(date.day, 2) ||
         date.day[2] != '\0' || date.month[3] != '\0')
         return std::nullopt;
-    const CalendarDay day{Number(date.year, 4), MonthNumber(date.month), Number(date.day, 2)};
+    const CalendarDay day{DigitsValue(date.year, 4), MonthNumber(date.month),
+                          DigitsValue(date.day, 2)};
     if (!IsDay(day))
         return std::nullopt;
     return day;
@@ -112,13 +93,13 @@ CalendarDay Today()
 std::optional<DaySpan> ParseDaySpan(const std::string& text)
 {
     const char* chars = text.c_str();
-    if (text.size() < 4 || !Digits(chars, 4))
+    if (text.size() < 4 || !AllDigits(chars, 4))
         return std::nullopt;
-    const int year = Number(chars, 4);
+    const int year = DigitsValue(chars, 4);
     if (text.size() == 4)
         return DaySpan{{year, 1, 1}, {year, 12, 31}};
-    if (text.size() == 7 && chars[4] == '-' && Digits(chars + 5, 2)) {
-        const int month = Number(chars + 5, 2);
+    if (text.size() == 7 && chars[4] == '-' && AllDigits(chars + 5, 2)) {
+        const int month = DigitsValue(chars + 5, 2);
         if (month < 1 || month > 12)
             return std::nullopt;
         return DaySpan{{year, month, 1}, {year, month, DaysInMonth(year, month)}};
@@ -131,10 +112,11 @@ std::optional<DaySpan> ParseDaySpan(const std::string& text)
 std::optional<CalendarDay> ParseDay(const std::string& text)
 {
     const char* chars = text.c_str();
-    if (text.size() != 10 || !Digits(chars, 4) || chars[4] != '-' || !Digits(chars + 5, 2) ||
-        chars[7] != '-' || !Digits(chars + 8, 2))
+    if (text.size() != 10 || !AllDigits(chars, 4) || chars[4] != '-' || !AllDigits(chars + 5, 2) ||
+        chars[7] != '-' || !AllDigits(chars + 8, 2))
         return std::nullopt;
-    const CalendarDay day{Number(chars, 4), Number(chars + 5, 2), Number(chars + 8, 2)};
+    const CalendarDay day{DigitsValue(chars, 4), DigitsValue(chars + 5, 2),
+                          DigitsValue(chars + 8, 2)};
     if (!IsDay(day))
         return std::nullopt;
     return day;

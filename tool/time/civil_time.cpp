@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "store/digits.h"
 #include "store/entry_lines.h"
+#include "tool/text/iso_date.h"
 #include "tool/time/calendar_day.h"
 
 namespace {
@@ -10,22 +12,6 @@ namespace {
 std::int64_t FloorDivide(std::int64_t value, std::int64_t by)
 {
     return (value >= 0 ? value : value - by + 1) / by;
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Reads exactly `count` digits at `at`.
-bool ReadDigits(const std::string& text, std::size_t at, std::size_t count, int& value)
-{
-    if (at + count > text.size())
-        return false;
-    value = 0;
-    for (std::size_t i = at; i < at + count; ++i) {
-        if (!IsDigit(text[i]))
-            return false;
-        value = value * 10 + (text[i] - '0');
-    }
-    return true;
 }
 
 }  // namespace
@@ -72,10 +58,9 @@ bool IsStorableStamp(const LocalStamp& stamp)
 
 std::string StampText(const LocalStamp& stamp)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", stamp.year, stamp.month,
-                  stamp.day, stamp.hour, stamp.minute, stamp.second);
-    return text;
+    char time[40];
+    std::snprintf(time, sizeof time, " %02d:%02d:%02d", stamp.hour, stamp.minute, stamp.second);
+    return IsoDateText(stamp.year, stamp.month, stamp.day) + time;
 }
 
 EntryDate EntryDateOf(const LocalStamp& stamp)

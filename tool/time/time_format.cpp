@@ -1,3 +1,4 @@
+#include "store/digits.h"
 #include "tool/time/time_format.h"
 
 #include <cctype>
@@ -34,7 +35,7 @@ bool ReadDigits(const std::string& text, std::size_t& at, std::size_t least, std
 {
     std::size_t count = 0;
     value = 0;
-    while (count < most && at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) {
+    while (count < most && at < text.size() && IsDigit(text[at])) {
         value = value * 10 + (text[at++] - '0');
         ++count;
     }

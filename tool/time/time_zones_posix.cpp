@@ -8,6 +8,8 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "store/digits.h"
+
 #include "tool/time/time_zones.h"
 
 namespace {
@@ -26,8 +28,8 @@ bool IsZoneName(const std::string& name)
         name.find("..") != std::string::npos || name.find("//") != std::string::npos)
         return false;
     for (const char c : name) {
-        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                             (c >= '0' && c <= '9') || c == '/' || c == '_' || c == '-' || c == '+';
+        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsDigit(c) ||
+                             c == '/' || c == '_' || c == '-' || c == '+';
         if (!allowed)
             return false;
     }

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "store/digits.h"
+
 namespace {
 
 // "CET" or "<-03>".
@@ -23,10 +25,10 @@ bool SkipName(const char*& at)
 
 bool ReadNumber(const char*& at, int& value, int most)
 {
-    if (!std::isdigit(static_cast<unsigned char>(*at)))
+    if (!IsDigit(*at))
         return false;
     value = 0;
-    while (std::isdigit(static_cast<unsigned char>(*at))) {
+    while (IsDigit(*at)) {
         value = value * 10 + (*at++ - '0');
         if (value > most)
             return false;

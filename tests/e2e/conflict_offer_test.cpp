@@ -1,0 +1,120 @@
+// TARNWL.EXE started in a synced folder where a sync service left a conflict
+// copy: it offers the merge (Merge / Not now) before the diary is shown, and the
+// merge takes in the other computer's entry once.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "res/resource.h"
+#include "tests/e2e/program_driver.h"
+#include "tests/tool/tool_runner.h"
+
+namespace {
+
+constexpr const char* kCopy = "TARNWLE (Robin Smith's conflicted copy 2027-01-07).DAT";
+
+void Save(const e2e::DiaryFolder& folder, const std::string& text)
+{
+    e2e::Program program(folder);
+    ASSERT_TRUE(program.Started());
+    ASSERT_NO_FATAL_FAILURE(e2e::WriteEntry(program, text));
+    program.Command(IDM_EXIT);
+    ASSERT_TRUE(program.WaitForExit());
+}
+
+// The desktop's diary and, beside it, the laptop's data file as the service left it.
+void DiaryWithAConflictCopy(const e2e::DiaryFolder& desktop)
+{
+    ASSERT_NO_FATAL_FAILURE(Save(desktop, "typed on the desktop"));
+    e2e::DiaryFolder laptop;
+    ASSERT_NO_FATAL_FAILURE(Save(laptop, "typed on the laptop"));
+    desktop.Write(kCopy, laptop.Read("TARNWLE.DAT"));
+}
+
+HWND WaitForTheOffer(const e2e::Program& program)
+{
+    const e2e::MessageBoxSeen box = program.WaitForMessageBox(20000);
+    EXPECT_NE(box.text.find(kCopy), std::string::npos) << box.text;
+    EXPECT_NE(box.text.find("Merge them into it now?"), std::string::npos) << box.text;
+    EXPECT_EQ(e2e::GetText(box.hwnd, IDYES), "&Merge");
+    EXPECT_EQ(e2e::GetText(box.hwnd, IDNO), "&Not now");
+    return box.hwnd;
+}
+
+TEST(ConflictOffer, MergeAtStartTakesTheOtherComputersEntry)
+{
+    e2e::DiaryFolder folder;
+    ASSERT_NO_FATAL_FAILURE(DiaryWithAConflictCopy(folder));
+    {
+        e2e::Program program(folder, false);
+        const HWND offer = WaitForTheOffer(program);
+        ASSERT_NE(offer, nullptr);
+        e2e::PostCommand(offer, IDYES);
+        ASSERT_TRUE(e2e::WaitFor([&] { return !IsWindow(offer); }));
+        const e2e::MessageBoxSeen done = program.WaitForMessageBox(20000);
+        EXPECT_NE(done.text.find("Merged: 2 entries"), std::string::npos) << done.text;
+        e2e::PostCommand(done.hwnd, IDOK);
+        ASSERT_TRUE(program.WaitForFrame());
+        program.Command(IDM_EXIT);
+        ASSERT_TRUE(program.WaitForExit());
+    }
+    EXPECT_FALSE(folder.Exists(kCopy));
+    const ToolRun check = RunTool({"--dir", folder.path(), "check"});
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_NE(check.out.find("2 entries, no problems"), std::string::npos) << check.out;
+    const ToolRun find = RunTool({"--dir", folder.path(), "find", "typed", "--plain"});
+    EXPECT_NE(find.out.find("typed on the desktop"), std::string::npos) << find.out;
+    EXPECT_NE(find.out.find("typed on the laptop"), std::string::npos) << find.out;
+}
+
+TEST(ConflictOffer, NotNowChangesNothing)
+{
+    e2e::DiaryFolder folder;
+    ASSERT_NO_FATAL_FAILURE(DiaryWithAConflictCopy(folder));
+    const std::vector<unsigned char> data = folder.Read("TARNWLE.DAT");
+    {
+        e2e::Program program(folder, false);
+        const HWND offer = WaitForTheOffer(program);
+        ASSERT_NE(offer, nullptr);
+        e2e::PostCommand(offer, IDNO);
+        ASSERT_TRUE(program.WaitForFrame());
+        program.Command(IDM_EXIT);
+        ASSERT_TRUE(program.WaitForExit());
+    }
+    EXPECT_TRUE(folder.Exists(kCopy));
+    EXPECT_EQ(folder.Read("TARNWLE.DAT"), data);
+}
+
+TEST(ConflictOffer, AMergeThatCannotRunSaysWhy)
+{
+    e2e::DiaryFolder folder;
+    ASSERT_NO_FATAL_FAILURE(DiaryWithAConflictCopy(folder));
+    // Another Tarnwell has the diary open: the merge must wait for it.
+    e2e::Program first(folder, false);
+    const HWND firstOffer = WaitForTheOffer(first);
+    ASSERT_NE(firstOffer, nullptr);
+    e2e::PostCommand(firstOffer, IDNO);
+    ASSERT_TRUE(first.WaitForFrame());
+    {
+        e2e::Program second(folder, false);
+        const HWND offer = WaitForTheOffer(second);
+        ASSERT_NE(offer, nullptr);
+        e2e::PostCommand(offer, IDYES);
+        ASSERT_TRUE(e2e::WaitFor([&] { return !IsWindow(offer); }));
+        const e2e::MessageBoxSeen refused = second.WaitForMessageBox(20000);
+        EXPECT_NE(refused.text.find("The copies could not be merged: Tarnwell has this diary "
+                                    "open: close it first"),
+                  std::string::npos)
+            << refused.text;
+        e2e::PostCommand(refused.hwnd, IDOK);
+        ASSERT_TRUE(second.WaitForFrame());
+        second.Command(IDM_EXIT);
+        ASSERT_TRUE(second.WaitForExit());
+    }
+    first.Command(IDM_EXIT);
+    ASSERT_TRUE(first.WaitForExit());
+    EXPECT_TRUE(folder.Exists(kCopy));
+}
+
+}  // namespace

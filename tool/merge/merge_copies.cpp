@@ -1,0 +1,238 @@
+#include "tool/merge/merge_copies.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "store/system_seams.h"
+#include "tool/inspect/diary_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A conflict copy's name holds the device's, in any letters: on Windows it is
+// opened by its wide name, which the system's code page may not spell.
+std::FILE* OpenToRead(const fs::path& path)
+{
+#ifdef _WIN32
+    return _wfopen(path.wstring().c_str(), L"rb");
+#else
+    return OpenDiskFile(path.string().c_str(), "rb");
+#endif
+}
+
+// Where the index says entries start: hints for the scan, nothing more.
+std::vector<std::int32_t> IndexedStarts(const fs::path& indexFile, std::int64_t dataSize)
+{
+    std::vector<std::int32_t> starts;
+    if (indexFile.empty())
+        return starts;
+    FileHandle index(OpenToRead(indexFile));
+    if (!index)
+        return starts;
+    IndexRecords records(index.get(),
+                         DiskFileSize(index.get()) / kIndexRecordLength * kIndexRecordLength);
+    for (IndexRecord record; records.Next(record);) {
+        if (record.offset >= 0 && record.offset + std::int64_t{kHeaderLength} <= dataSize)
+            starts.push_back(record.offset);
+    }
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    return starts;
+}
+
+const char* TextOf(const DiaryCopy& copy, const FoundEntry& entry)
+{
+    return copy.bytes.data() + entry.offset + kHeaderLength;
+}
+
+bool IsScrambled(const EntryHeader& header) { return header.scrambled == 1; }
+
+std::uint64_t Mix(std::uint64_t hash, std::uint64_t word)
+{
+    hash ^= word * 0x9E3779B97F4A7C15ULL;
+    return (hash << 27 | hash >> 37) * 0xC2B2AE3D27D4EB4FULL;
+}
+
+// The moment, the mood and the text as stored scrambled (a plain text is
+// scrambled on the way, so a text hashes alike in either form). Four lanes of
+// eight bytes each, so that no lane waits on another's multiply.
+std::uint64_t IdentityHash(const DiaryCopy& copy, const FoundEntry& entry,
+                           const EntryHeader& header)
+{
+    const std::uint64_t flip = IsScrambled(header) ? 0 : 0x0101010101010101ULL * scrambleKey;
+    const char* text = TextOf(copy, entry);
+    const std::size_t length = static_cast<std::size_t>(entry.textLength);
+    std::uint64_t lane[4] = {static_cast<std::uint64_t>(SavedMoment(header)),
+                             static_cast<std::uint32_t>(header.mood), length, 0};
+    std::size_t i = 0;
+    for (; i + 32 <= length; i += 32) {
+        std::uint64_t words[4];
+        std::memcpy(words, text + i, 32);
+        for (int k = 0; k < 4; ++k)
+            lane[k] = Mix(lane[k], words[k] ^ flip);
+    }
+    std::uint64_t hash = Mix(Mix(Mix(lane[0], lane[1]), lane[2]), lane[3]);
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        hash = Mix(hash, word ^ flip);
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, text + i, length - i);
+    const std::uint64_t tailFlip = length - i == 0 ? 0 : flip >> (8 * (8 - (length - i)));
+    return Mix(hash, tail ^ tailFlip);
+}
+
+// The entries kept so far by their hash: open addressing, sized once for them all.
+class SeenEntries {
+public:
+    explicit SeenEntries(std::size_t most)
+    {
+        std::size_t size = 16;
+        while (size < most * 2)
+            size *= 2;
+        slots.assign(size, Slot{0, {kEmpty, 0}});
+    }
+    // Whether an entry the same as `ref` is there; adds `ref` when not.
+    template <class Same>
+    bool FindOrAdd(std::uint64_t hash, EntryRef ref, Same same)
+    {
+        for (std::size_t at = hash & (slots.size() - 1);; at = (at + 1) & (slots.size() - 1)) {
+            Slot& slot = slots[at];
+            if (slot.ref.copy == kEmpty) {
+                slot = {hash, ref};
+                return false;
+            }
+            if (slot.hash == hash && same(slot.ref))
+                return true;
+        }
+    }
+
+private:
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+    struct Slot {
+        std::uint64_t hash;
+        EntryRef ref;
+    };
+    std::vector<Slot> slots;
+};
+
+bool SameEntry(const std::vector<DiaryCopy>& copies, EntryRef a, EntryRef b)
+{
+    const DiaryCopy& copyA = copies[a.copy];
+    const DiaryCopy& copyB = copies[b.copy];
+    const FoundEntry& entryA = copyA.entries[a.entry];
+    const FoundEntry& entryB = copyB.entries[b.entry];
+    const EntryHeader headerA = HeaderOf(copies, a);
+    const EntryHeader headerB = HeaderOf(copies, b);
+    if (SavedMoment(headerA) != SavedMoment(headerB) || headerA.mood != headerB.mood ||
+        entryA.textLength != entryB.textLength)
+        return false;
+    const char* textA = TextOf(copyA, entryA);
+    const char* textB = TextOf(copyB, entryB);
+    if (IsScrambled(headerA) == IsScrambled(headerB))
+        return std::memcmp(textA, textB, static_cast<std::size_t>(entryA.textLength)) == 0;
+    for (std::int32_t i = 0; i < entryA.textLength; ++i) {
+        if ((textA[i] ^ textB[i]) != static_cast<char>(scrambleKey))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::int64_t SavedMoment(const EntryHeader& header)
+{
+    const EntryDate& date = header.date;
+    const std::int64_t year = (date.year[0] - '0') * 1000 + (date.year[1] - '0') * 100 +
+                              (date.year[2] - '0') * 10 + (date.year[3] - '0');
+    const std::int64_t day = (date.day[0] - '0') * 10 + (date.day[1] - '0');
+    const std::int64_t month = MonthNumber(date.month);
+    return ((((year * 13 + month) * 32 + day) * 24 + header.hour) * 60 + header.minute) * 61 +
+           header.second;
+}
+
+EntryHeader HeaderOf(const std::vector<DiaryCopy>& copies, EntryRef ref)
+{
+    EntryHeader header;
+    const DiaryCopy& copy = copies[ref.copy];
+    std::memcpy(&header, copy.bytes.data() + copy.entries[ref.entry].offset, sizeof header);
+    return header;
+}
+
+std::string ReadDiaryCopy(const fs::path& dataFile, const fs::path& indexFile, DiaryCopy& copy)
+{
+    const std::string name = dataFile.string();
+    FileHandle data(OpenToRead(dataFile));
+    if (!data)
+        return CannotOpen(name.c_str());
+    std::setvbuf(data.get(), nullptr, _IONBF, 0);
+    const long long size = DiskFileSize(data.get());
+    // Offsets in an index are 32 bits: a larger file is no diary the program wrote.
+    if (size < 0 || size > INT32_MAX)
+        return name + ": cannot read it (" + (size < 0 ? "no size" : "larger than 2 GiB") + ")";
+    copy.bytes.resize(static_cast<std::size_t>(size));
+    if (size > 0 &&
+        std::fread(&copy.bytes[0], 1, copy.bytes.size(), data.get()) != copy.bytes.size())
+        return name + ": cannot read it (" + std::strerror(errno) + ")";
+    if (std::fseek(data.get(), 0, SEEK_SET) != 0)
+        return name + ": cannot read it";
+    DataScan scan = ScanDataFile(data.get(), IndexedStarts(indexFile, size));
+    if (scan.readFailed || scan.fileSize != size)
+        return name + ": cannot read it (it changed or a read failed)";
+    copy.entries = std::move(scan.entries);
+    return {};
+}
+
+MergePlan PlanMerge(const std::vector<DiaryCopy>& copies)
+{
+    MergePlan plan;
+    plan.taken.assign(copies.size(), 0);
+    plan.doubled.assign(copies.size(), 0);
+    std::size_t all = 0;
+    for (const DiaryCopy& copy : copies)
+        all += copy.entries.size();
+    SeenEntries seen(all);
+    std::vector<std::vector<EntryRef>> kept(copies.size());
+    for (std::uint32_t c = 0; c < copies.size(); ++c) {
+        for (std::uint32_t e = 0; e < copies[c].entries.size(); ++e) {
+            const EntryRef ref{c, e};
+            const std::uint64_t hash =
+                IdentityHash(copies[c], copies[c].entries[e], HeaderOf(copies, ref));
+            if (seen.FindOrAdd(hash, ref,
+                               [&](EntryRef earlier) { return SameEntry(copies, earlier, ref); })) {
+                ++plan.doubled[c];
+                continue;
+            }
+            kept[c].push_back(ref);
+            ++plan.taken[c];
+        }
+    }
+    // Each copy's next kept entry and its moment; the earliest goes next.
+    std::vector<std::size_t> next(copies.size(), 0);
+    std::vector<std::int64_t> moment(copies.size(), 0);
+    auto loadMoment = [&](std::size_t c) {
+        if (next[c] < kept[c].size())
+            moment[c] = SavedMoment(HeaderOf(copies, kept[c][next[c]]));
+    };
+    std::size_t total = 0;
+    for (std::size_t c = 0; c < copies.size(); ++c) {
+        loadMoment(c);
+        total += kept[c].size();
+    }
+    plan.order.reserve(total);
+    while (plan.order.size() < total) {
+        std::size_t best = copies.size();
+        for (std::size_t c = 0; c < copies.size(); ++c) {
+            if (next[c] < kept[c].size() && (best == copies.size() || moment[c] < moment[best]))
+                best = c;
+        }
+        plan.order.push_back(kept[best][next[best]++]);
+        loadMoment(best);
+    }
+    return plan;
+}

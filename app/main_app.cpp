@@ -2,6 +2,7 @@
 
 #include "app/conflict_offer.h"
 #include "app/main_wnd.h"
+#include "app/sealed_start.h"
 #include "res/resource.h"
 #include "settings/settings_file.h"
 #include "store/diary_store.h"
@@ -17,8 +18,13 @@ CMainApp::~CMainApp() = default;
 BOOL CMainApp::InitInstance()
 {
     toolkit::StartAccessibility();
-    // Before the settings: a merge may bring the newer TARNWL.CFG.
-    OfferToMergeConflictCopies();
+    // A sealed diary shows nothing of itself, not even the graph, before its passphrase.
+    if (!OpenSealedDiaryAtStart())
+        return FALSE;
+    // Before the settings: a merge may bring the newer TARNWL.CFG. The merge
+    // reads plain diaries only: a sealed one's conflict copies are left as they are.
+    if (theDiary.Sealing() == SealedDiary::State::Plain)
+        OfferToMergeConflictCopies();
     theDiary.LoadSettings();
     m_pMainWnd = new CMainWnd;
     if (theSettings.startMinimized == 1)

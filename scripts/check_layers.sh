@@ -14,8 +14,8 @@ settings: store res toolkit
 graph: store settings toolkit
 toolkit:
 res:
-dialogs: store settings toolkit res
-app: store settings graph dialogs toolkit res tool/merge tool/inspect
+dialogs: store sealed settings toolkit res
+app: store sealed settings graph dialogs toolkit res tool/merge tool/inspect
 pictures: store
 tool/outcome:
 tool/text: store
@@ -24,7 +24,7 @@ tool/age: tool/secrets
 tool/archive: store
 tool/time: store tool/text
 tool/files: store
-tool/console: store tool/outcome tool/text tool/secrets
+tool/console: store tool/outcome tool/text tool/secrets tool/files
 tool/inspect: store tool/outcome tool/text tool/files
 tool/entries: store tool/text tool/inspect
 tool/query: store graph tool/text tool/files tool/time tool/entries
@@ -32,7 +32,7 @@ tool/formats: store tool/text tool/files tool/time tool/archive tool/inspect too
 tool/backup: store tool/outcome tool/text tool/files tool/secrets tool/age tool/archive tool/inspect
 tool/merge: store sealed tool/outcome tool/text tool/files tool/secrets tool/inspect tool/backup
 tool/sealing: store sealed tool/outcome tool/secrets
-tool/cli: store sealed res tool/outcome tool/sealing tool/text tool/age tool/time tool/console tool/inspect tool/entries tool/query tool/formats tool/backup tool/merge
+tool/cli: store sealed res tool/outcome tool/sealing tool/text tool/age tool/time tool/files tool/console tool/inspect tool/entries tool/query tool/formats tool/backup tool/merge
 desk: store res toolkit tool/outcome tool/text tool/time tool/entries tool/query tool/formats tool/backup tool/inspect
 tests: *
 bench: *

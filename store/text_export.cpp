@@ -118,6 +118,9 @@ bool WriteDiaryText(std::FILE* out)
     ClearStoreStreamErrors();
     if (theDiary.First() == 0) {
         do {
+            // From a failed read on, every entry would come out blank or cut: none is written.
+            if (theDiary.readFailed || StoreStreamFailed())
+                break;
             WriteLoadedEntry(writer);
         } while (writer.Succeeding() && theDiary.Next() == 0);
     }

@@ -194,8 +194,10 @@ TEST_P(BackupDamageTest, VerifySaysWhatAndRestoreRefuses)
 
     const ToolRun restored = Restore(backup, folder / "restored");
     EXPECT_EQ(GetParam().status, restored.status) << restored.err;
-    // Nothing of the diary restored, and no leftovers.
-    EXPECT_TRUE(fs::is_empty(folder / "restored"));
+    // Nothing of the diary restored, and no leftovers: not even the folder it would have made.
+    EXPECT_FALSE(fs::exists(folder / "restored"));
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".tmp")) << entry.path();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backups, BackupDamageTest, ::testing::ValuesIn(kBackupDamages),
@@ -318,6 +320,107 @@ TEST_F(BackupTest, KeepRemovesOnlyTheOldestOfItsOwnBackups)
     EXPECT_EQ("Tarnwell-notes", names[4]);
     EXPECT_EQ("mine", ReadFileBytes(destination / names[0] / "mine.txt"));
 }
+
+// --keep removes only what it can tell is its own, whole: a real folder holding
+// nothing but a backup's files, or an encrypted backup's file. A link named
+// like a backup (to the live diary, or to a backup outside DEST) and a backup
+// with a note of the user's in it stay as they are, every file of them.
+TEST_F(BackupTest, KeepRemovesNothingItDoesNotOwnAndNothingThroughALink)
+{
+    MakeDiary({"one", "two"});
+    const fs::path into = folder / "made";
+    fs::create_directory(into);
+    auto backUpInto = [&](const fs::path& where, const char* name, bool encrypt) {
+        std::vector<std::string> arguments = {"backup", into.string()};
+        if (encrypt)
+            arguments.insert(arguments.end(),
+                             {"--encrypt", "--passphrase-file", (folder / "pass.txt").string(),
+                              "--work-factor", "10"});
+        const ToolRun run = Tool(arguments);
+        ASSERT_EQ(0, run.status) << run.err;
+        fs::rename(fs::directory_iterator(into)->path(), where / name);
+    };
+    ASSERT_NO_FATAL_FAILURE(backUpInto(destination, "Tarnwell-2015-01-01-000000", false));
+    ASSERT_NO_FATAL_FAILURE(backUpInto(destination, "Tarnwell-2016-01-01-000000.tar.age", true));
+    ASSERT_NO_FATAL_FAILURE(backUpInto(destination, "Tarnwell-2017-01-01-000000", false));
+    const fs::path noted = destination / "Tarnwell-2017-01-01-000000";
+    WriteFileBytes(noted / "notes.txt", "why I kept this one");
+    ASSERT_NO_FATAL_FAILURE(backUpInto(folder, "outside", false));
+
+    // A link to the live diary's folder, and one to a backup outside DEST.
+    std::error_code error;
+    fs::create_directory_symlink(folder, destination / "Tarnwell-2019-01-01-000000", error);
+    const bool links = !error;
+    if (links)
+        fs::create_directory_symlink(folder / "outside", destination / "Tarnwell-2018-01-01-000000",
+                                     error);
+    const std::string data = Data();
+    const std::string index = Index();
+    const std::string notedData = ReadFileBytes(noted / "TARNWLE.DAT");
+
+    const ToolRun run = Tool({"backup", destination.string(), "--keep", "1"});
+    EXPECT_EQ(0, run.status) << run.err;
+    auto said = [&](const std::string& line) {
+        EXPECT_NE(std::string::npos, run.out.find(line)) << run.out;
+    };
+    said("Removed the older backup " + (destination / "Tarnwell-2015-01-01-000000").string());
+    said("Removed the older backup " +
+         (destination / "Tarnwell-2016-01-01-000000.tar.age").string());
+    said("Kept the older backup " + noted.string() +
+         ": it holds notes.txt, which a backup does not write");
+    EXPECT_FALSE(fs::exists(destination / "Tarnwell-2015-01-01-000000"));
+    EXPECT_FALSE(fs::exists(destination / "Tarnwell-2016-01-01-000000.tar.age"));
+    for (const char* file : {"MANIFEST.txt", "TARNWLE.DAT", "TARNWLI.DAT", "notes.txt"})
+        EXPECT_TRUE(fs::exists(noted / file)) << file;
+    EXPECT_EQ(notedData, ReadFileBytes(noted / "TARNWLE.DAT"));
+    EXPECT_EQ(0, Verify(folder / "outside").status);
+    EXPECT_EQ(data, Data());
+    EXPECT_EQ(index, Index());
+    if (!links)
+        GTEST_SKIP() << "no links on this system: " << error.message();
+    said("Kept the older backup " + (destination / "Tarnwell-2019-01-01-000000").string() +
+         ": it is a link");
+    said("Kept the older backup " + (destination / "Tarnwell-2018-01-01-000000").string() +
+         ": it is a link");
+    EXPECT_TRUE(fs::is_symlink(destination / "Tarnwell-2019-01-01-000000"));
+    EXPECT_TRUE(fs::is_symlink(destination / "Tarnwell-2018-01-01-000000"));
+}
+
+#ifndef _WIN32
+// An encrypted backup is one stream from the diary's files into the one
+// encrypted file: the only file the run creates anywhere is that file's
+// temporary name in DEST, and it makes no folder at all; so it works from a
+// diary that cannot be written.
+TEST_F(BackupTest, AnEncryptedBackupWritesNoPlainCopyAnywhere)
+{
+    if (!HaveStrace())
+        GTEST_SKIP() << "no strace";
+    MakeDiary(LargeTexts());
+    WriteFileBytes("TARNWL.CFG", std::string(49, '\x1e'));
+    const std::vector<std::string> calls =
+        ToolCallsMade("open,openat,creat,mkdir,mkdirat",
+                      {"backup", destination.string(), "--encrypt", "--passphrase-file",
+                       (folder / "pass.txt").string(), "--work-factor", "10"});
+    std::vector<std::string> created;
+    for (const std::string& call : calls) {
+        const bool creates = call.find("O_CREAT") != std::string::npos ||
+                             call.rfind("mkdir", 0) == 0 || call.rfind("creat(", 0) == 0;
+        if (creates && call.find("= -1") == std::string::npos)
+            created.push_back(call);
+    }
+    ASSERT_EQ(1u, created.size()) << testing::PrintToString(created);
+    EXPECT_NE(std::string::npos, created[0].find(destination.string() + "/Tarnwell-"))
+        << created[0];
+    EXPECT_NE(std::string::npos, created[0].find(".tar.age.")) << created[0];
+    const std::vector<std::string> names = InDestination();
+    ASSERT_EQ(1u, names.size());
+    const ToolRun verified = Verify(destination / names[0]);
+    EXPECT_EQ(0, verified.status) << verified.err;
+    const ToolRun restored = Restore(destination / names[0], folder / "restored");
+    EXPECT_EQ(0, restored.status) << restored.err;
+    ExpectRestoredAsMade(folder / "restored");
+}
+#endif
 
 TEST_F(BackupTest, APassphraseMustBeGivenAndNotEmpty)
 {

@@ -40,6 +40,24 @@ protected:
         if (nth > 0)
             disk.FailAt(DiskCall::Read, nth);
     }
+    static std::string Contents(std::FILE* out)
+    {
+        std::string text;
+        std::rewind(out);
+        char block[4096];
+        for (std::size_t got; (got = std::fread(block, 1, sizeof block, out)) > 0;)
+            text.append(block, got);
+        std::fclose(out);
+        return text;
+    }
+    static std::string Written(const ExportFormat& format)
+    {
+        std::FILE* out = std::tmpfile();
+        if (!out)
+            return {};
+        format.write(out);
+        return Contents(out);
+    }
     SimulatedDisk disk;
 };
 
@@ -69,6 +87,30 @@ TEST_F(FailedReadsTest, EveryExportFailsAndWritesNoFile)
     const ExportFormat& csv = *FindExportFormat("csv");
     EXPECT_EQ(ExportDiary(csv, "export.out"), "");
     EXPECT_NE(disk.Contents("export.out").find("\"two\""), std::string::npos);
+}
+
+// Written to a stream (standard output, where nothing can be taken back): the
+// writing stops at the failed read and shows no entry it could not read.
+TEST_F(FailedReadsTest, EveryExportStopsAtTheFailedReadAndShowsNoBlankEntry)
+{
+    // With no entries: nothing but the frame around them.
+    ReopenDiary();
+    std::vector<std::string> empty;
+    for (const ExportFormat& format : ExportFormats())
+        empty.push_back(format.write ? Written(format) : "");
+    ASSERT_NO_FATAL_FAILURE(MakeDiary());
+    for (std::size_t i = 0; i < ExportFormats().size(); ++i) {
+        const ExportFormat& format = ExportFormats()[i];
+        if (!format.write)
+            continue;
+        SCOPED_TRACE(format.name);
+        OpenFailingRead(3);
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        EXPECT_FALSE(format.write(out));
+        const std::string written = Contents(out);
+        EXPECT_EQ(empty[i].substr(0, written.size()), written) << "nothing of any entry";
+    }
 }
 
 TEST_F(FailedReadsTest, StatisticsAndThePlotFail)

@@ -122,6 +122,32 @@ TEST_F(SealingTest, ADamagedEntryStopsSealAndUnsealBeforeAnythingChanges)
     EXPECT_FALSE(std::filesystem::exists(kKeyFileName));
 }
 
+TEST_F(SealingTest, ExportStatsAndFindReadASealedDiaryAsThePlainOne)
+{
+    const std::vector<std::vector<std::string>> commands = {{"export", "--format", "text"},
+                                                            {"export", "--format", "json"},
+                                                            {"stats"},
+                                                            {"find", "harbour"}};
+    std::vector<ToolRun> plain;
+    for (const std::vector<std::string>& command : commands)
+        plain.push_back(Tool(command));
+    ASSERT_EQ(Tool({"seal", "--passphrase-file", "pass.txt", "--work-factor", "10"}).status, 0);
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        std::vector<std::string> arguments = commands[i];
+        arguments.insert(arguments.end(), {"--passphrase-file", "pass.txt"});
+        const ToolRun sealed = Tool(arguments);
+        SCOPED_TRACE(commands[i][0]);
+        EXPECT_EQ(sealed.status, plain[i].status) << sealed.err;
+        EXPECT_EQ(sealed.out, plain[i].out);
+        EXPECT_EQ(sealed.err.find("plain text") != std::string::npos, commands[i][0] == "export");
+        arguments.back() = "new.txt";
+        const ToolRun wrong = Tool(arguments);
+        EXPECT_EQ(wrong.status, 2);
+        EXPECT_NE(wrong.err.find("wrong passphrase"), std::string::npos);
+        EXPECT_EQ(wrong.out, "");
+    }
+}
+
 struct Stopped : std::runtime_error {
     Stopped() : std::runtime_error("stopped") {}
 };

@@ -281,3 +281,53 @@ bool ShowsACrash(const ToolRun& run)
     }
     return false;
 }
+
+#ifndef _WIN32
+namespace {
+constexpr const char* kStrace = "/usr/bin/strace";
+}  // namespace
+
+bool HaveStrace() { return access(kStrace, X_OK) == 0; }
+
+ToolRun RunToolStoppedAt(const std::string& calls, int nth, const std::string& signal,
+                         const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> traced = {
+        "-o",
+        "/dev/null",
+        "-e",
+        "trace=" + calls,
+        "-e",
+        "inject=" + calls + ":signal=" + signal + ":when=" + std::to_string(nth),
+        ToolPath().string()};
+    traced.insert(traced.end(), arguments.begin(), arguments.end());
+    RunningProgram run(kStrace, traced);
+    return run.Wait();
+}
+
+int CountToolCalls(const std::string& calls, const std::vector<std::string>& arguments)
+{
+    return static_cast<int>(ToolCallsMade(calls, arguments).size());
+}
+
+std::vector<std::string> ToolCallsMade(const std::string& calls,
+                                       const std::vector<std::string>& arguments)
+{
+    std::random_device seed;
+    const std::string log = (std::filesystem::temp_directory_path() /
+                             ("tarnwell-strace-" + std::to_string(seed()) + ".log"))
+                                .string();
+    std::vector<std::string> traced = {"-o", log, "-e", "trace=" + calls, ToolPath().string()};
+    traced.insert(traced.end(), arguments.begin(), arguments.end());
+    RunningProgram(kStrace, traced).Wait();
+    std::ifstream in(log);
+    std::vector<std::string> made;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("+++", 0) != 0 && line.rfind("---", 0) != 0)
+            made.push_back(line);
+    }
+    std::error_code ignored;
+    std::filesystem::remove(log, ignored);
+    return made;
+}
+#endif

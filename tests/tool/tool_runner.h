@@ -41,5 +41,19 @@ private:
     std::unique_ptr<Running> running;
 };
 
+#ifndef _WIN32
+// Fault injection that is exact where a timed kill is luck (strace): runs the
+// tool with `signal` ("SIGKILL", "SIGINT") sent at its `nth` call of any of
+// `calls` ("rename,renameat2", "fsync", "write"). False when there is no strace.
+bool HaveStrace();
+ToolRun RunToolStoppedAt(const std::string& calls, int nth, const std::string& signal,
+                         const std::vector<std::string>& arguments);
+// How many of `calls` a run of the tool makes.
+int CountToolCalls(const std::string& calls, const std::vector<std::string>& arguments);
+// Each of `calls` a run of the tool makes, as strace writes it ("mkdir(\"x\", 0777) = 0").
+std::vector<std::string> ToolCallsMade(const std::string& calls,
+                                       const std::vector<std::string>& arguments);
+#endif
+
 // True when what the tool printed shows a crash or a sanitizer's report.
 bool ShowsACrash(const ToolRun& run);

@@ -1,6 +1,7 @@
 #include "tool/backup/backup_layout.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
 
@@ -21,12 +22,13 @@ bool IsHex64(const std::string& text)
            });
 }
 
+// A count of at most 2^63 - 1: the entries and problems are signed, and so are file sizes.
 bool ReadCount(const std::string& text, std::uint64_t& value)
 {
     if (text.empty() || text.size() > 19 || !AllDigits(text, 0, text.size()))
         return false;
     value = std::stoull(text);
-    return true;
+    return value <= static_cast<std::uint64_t>(INT64_MAX);
 }
 
 }  // namespace

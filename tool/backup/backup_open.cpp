@@ -1,5 +1,6 @@
 #include "tool/backup/backup_open.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -13,6 +14,9 @@
 #include "tool/backup/check_in_folder.h"
 #include "tool/backup/hashed_files.h"
 #include "tool/text/number_text.h"
+#include "store/stream_position.h"
+#include "tool/files/interrupt_cleanup.h"
+#include "tool/files/plain_file.h"
 #include "tool/files/place_new_name.h"
 #include "tool/secrets/system_random.h"
 #include "tool/archive/ustar_archive.h"
@@ -57,36 +61,33 @@ public:
     std::error_code error;
 };
 
-std::string ReadSmallFile(const fs::path& path, bool& read)
+// The backup's manifest; another status than Sound when there is none to read.
+OpenedBackup ReadManifest(const fs::path& folder, Manifest& manifest)
 {
-    FileHandle in = OpenFile(path.string(), "rb");
-    read = in != nullptr;
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(folder / kManifestFile, error)))
+        return Outcome(ExitStatus::CannotRun,
+                       folder.string() + ": not a backup (no " + kManifestFile + " in it)");
     std::string text;
-    char block[4096];
     // A manifest is a few lines: anything far larger is not one.
-    while (in && text.size() < 65536) {
-        const std::size_t got = std::fread(block, 1, sizeof block, in.get());
-        text.append(block, got);
-        if (got < sizeof block)
-            break;
-    }
-    read = read && !std::ferror(in.get());
-    return text;
+    if (std::string failure = ReadSmallPlainFile(folder / kManifestFile, 65536, text);
+        !failure.empty())
+        return Outcome(ExitStatus::Problems, failure);
+    std::string why;
+    if (!ParseManifest(text, manifest, why))
+        return Outcome(ExitStatus::Problems,
+                       std::string(kManifestFile) + ": damaged (" + why + ")");
+    OpenedBackup outcome;
+    outcome.status = ExitStatus::Sound;
+    return outcome;
 }
 
 // The manifest, then every file against it, then check on the diary.
 OpenedBackup CheckFolder(const fs::path& folder)
 {
-    bool read = false;
-    const std::string text = ReadSmallFile(folder / kManifestFile, read);
-    if (!read)
-        return Outcome(ExitStatus::CannotRun,
-                       folder.string() + ": not a backup (no " + kManifestFile + " in it)");
     Manifest manifest;
-    std::string why;
-    if (!ParseManifest(text, manifest, why))
-        return Outcome(ExitStatus::Problems,
-                       std::string(kManifestFile) + ": damaged (" + why + ")");
+    if (OpenedBackup read = ReadManifest(folder, manifest); read.status != ExitStatus::Sound)
+        return read;
 
     OpenedBackup outcome;
     outcome.status = ExitStatus::Sound;
@@ -95,7 +96,7 @@ OpenedBackup CheckFolder(const fs::path& folder)
         listed.insert(expected.name);
         ManifestFile found;
         std::error_code error;
-        if (!fs::exists(folder / expected.name, error)) {
+        if (!fs::exists(fs::symlink_status(folder / expected.name, error))) {
             outcome.lines.push_back(expected.name + ": missing");
         } else if (std::string failure = HashFile(folder / expected.name, found);
                    !failure.empty()) {
@@ -154,7 +155,8 @@ bool IsSafeFolderName(const std::string& name)
 }
 
 // Unpacks the archive inside an encrypted backup: one folder and in it only
-// the files a backup holds, each once. Nothing can land outside `into`.
+// the files a backup holds, each once, written straight into `into` (the
+// folder's name is only looked at). Nothing can land outside `into`.
 class BackupUnpacker : public UstarVisitor {
 public:
     BackupUnpacker(const fs::path& target, bool flush) : into(target), flushToDisk(flush) {}
@@ -172,7 +174,7 @@ public:
             return Unexpected("the file " + name);
         if (std::string failure = TakeTop(folder); !failure.empty())
             return failure;
-        writer = std::make_unique<HashedFileWriter>(into / top / file);
+        writer = std::make_unique<HashedFileWriter>(into / file);
         if (!writer->OpenFailure().empty())
             return WriteFailed(writer->OpenFailure());
         return {};
@@ -195,7 +197,6 @@ public:
         return failure.empty() ? failure : WriteFailed(failure);
     }
 
-    fs::path Top() const { return into / top; }
     bool cannotWrite = false;
     bool notABackup = false;
 
@@ -207,9 +208,7 @@ private:
         if (!IsSafeFolderName(name))
             return Unexpected("the folder " + name);
         top = name;
-        std::error_code error;
-        fs::create_directory(into / top, error);
-        return error ? WriteFailed(PathFailure(into / top, "create it", error.value())) : "";
+        return {};
     }
     std::string Unexpected(const std::string& what)
     {
@@ -229,9 +228,9 @@ private:
     std::unique_ptr<HashedFileWriter> writer;
 };
 
-// Decrypts the file and unpacks it into `into`; `top` is then the backup's folder.
+// Decrypts the file and unpacks the backup's files into `into`.
 OpenedBackup Unpack(const fs::path& file, SecretText& passphrase, const fs::path& into,
-                    bool flushToDisk, fs::path& top)
+                    bool flushToDisk)
 {
     if (std::string failure = StartCryptoLibrary(); !failure.empty()) {
         passphrase.Clear();
@@ -283,9 +282,167 @@ OpenedBackup Unpack(const fs::path& file, SecretText& passphrase, const fs::path
             file.string() + ": " + problem.message);
     if (std::string failure = tar.Finish(); !failure.empty())
         return Outcome(ExitStatus::CannotRun, "unreadable: the archive inside: " + failure);
-    top = unpacker.Top();
     OpenedBackup outcome;
     outcome.status = ExitStatus::Sound;
+    return outcome;
+}
+
+// A backup that did not finish keeps the temporary name it was written under.
+bool IsUnfinished(const std::string& backup)
+{
+    const std::string name = fs::path(backup).filename().string();
+    const std::string suffix = kTemporarySuffix;
+    return name.size() > suffix.size() &&
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+OpenedBackup Unfinished(const std::string& backup)
+{
+    return Outcome(ExitStatus::Problems,
+                   backup +
+                       ": an incomplete backup (the temporary name of one that was cut off "
+                       "before it was finished): take a new one");
+}
+
+// Copies a folder backup's files into `into`, each a plain file.
+OpenedBackup CopyFolderBackup(const fs::path& backup, const fs::path& into)
+{
+    Manifest manifest;
+    if (OpenedBackup read = ReadManifest(backup, manifest); read.status != ExitStatus::Sound)
+        return read;
+    manifest.files.push_back({kManifestFile, 0, ""});
+    // The copies are what gets checked: they are what the diary will be.
+    for (const ManifestFile& file : manifest.files) {
+        const fs::path from = backup / file.name;
+        std::error_code error;
+        if (!fs::exists(fs::symlink_status(from, error)))
+            return Outcome(ExitStatus::Problems, file.name + ": missing");
+        std::string refusal;
+        errno = 0;
+        FileHandle in(OpenPlainFile(from.string().c_str(), refusal));
+        if (!refusal.empty())
+            return Outcome(ExitStatus::Problems, NotPlainFailure(from, refusal));
+        if (!in)
+            return Outcome(ExitStatus::CannotRun, PathFailure(from, "open it", errno));
+        const std::int64_t size = StreamSize(in.get());
+        ManifestFile copied;
+        if (size < 0 || !SeekStreamTo(in.get(), 0))
+            return Outcome(ExitStatus::CannotRun, PathFailure(from, "read it", errno));
+        if (std::string failure = CopyHashed(in.get(), size, into / file.name, true, copied);
+            !failure.empty())
+            return Outcome(ExitStatus::CannotRun, failure);
+    }
+    OpenedBackup outcome;
+    outcome.status = ExitStatus::Sound;
+    return outcome;
+}
+
+// The folder a restore makes, and what it finds there before.
+struct RestoreTarget {
+    fs::path path;
+    bool existed = false;             // an empty folder, replaced by the new one in one step
+    std::vector<fs::path> madeAbove;  // folders made above it, removed again on failure
+};
+
+// Removes the folders a failed restore made above its target.
+void ForgetTarget(RestoreTarget& target)
+{
+    std::error_code ignored;
+    for (auto above = target.madeAbove.rbegin(); above != target.madeAbove.rend(); ++above)
+        fs::remove(*above, ignored);
+    target.madeAbove.clear();
+}
+
+OpenedBackup TakeTarget(const std::string& folder, RestoreTarget& target)
+{
+    std::error_code error;
+    target.path = fs::absolute(folder, error).lexically_normal();
+    if (!target.path.has_filename())
+        target.path = target.path.parent_path();
+    const fs::file_status status = fs::status(target.path, error);
+    if (fs::exists(status)) {
+        if (!fs::is_directory(status))
+            return Outcome(ExitStatus::CannotRun, folder + ": not a folder");
+        for (const std::string& file : BackupDiaryFiles()) {
+            if (fs::exists(fs::symlink_status(target.path / file, error)))
+                return Outcome(ExitStatus::CannotRun,
+                               folder + " already holds a diary (" + file +
+                                   "): restore never replaces one; choose an empty folder");
+        }
+        if (!fs::is_empty(target.path, error) || error)
+            return Outcome(ExitStatus::CannotRun,
+                           folder +
+                               " holds other files: restore puts the diary into a new or an "
+                               "empty folder, all its files in one step");
+        target.existed = true;
+        return Outcome(ExitStatus::Sound, "");
+    }
+    // The folders above it that are missing, made now and flushed into their parents.
+    for (fs::path above = target.path.parent_path();
+         !above.empty() && !fs::exists(fs::status(above, error)); above = above.parent_path()) {
+        target.madeAbove.insert(target.madeAbove.begin(), above);
+        if (above == above.parent_path())
+            break;
+    }
+    for (const fs::path& above : target.madeAbove) {
+        if (!fs::create_directory(above, error) || !FlushFolder(above.parent_path())) {
+            const int why = error ? error.value() : errno;
+            ForgetTarget(target);
+            return Outcome(ExitStatus::CannotRun, PathFailure(above, "create it", why));
+        }
+    }
+    return Outcome(ExitStatus::Sound, "");
+}
+
+// The whole new diary is made and checked in a staging folder beside the
+// target, flushed, and only then takes the target's name in one step: after
+// a cut at any moment the target is as it was, or holds every file.
+OpenedBackup RestoreInStaging(const std::string& backup, const std::string& folder,
+                              SecretText& passphrase)
+{
+    std::error_code error;
+    if (IsUnfinished(backup)) {
+        passphrase.Clear();
+        return Unfinished(backup);
+    }
+    const bool encrypted = fs::is_regular_file(backup, error);
+    if (!encrypted && !fs::is_directory(backup, error)) {
+        passphrase.Clear();
+        return Outcome(ExitStatus::CannotRun, backup + ": no such backup");
+    }
+    RestoreTarget target;
+    if (OpenedBackup taken = TakeTarget(folder, target); taken.status != ExitStatus::Sound) {
+        passphrase.Clear();
+        return taken;
+    }
+    const fs::path parent = target.path.parent_path();
+    WorkFolder staging(parent, target.path.filename().string() + ".");
+    if (!staging.made) {
+        passphrase.Clear();
+        ForgetTarget(target);
+        return Outcome(ExitStatus::CannotRun,
+                       PathFailure(staging.path, "create it", staging.error.value()));
+    }
+    RemovedOnInterrupt stagingOnInterrupt(staging.path, true);
+    OpenedBackup outcome = encrypted ? Unpack(backup, passphrase, staging.path, true)
+                                     : (passphrase.Clear(), CopyFolderBackup(backup, staging.path));
+    if (outcome.status == ExitStatus::Sound)
+        outcome = CheckFolder(staging.path);
+    if (outcome.status != ExitStatus::Sound) {
+        ForgetTarget(target);
+        return outcome;
+    }
+    std::string failure;
+    if (!fs::remove(staging.path / kManifestFile, error) || !FlushFolder(staging.path))
+        failure = PathFailure(staging.path, "flush it to the disk", error ? error.value() : errno);
+    if (failure.empty())
+        failure = target.existed ? PlaceOverEmptyFolder(staging.path, target.path)
+                                 : PlaceUnderNewName(staging.path, target.path);
+    if (!failure.empty()) {
+        ForgetTarget(target);
+        return Outcome(ExitStatus::CannotRun, failure);
+    }
+    staging.made = false;  // it is the new diary now
     return outcome;
 }
 
@@ -294,12 +451,16 @@ OpenedBackup Unpack(const fs::path& file, SecretText& passphrase, const fs::path
 bool IsEncryptedBackup(const std::string& backup)
 {
     std::error_code error;
-    return fs::is_regular_file(backup, error);
+    return !IsUnfinished(backup) && fs::is_regular_file(backup, error);
 }
 
 OpenedBackup VerifyBackup(const std::string& backup, SecretText& passphrase)
 {
     std::error_code error;
+    if (IsUnfinished(backup)) {
+        passphrase.Clear();
+        return Unfinished(backup);
+    }
     if (fs::is_directory(backup, error)) {
         passphrase.Clear();
         return CheckFolder(backup);
@@ -317,82 +478,17 @@ OpenedBackup VerifyBackup(const std::string& backup, SecretText& passphrase)
         return Outcome(ExitStatus::CannotRun,
                        PathFailure(work.path, "create it", work.error.value()));
     }
-    fs::path top;
-    OpenedBackup outcome = Unpack(backup, passphrase, work.path, false, top);
-    return outcome.status == ExitStatus::Sound ? CheckFolder(top) : outcome;
+    RemovedOnInterrupt workOnInterrupt(work.path, true);
+    OpenedBackup outcome = Unpack(backup, passphrase, work.path, false);
+    return outcome.status == ExitStatus::Sound ? CheckFolder(work.path) : outcome;
 }
 
 OpenedBackup RestoreBackup(const std::string& backup, const std::string& folder,
                            SecretText& passphrase)
 {
-    const fs::path into = folder;
-    std::error_code error;
-    const bool encrypted = fs::is_regular_file(backup, error);
-    if (!encrypted && !fs::is_directory(backup, error)) {
-        passphrase.Clear();
-        return Outcome(ExitStatus::CannotRun, backup + ": no such backup");
-    }
-    fs::create_directories(into, error);
-    if (error || !fs::is_directory(into, error)) {
-        passphrase.Clear();
-        return Outcome(ExitStatus::CannotRun, PathFailure(into, "make it a folder", error.value()));
-    }
-    for (const std::string& file : BackupDiaryFiles()) {
-        if (fs::exists(into / file, error) || fs::is_symlink(into / file, error)) {
-            passphrase.Clear();
-            return Outcome(ExitStatus::CannotRun,
-                           folder + " already holds a diary (" + file +
-                               "): restore never replaces one; choose an empty folder");
-        }
-    }
-    WorkFolder work(into, ".tarnwell-restore-");
-    if (!work.made) {
-        passphrase.Clear();
-        return Outcome(ExitStatus::CannotRun,
-                       PathFailure(work.path, "create it", work.error.value()));
-    }
-    fs::path source = work.path;
-    OpenedBackup outcome;
-    if (encrypted) {
-        outcome = Unpack(backup, passphrase, work.path, true, source);
-        if (outcome.status != ExitStatus::Sound)
-            return outcome;
-    } else {
-        passphrase.Clear();
-        bool read = false;
-        const std::string text = ReadSmallFile(fs::path(backup) / kManifestFile, read);
-        Manifest manifest;
-        std::string why;
-        if (!read)
-            return Outcome(ExitStatus::CannotRun,
-                           backup + ": not a backup (no " + kManifestFile + " in it)");
-        if (!ParseManifest(text, manifest, why))
-            return Outcome(ExitStatus::Problems,
-                           std::string(kManifestFile) + ": damaged (" + why + ")");
-        manifest.files.push_back({kManifestFile, 0, ""});
-        // The copies are what gets checked: they are what the diary will be.
-        for (const ManifestFile& file : manifest.files) {
-            FileHandle in = OpenFile((fs::path(backup) / file.name).string(), "rb");
-            if (!in)
-                return Outcome(ExitStatus::Problems, file.name + ": missing");
-            ManifestFile copied;
-            const std::int64_t size =
-                static_cast<std::int64_t>(fs::file_size(fs::path(backup) / file.name, error));
-            if (std::string failure =
-                    CopyHashed(in.get(), size, work.path / file.name, true, copied);
-                !failure.empty())
-                return Outcome(ExitStatus::CannotRun, failure);
-        }
-    }
-    outcome = CheckFolder(source);
+    OpenedBackup outcome = RestoreInStaging(backup, folder, passphrase);
     if (outcome.status != ExitStatus::Sound)
         return outcome;
-    for (const std::string& file : BackupDiaryFiles()) {
-        if (!fs::exists(source / file, error))
-            continue;
-        if (std::string failure = PlaceUnderNewName(source / file, into / file); !failure.empty())
-            return Outcome(ExitStatus::CannotRun, failure);
-    }
     const std::string whole = outcome.lines.back();
     outcome.lines.clear();
     outcome.lines.push_back("Restored " + CountOf(outcome.entries, "entry", "entries") + " into " +

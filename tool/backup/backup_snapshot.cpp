@@ -10,14 +10,9 @@
 #include "store/unindexed_tail.h"
 #include "tool/inspect/diary_scan.h"
 #include "tool/backup/hashed_files.h"
+#include "tool/files/plain_file.h"
 
 namespace {
-
-struct CopyPlan {
-    std::vector<unsigned char> index;  // the bytes of the index copy
-    bool indexMissing = false;
-    std::int64_t dataSize = 0;  // how much of the data file to copy
-};
 
 bool RecordFits(const IndexRecord& record, std::int64_t dataSize)
 {
@@ -50,7 +45,7 @@ bool IsOneSaveInProgress(std::FILE* data, std::int64_t start, std::int64_t dataS
            start + kHeaderLength + header.textLength >= dataSize;
 }
 
-void CutToWholeRecords(CopyPlan& plan, std::FILE* data)
+void CutToWholeRecords(Snapshot& plan, std::FILE* data)
 {
     const std::size_t records = plan.index.size() / kIndexRecordLength;
     std::size_t kept = 0;
@@ -68,7 +63,7 @@ void CutToWholeRecords(CopyPlan& plan, std::FILE* data)
         plan.dataSize = lastEnd;
 }
 
-std::string ReadIndex(CopyPlan& plan)
+std::string ReadIndex(Snapshot& plan)
 {
     FileHandle index(OpenDiskFile(kIndexFile, "rb"));
     if (!index) {
@@ -90,30 +85,57 @@ std::string ReadIndex(CopyPlan& plan)
 
 }  // namespace
 
-std::string TakeSnapshot(const std::filesystem::path& folder, bool asItIs, bool flushToDisk,
-                         std::vector<ManifestFile>& files)
+std::string PlanSnapshot(bool asItIs, Snapshot& plan)
 {
-    files.clear();
-    FileHandle data(OpenDiskFile(kDataFile, "rb"));
-    if (!data)
+    std::string refusal;
+    plan.data.reset(OpenPlainFile(kDataFile, refusal));
+    if (!refusal.empty())
+        return std::string(kDataFile) + ": is " + refusal + ", not a diary file";
+    if (!plan.data)
         return CannotOpen(kDataFile) + ": there is no diary here to back up";
-    std::setvbuf(data.get(), nullptr, _IONBF, 0);
-    CopyPlan plan;
+    std::setvbuf(plan.data.get(), nullptr, _IONBF, 0);
+    // The data file's size first, the index next: every save that had
+    // finished by then is in the index, and every record of a save finished
+    // later points past the bytes that will be copied.
     {
         // No save changes either file's end while the plan is made: one may
         // cut away what a save cut off left, which the plan then leaves out.
-        const SaveLock savesPaused(data.get(), kSaveLockWait, LockMode::Shared);
-        // The data file's size first, the index next: every save that had
-        // finished by then is in the index, and every record of a save finished
-        // later points past the bytes that will be copied.
-        plan.dataSize = StreamSize(data.get());
+        const SaveLock savesPaused(plan.data.get(), kSaveLockWait, LockMode::Shared);
+        plan.dataSize = StreamSize(plan.data.get());
         if (plan.dataSize < 0)
             return std::string(kDataFile) + ": cannot read it";
         if (std::string failure = ReadIndex(plan); !failure.empty())
             return failure;
         if (!asItIs)
-            CutToWholeRecords(plan, data.get());
+            CutToWholeRecords(plan, plan.data.get());
     }
+    if (!SeekStreamTo(plan.data.get(), 0))
+        return std::string(kDataFile) + ": cannot read it";
+
+    FileHandle settings(OpenDiskFile(kSettingsFileName, "rb"));
+    if (settings) {
+        const std::int64_t size = StreamSize(settings.get());
+        // The program writes 49 bytes: anything far larger is for check to report, not to copy.
+        if (size < 0 || size > (std::int64_t{1} << 20) || !SeekStreamTo(settings.get(), 0))
+            return std::string(kSettingsFileName) + ": cannot read it";
+        plan.settings.resize(static_cast<std::size_t>(size));
+        if (size > 0 && std::fread(plan.settings.data(), 1, plan.settings.size(), settings.get()) !=
+                            plan.settings.size())
+            return std::string(kSettingsFileName) + ": cannot read it";
+        plan.settingsMissing = false;
+    } else if (errno != ENOENT) {
+        return CannotOpen(kSettingsFileName);
+    }
+    return {};
+}
+
+std::string TakeSnapshot(const std::filesystem::path& folder, bool asItIs, bool flushToDisk,
+                         std::vector<ManifestFile>& files)
+{
+    files.clear();
+    Snapshot plan;
+    if (std::string failure = PlanSnapshot(asItIs, plan); !failure.empty())
+        return failure;
 
     ManifestFile file;
     if (!plan.indexMissing) {
@@ -125,26 +147,20 @@ std::string TakeSnapshot(const std::filesystem::path& folder, bool asItIs, bool 
             return failure;
         files.push_back(file);
     }
-    if (!SeekStreamTo(data.get(), 0))
-        return std::string(kDataFile) + ": cannot read it";
     if (std::string failure =
-            CopyHashed(data.get(), plan.dataSize, folder / kDataFile, flushToDisk, file);
+            CopyHashed(plan.data.get(), plan.dataSize, folder / kDataFile, flushToDisk, file);
         !failure.empty())
         return failure;
     files.push_back(file);
 
-    FileHandle settings(OpenDiskFile(kSettingsFileName, "rb"));
-    if (settings) {
-        const std::int64_t size = StreamSize(settings.get());
-        if (size < 0 || !SeekStreamTo(settings.get(), 0))
-            return std::string(kSettingsFileName) + ": cannot read it";
-        if (std::string failure =
-                CopyHashed(settings.get(), size, folder / kSettingsFileName, flushToDisk, file);
-            !failure.empty())
+    if (!plan.settingsMissing) {
+        HashedFileWriter settings(folder / kSettingsFileName);
+        if (!settings.OpenFailure().empty())
+            return settings.OpenFailure();
+        settings.Write(plan.settings.data(), plan.settings.size());
+        if (std::string failure = settings.Close(flushToDisk, file); !failure.empty())
             return failure;
         files.push_back(file);
-    } else if (errno != ENOENT) {
-        return CannotOpen(kSettingsFileName);
     }
     return {};
 }

@@ -7,6 +7,32 @@
 #include <vector>
 
 #include "tool/backup/backup_layout.h"
+#include "tool/inspect/diary_files.h"
+
+// What a snapshot holds, taken without copying anything: the index's bytes
+// and the settings (small, read at once) and how much of the data file
+// belongs to it, which the data file (only ever appended to) keeps as it is.
+struct Snapshot {
+    FileHandle data;  // the live data file, read up to dataSize
+    std::int64_t dataSize = 0;
+    std::vector<unsigned char> index;
+    bool indexMissing = false;
+    std::vector<unsigned char> settings;
+    bool settingsMissing = true;
+
+    // The prefix of the live files the snapshot is made of, for check.
+    DiaryPrefix Prefix() const
+    {
+        DiaryPrefix prefix;
+        prefix.dataSize = dataSize;
+        prefix.indexSize = static_cast<std::int64_t>(index.size());
+        return prefix;
+    }
+};
+
+// Takes the snapshot of the diary of the current folder (see TakeSnapshot).
+// Answers an empty text or why it cannot be taken.
+std::string PlanSnapshot(bool asItIs, Snapshot& snapshot);
 
 // Copies TARNWLI.DAT, TARNWLE.DAT and TARNWL.CFG (when there is one) into
 // `folder`, flushed to the disk when asked. Unless `asItIs`, the copy holds

@@ -9,10 +9,14 @@
 #include "store/stream_buffer.h"
 #include "store/system_seams.h"
 #include "tool/age/age_format.h"
+#include "tool/age/crypto_primitives.h"
 #include "tool/backup/backup_snapshot.h"
 #include "tool/backup/check_in_folder.h"
+#include "tool/inspect/diary_check.h"
 #include "tool/backup/hashed_files.h"
+#include "tool/backup/old_backups.h"
 #include "tool/text/number_text.h"
+#include "tool/files/interrupt_cleanup.h"
 #include "tool/files/place_new_name.h"
 #include "tool/secrets/system_random.h"
 #include "tool/archive/ustar_archive.h"
@@ -21,10 +25,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Removes a folder or file of ours unless told it is kept.
+// Removes a folder or file of ours unless told it is kept (also when the run is interrupted).
 class Scratch {
 public:
-    explicit Scratch(fs::path where) : path(std::move(where)) {}
+    Scratch(fs::path where, bool folder) : path(std::move(where)), interrupted(path, folder) {}
     ~Scratch()
     {
         if (!kept && !path.empty()) {
@@ -39,6 +43,7 @@ public:
 
 private:
     fs::path path;
+    RemovedOnInterrupt interrupted;
     bool kept = false;
 };
 
@@ -97,47 +102,91 @@ BackupOutcome SnapshotChecked(const fs::path& folder, const BackupRequest& reque
     return outcome;
 }
 
-// The folder as a ustar archive, its files in the manifest's order and the manifest last.
-bool ArchiveFolder(const fs::path& folder, const Manifest& manifest, std::time_t now,
-                   AgeWriter& age)
+// One file of the archive from bytes in memory, its size and SHA-256 noted.
+bool ArchiveBytes(UstarWriter& tar, const std::string& name, const std::string& file,
+                  const void* bytes, std::size_t size, std::vector<ManifestFile>& files)
+{
+    Sha256 hash;
+    hash.Add(bytes, size);
+    const Digest digest = hash.Finish();
+    files.push_back({file, size, HexText(digest.data(), digest.size())});
+    return tar.StartFile(name + "/" + file, size) && (size == 0 || tar.AddBytes(bytes, size));
+}
+
+// The snapshot as a ustar archive of the backup's folder, read straight from
+// the diary's files up to the snapshot's sizes, hashed as it goes, and the
+// manifest last: no plain copy of it is ever written anywhere.
+std::string ArchiveSnapshot(Snapshot& snapshot, const std::string& name, const CheckReport& report,
+                            std::time_t now, AgeWriter& age, Manifest& manifest)
 {
     UstarWriter tar([&](const void* bytes, std::size_t size) { return age.Write(bytes, size); },
                     now);
-    const std::string name = folder.filename().string();
-    std::vector<std::string> files;
-    for (const ManifestFile& file : manifest.files)
-        files.push_back(file.name);
-    files.push_back(kManifestFile);
+    const std::string cannotWrite = "cannot write it";
     if (!tar.AddFolder(name))
-        return false;
+        return cannotWrite;
+    if (!snapshot.indexMissing && !ArchiveBytes(tar, name, kIndexFile, snapshot.index.data(),
+                                                snapshot.index.size(), manifest.files))
+        return cannotWrite;
     AlignedBlock block(std::size_t{1} << 20);
-    for (const std::string& file : files) {
-        FileHandle in = OpenFile((folder / file).string(), "rb");
-        std::error_code error;
-        const std::uintmax_t size = fs::file_size(folder / file, error);
-        if (!in || error || block.size() == 0 || !tar.StartFile(name + "/" + file, size))
-            return false;
-        std::setvbuf(in.get(), nullptr, _IONBF, 0);
-        for (std::uintmax_t left = size; left > 0;) {
-            const std::size_t wanted =
-                static_cast<std::size_t>(std::min<std::uintmax_t>(left, block.size()));
-            if (std::fread(block.data(), 1, wanted, in.get()) != wanted ||
-                !tar.AddBytes(block.data(), wanted))
-                return false;
-            left -= wanted;
-        }
+    if (block.size() == 0)
+        return "not enough memory";
+    const auto dataSize = static_cast<std::uint64_t>(snapshot.dataSize);
+    if (!tar.StartFile(name + "/" + kDataFile, dataSize))
+        return cannotWrite;
+    Sha256 hash;
+    for (std::uint64_t left = dataSize; left > 0;) {
+        const std::size_t wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
+        if (std::fread(block.data(), 1, wanted, snapshot.data.get()) != wanted)
+            return std::string(kDataFile) + ": cannot read it (" + std::to_string(dataSize - left) +
+                   " bytes done)";
+        hash.Add(block.data(), wanted);
+        if (!tar.AddBytes(block.data(), wanted))
+            return cannotWrite;
+        left -= wanted;
     }
-    return tar.Finish();
+    const Digest digest = hash.Finish();
+    manifest.files.push_back({kDataFile, dataSize, HexText(digest.data(), digest.size())});
+    if (!snapshot.settingsMissing &&
+        !ArchiveBytes(tar, name, kSettingsFileName, snapshot.settings.data(),
+                      snapshot.settings.size(), manifest.files))
+        return cannotWrite;
+    manifest.entries = report.entries;
+    manifest.problems = static_cast<std::int64_t>(report.problems.size());
+    const std::string text = ManifestText(manifest);
+    std::vector<ManifestFile> ignored;
+    if (!ArchiveBytes(tar, name, kManifestFile, text.data(), text.size(), ignored) || !tar.Finish())
+        return cannotWrite;
+    return {};
 }
 
 BackupOutcome EncryptedBackup(const fs::path& final, const std::string& name,
                               const BackupRequest& request, SecretText& passphrase)
 {
-    if (std::string failure = StartCryptoLibrary(); !failure.empty())
+    if (std::string failure = StartCryptoLibrary(); !failure.empty()) {
+        passphrase.Clear();
         return Failed(ExitStatus::CannotRun, failure);
+    }
+    // The snapshot is checked where it lies, in the diary's own files up to
+    // its sizes, before anything is written.
+    Snapshot snapshot;
+    if (std::string failure = PlanSnapshot(request.asItIs, snapshot); !failure.empty()) {
+        passphrase.Clear();
+        return Failed(ExitStatus::CannotRun, failure);
+    }
+    const CheckReport report = CheckDiary(snapshot.Prefix());
+    if (!report.error.empty()) {
+        passphrase.Clear();
+        return Failed(ExitStatus::CannotRun, "the diary cannot be checked: " + report.error);
+    }
+    if (!report.problems.empty() && !request.asItIs) {
+        passphrase.Clear();
+        return Failed(ExitStatus::Problems, ProblemsAdvice(report));
+    }
+
     const fs::path temporary = final.string() + "." + RandomHex() + kTemporarySuffix;
     // Before the file: it must be closed before it can go (on Windows).
-    Scratch unfinished(temporary);
+    Scratch unfinished(temporary, false);
     FileHandle out = OpenFile(temporary.string(), "wb");
     if (!out) {
         passphrase.Clear();
@@ -156,31 +205,21 @@ BackupOutcome EncryptedBackup(const fs::path& final, const std::string& name,
     if (!started.empty())
         return Failed(ExitStatus::CannotRun, temporary.string() + ": " + started);
 
-    // The plain copy is checked beside the diary it is taken from, in a folder
-    // of ours only the user can read: never in DEST, never in a shared
-    // temporary folder.
-    std::error_code error;
-    Scratch work(".tarnwell-backup-" + RandomHex() + kTemporarySuffix);
-    if (!fs::create_directory(work.Path(), error)) {
-        const int why = error.value();
-        return Failed(ExitStatus::CannotRun,
-                      PathFailure(fs::absolute(work.Path(), error), "create it", why));
-    }
-    fs::permissions(work.Path(), fs::perms::owner_all, fs::perm_options::replace, error);
     Manifest manifest;
-    const fs::path copy = work.Path() / name;
-    BackupOutcome outcome = SnapshotChecked(copy, request, false, manifest);
-    if (outcome.status != ExitStatus::Sound)
-        return outcome;
-    outcome.status = ExitStatus::CannotRun;
-    if (!ArchiveFolder(copy, manifest, request.now, age) || !age.Finish() ||
-        !FlushToDisk(out.get()) || std::ferror(out.get()))
+    errno = 0;
+    if (std::string failure = ArchiveSnapshot(snapshot, name, report, request.now, age, manifest);
+        !failure.empty())
+        return Failed(ExitStatus::CannotRun, failure == "cannot write it"
+                                                 ? PathFailure(temporary, "write it", errno)
+                                                 : failure);
+    if (!age.Finish() || !FlushToDisk(out.get()) || std::ferror(out.get()))
         return Failed(ExitStatus::CannotRun, PathFailure(temporary, "write it", errno));
     if (!CloseFile(out))
         return Failed(ExitStatus::CannotRun, PathFailure(temporary, "write it", errno));
     if (std::string failure = PlaceUnderNewName(temporary, final); !failure.empty())
         return Failed(ExitStatus::CannotRun, failure);
     unfinished.Keep();
+    BackupOutcome outcome;
     outcome.status = ExitStatus::Sound;
     outcome.made = final.string();
     outcome.message = CountOf(manifest.entries, "entry", "entries");
@@ -194,7 +233,7 @@ BackupOutcome PlainBackup(const fs::path& final, const BackupRequest& request)
 {
     Manifest manifest;
     // A name of its own: another backup in the same second must not share it.
-    Scratch unfinished(final.string() + "." + RandomHex() + kTemporarySuffix);
+    Scratch unfinished(final.string() + "." + RandomHex() + kTemporarySuffix, true);
     BackupOutcome outcome = SnapshotChecked(unfinished.Path(), request, true, manifest);
     if (outcome.status != ExitStatus::Sound)
         return outcome;
@@ -207,41 +246,6 @@ BackupOutcome PlainBackup(const fs::path& final, const BackupRequest& request)
         outcome.message += ", copied as it is with " +
                            CountOf(manifest.problems, "problem", "problems") + " (see check)";
     return outcome;
-}
-
-// Removes the oldest backups beyond the newest `keep`: only what this command names so.
-std::string RemoveOldBackups(const fs::path& destination, int keep)
-{
-    std::vector<fs::path> backups;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(destination, error)) {
-        const std::string name = entry.path().filename().string();
-        const bool encrypted = name.find(kEncryptedSuffix) != std::string::npos;
-        if (IsBackupName(name) &&
-            (encrypted ? entry.is_regular_file(error) : entry.is_directory(error)))
-            backups.push_back(entry.path());
-    }
-    if (error)
-        return PathFailure(destination, "list it", error.value());
-    std::sort(backups.begin(), backups.end(), [](const fs::path& a, const fs::path& b) {
-        return a.filename().string() > b.filename().string();
-    });
-    std::string said;
-    for (std::size_t i = static_cast<std::size_t>(keep); i < backups.size(); ++i) {
-        const fs::path& old = backups[i];
-        if (fs::is_directory(old, error)) {
-            fs::remove(old / kManifestFile, error);
-            for (const std::string& file : BackupDiaryFiles())
-                fs::remove(old / file, error);
-        }
-        // A folder that holds anything else is not only ours: it stays.
-        if (!fs::remove(old, error) || error)
-            said += "\nKept the older backup " + old.string() + ": cannot remove it (" +
-                    (error ? error.message() : std::string("it holds other files")) + ")";
-        else
-            said += "\nRemoved the older backup " + old.string();
-    }
-    return said;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "store/file_handle.h"
 #include "store/stream_buffer.h"
 #include "store/system_seams.h"
+#include "tool/files/plain_file.h"
 
 namespace {
 
@@ -17,6 +18,11 @@ constexpr std::size_t kCopyBlock = std::size_t{1} << 20;
 std::string PathFailure(const std::filesystem::path& path, const char* what, int error)
 {
     return path.string() + ": cannot " + what + " (" + std::strerror(error ? error : EIO) + ")";
+}
+
+std::string NotPlainFailure(const std::filesystem::path& path, const std::string& kind)
+{
+    return path.filename().string() + ": is " + kind + ", not a file a backup holds";
 }
 
 HashedFileWriter::HashedFileWriter(const std::filesystem::path& target) : path(target)
@@ -91,7 +97,11 @@ std::string CopyHashed(std::FILE* from, std::int64_t size, const std::filesystem
 
 std::string HashFile(const std::filesystem::path& path, ManifestFile& file)
 {
-    FileHandle in = OpenFile(path.string(), "rb");
+    std::string refusal;
+    errno = 0;
+    FileHandle in(OpenPlainFile(path.string().c_str(), refusal));
+    if (!refusal.empty())
+        return NotPlainFailure(path, refusal);
     if (!in)
         return PathFailure(path, "open it", errno);
     std::setvbuf(in.get(), nullptr, _IONBF, 0);

@@ -39,5 +39,8 @@ std::string CopyHashed(std::FILE* from, std::int64_t size, const std::filesystem
 // The size and SHA-256 of a file as it is; answers an empty text or why it cannot be read.
 std::string HashFile(const std::filesystem::path& path, ManifestFile& file);
 
+// "TARNWLE.DAT: is a FIFO (named pipe), not a file a backup holds".
+std::string NotPlainFailure(const std::filesystem::path& path, const std::string& kind);
+
 // "<path>: cannot <what> (<the system's reason>)".
 std::string PathFailure(const std::filesystem::path& path, const char* what, int error);

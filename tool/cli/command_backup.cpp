@@ -5,6 +5,7 @@
 #include "store/system_seams.h"
 #include "tool/age/age_format.h"
 #include "tool/backup/backup_take.h"
+#include "tool/inspect/stale_temporaries.h"
 #include "tool/console/passphrase_input.h"
 #include "tool/cli/tool_command.h"
 
@@ -53,5 +54,8 @@ ExitStatus RunBackup()
         return outcome.status;
     }
     std::printf("Backed up %s to %s\n", outcome.message.c_str(), outcome.made.c_str());
+    for (const std::string& removed : RemoveStaleTemporaries())
+        std::printf("Removed %s beside the diary (left by a run of the tool that was cut off)\n",
+                    removed.c_str());
     return ExitStatus::Sound;
 }

@@ -7,6 +7,7 @@
 #include "tool/inspect/conflict_copies.h"
 #include "tool/inspect/diary_check.h"
 #include "tool/merge/merge_placing.h"
+#include "tool/inspect/stale_temporaries.h"
 #include "tool/cli/tool_command.h"
 
 void SetUpCheck(CLI::App&, CommandLine&) {}
@@ -29,6 +30,8 @@ ExitStatus RunCheck()
             kMergeReady);
     for (const std::string& note : report.notes)
         std::printf("%s\n", note.c_str());
+    for (const std::string& left : StaleTemporaries())
+        std::printf("%s\n", StaleTemporaryNote(left).c_str());
     std::printf("%s\n", report.Summary().c_str());
     return copies.empty() && !mergeStopped ? report.Status()
                                            : Graver(report.Status(), ExitStatus::Problems);

@@ -16,6 +16,8 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <sys/stat.h>
 #endif
 
 #include "res/version.h"
@@ -23,7 +25,9 @@
 #include "store/diary_format.h"
 #include "store/system_seams.h"
 #include "tool/console/console_output.h"
+#include "tool/files/interrupt_cleanup.h"
 #include "tool/cli/help_layout.h"
+#include "tool/cli/sealed_opening.h"
 #include "tool/cli/tool_command.h"
 
 namespace {
@@ -35,27 +39,6 @@ bool WorksOnSealedDiary(const std::string& command)
             return true;
     }
     return false;
-}
-
-// A key file beside the diary, or a data file that starts as a sealed one's.
-bool SealedDiaryHere()
-{
-    if (std::FILE* key = OpenDiskFile(kKeyFileName, "rb")) {
-        std::fclose(key);
-        return true;
-    }
-    // Only a file can hold the header (a pipe in its place would never answer).
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(kDataFile, error))
-        return false;
-    char head[sizeof kSealedDataMagic] = {};
-    std::FILE* data = OpenDiskFile(kDataFile, "rb");
-    if (!data)
-        return false;
-    const bool sealed = std::fread(head, 1, sizeof head, data) == sizeof head &&
-                        std::memcmp(head, kSealedDataMagic, sizeof head) == 0;
-    std::fclose(data);
-    return sealed;
 }
 
 // The arguments as the parser reads them; on Windows "/?" asks for the help,
@@ -102,6 +85,8 @@ int Run(int argc, char** argv)
         CLI::App* subcommand = app.add_subcommand(command.name, command.help);
         subcommand->group("Commands");
         command.setUp(*subcommand, line);
+        if (ReadsThroughTheStore(command.name))
+            AddDiaryPassphraseOption(*subcommand, line);
         // A positional's name says what it takes.
         for (CLI::Option* option : subcommand->get_options())
             if (option->get_positional())
@@ -139,9 +124,18 @@ int Run(int argc, char** argv)
             continue;
         // The other commands read the files as plain ones: on a sealed diary
         // they would report nothing, or damage where there is none.
-        if (!WorksOnSealedDiary(command->name) && SealedDiaryHere())
-            return ExitCode(FailWith(std::string("this diary is sealed: ") + command->name +
-                                     " does not open sealed diaries yet; unseal it first"));
+        if (!WorksOnSealedDiary(command->name) && SealedDiaryHere()) {
+            if (!ReadsThroughTheStore(command->name))
+                return ExitCode(FailWith(std::string("this diary is sealed: ") + command->name +
+                                         " does not open sealed diaries yet; unseal it first"));
+            if (const ExitStatus opened = OpenSealedDiaryKey(); opened != ExitStatus::Sound)
+                return ExitCode(opened);
+            if (std::string(command->name) == "export")
+                std::fprintf(stderr,
+                             "%s: this diary is sealed: what export writes is plain text, "
+                             "readable by anyone who has it\n",
+                             ToolName());
+        }
         return ExitCode(command->run());
     }
     return ExitCode(FailWith("no command given; the commands are " + NameList(ToolCommandNames())));
@@ -156,7 +150,14 @@ int main(int argc, char** argv)
     // no line ends added on the way.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+#else
+    // Everything the tool makes (backups, restored and imported diaries,
+    // exports, a repair's index and .BAK files) holds the diary's text: the
+    // user's alone, 0700 and 0600, whatever the umask. On Windows new files
+    // take the access rules of the folder they are made in.
+    umask(077);
 #endif
+    RemoveTemporariesOnInterrupt();
     // Outlives every write below, so that all of it reaches a console.
     const ConsoleOutput console;
     try {

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tool/files/plain_file.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -16,6 +18,8 @@
 namespace {
 
 constexpr const char* kEmptyRefused = "an empty passphrase is refused";
+// A passphrase file is read no further: its first line is the passphrase.
+constexpr std::size_t kMostPassphraseBytes = 4096;
 
 void Prompt(const char* text)
 {
@@ -114,13 +118,24 @@ std::string AskPassphrase(bool confirm, SecretText& passphrase)
 std::string ReadPassphraseFile(const std::string& name, SecretText& passphrase)
 {
     passphrase.Clear();
-    FileHandle opened = OpenFile(name, "rb");
+    std::string refusal;
+    errno = 0;
+    FileHandle opened(OpenPlainFile(name.c_str(), refusal));
+    if (!refusal.empty())
+        return name + ": is " + refusal + ", not a passphrase file";
     std::FILE* const file = opened.get();
     if (!file)
         return name + ": cannot open the passphrase file (" + std::strerror(errno) + ")";
     // Unbuffered: no copy of the passphrase in a stream buffer.
     std::setvbuf(file, nullptr, _IONBF, 0);
+    std::size_t read = 0;
     for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file)) {
+        if (++read > kMostPassphraseBytes) {
+            passphrase.Clear();
+            return name + ": its first line is longer than " +
+                   std::to_string(kMostPassphraseBytes) +
+                   " bytes: not a passphrase (the passphrase goes alone on the first line)";
+        }
         if (c != '\r')
             passphrase.Append(static_cast<char>(c));
     }

@@ -6,13 +6,17 @@
 #include "store/diary_store.h"
 #include "tool/inspect/diary_scan.h"
 
-// Calls `visit` once for every entry, oldest first, with the store's cursor on it.
+// Calls `visit` once for every entry, oldest first, with the store's cursor on
+// it; stops at the first failed read (DiaryReadFailure then says which), since
+// every entry loaded from then on would be blank or cut.
 template <class Visit>
 void ForEachEntry(Visit visit)
 {
     if (theDiary.First() != 0)
         return;
     do {
+        if (theDiary.readFailed)
+            return;
         visit();
     } while (theDiary.Next() == 0);
 }

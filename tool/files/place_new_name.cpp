@@ -1,6 +1,9 @@
 #include "tool/files/place_new_name.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cinttypes>
+#include <random>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +13,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 #endif
+
+#include "store/system_seams.h"
 
 bool FlushFolder(const std::filesystem::path& folder)
 {
@@ -57,4 +62,41 @@ std::string PlaceUnderNewName(const std::filesystem::path& from, const std::file
                std::strerror(errno) + ")";
     return {};
 #endif
+}
+
+std::string PlaceOverEmptyFolder(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+#ifdef _WIN32
+    if (!RemoveDirectoryA(to.string().c_str()))
+        return to.string() + ": cannot put the new folder there (Windows error " +
+               std::to_string(GetLastError()) + ")";
+    if (!MoveFileExA(from.string().c_str(), to.string().c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        CreateDirectoryA(to.string().c_str(), nullptr);
+        return to.string() + ": cannot put it there (Windows error " + std::to_string(error) + ")";
+    }
+    return {};
+#else
+    // A rename over an empty folder replaces it; over one that is not empty it fails.
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        const int error = errno;
+        if (error == EEXIST || error == ENOTEMPTY)
+            return to.string() + ": no longer empty";
+        return to.string() + ": cannot put it there (" + std::strerror(error) + ")";
+    }
+    if (!FlushFolder(to.parent_path().empty() ? std::filesystem::path(".") : to.parent_path()))
+        return to.parent_path().string() + ": cannot flush the folder to the disk (" +
+               std::strerror(errno) + ")";
+    return {};
+#endif
+}
+
+std::string TemporaryNameBeside(const std::filesystem::path& target)
+{
+    static std::mt19937_64 names(
+        std::random_device{}() ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    char unique[17];
+    std::snprintf(unique, sizeof unique, "%016" PRIx64, names());
+    return target.string() + "." + unique + kTemporarySuffix;
 }

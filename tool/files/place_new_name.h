@@ -12,3 +12,13 @@ std::string PlaceUnderNewName(const std::filesystem::path& from, const std::file
 
 // Flushes a folder's entries (new names, renames) to the disk; nothing to do on Windows.
 bool FlushFolder(const std::filesystem::path& folder);
+
+// Puts the folder `from` in the place of the empty folder `to` in one step
+// (on Windows: the empty folder goes first, and comes back when the move
+// fails); fails when `to` is no longer empty. Then flushes the parent folder.
+std::string PlaceOverEmptyFolder(const std::filesystem::path& from,
+                                 const std::filesystem::path& to);
+
+// "<target>.<16 random hex digits>.tmp": the name a file or folder is made
+// under beside its final one (made exclusively by the caller).
+std::string TemporaryNameBeside(const std::filesystem::path& target);

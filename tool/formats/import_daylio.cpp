@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tool/formats/bounded_source.h"
 #include "store/file_handle.h"
 #include "tool/files/file_read_buffer.h"
 #include "tool/formats/html_note.h"
@@ -21,14 +22,21 @@ namespace {
 
 // Reads one record; false at the end of the input. `line` counts the lines
 // read so far, `broken` tells of a quote left open.
-bool ReadRecord(std::istream& in, std::vector<std::string>& fields, std::size_t& line, bool& broken)
+// A record longer than any entry can be ends the reading with `tooLong` set.
+bool ReadRecord(std::istream& in, std::vector<std::string>& fields, std::size_t& line, bool& broken,
+                bool& tooLong)
 {
     fields.assign(1, std::string());
     bool quoted = false;
     bool any = false;
+    std::size_t bytes = 0;
     int c;
     while ((c = in.get()) != EOF) {
         any = true;
+        if (++bytes > kMostSourceText) {
+            tooLong = true;
+            return false;
+        }
         const char ch = static_cast<char>(c);
         if (quoted) {
             if (ch == '"') {
@@ -152,11 +160,12 @@ bool ReadMonthAndDay(const std::string& text, const std::string& year, LocalStam
 
 std::string ReadDaylio(const std::string& source, const ImportOptions& options, EntrySink& sink)
 {
-    const FileHandle file = OpenFile(source, "rb");
-    if (!file)
-        return source + ": cannot open it (" + std::strerror(errno) + ")";
+    FileHandle file;
+    if (std::string failure = OpenSource(source, file); !failure.empty())
+        return failure;
     FileReadBuffer buffer(file.get());
     std::istream in(&buffer);
+    bool tooLong = false;
     std::map<std::string, Mood> moods = {
         {"rad", 2}, {"good", 1}, {"meh", 0}, {"bad", -1}, {"awful", -2}};
     for (const auto& [name, value] : options.moods)
@@ -165,8 +174,8 @@ std::string ReadDaylio(const std::string& source, const ImportOptions& options, 
     std::vector<std::string> fields;
     std::size_t line = 0;
     bool broken = false;
-    if (!ReadRecord(in, fields, line, broken))
-        return source + ": empty, not a Daylio CSV export";
+    if (!ReadRecord(in, fields, line, broken, tooLong))
+        return tooLong ? TooLongIn(source) : source + ": empty, not a Daylio CSV export";
     if (!fields.empty() && fields[0].compare(0, 3, "\xef\xbb\xbf") == 0)
         fields[0].erase(0, 3);
     std::map<std::string, std::size_t> column;
@@ -189,8 +198,11 @@ std::string ReadDaylio(const std::string& source, const ImportOptions& options, 
     std::string firstUnknownAt;
     for (;;) {
         const std::size_t rowLine = line + 1;
-        if (!ReadRecord(in, fields, line, broken))
+        if (!ReadRecord(in, fields, line, broken, tooLong)) {
+            if (tooLong)
+                return TooLongIn(source + ": line " + std::to_string(rowLine));
             break;
+        }
         const std::string where = source + ": line " + std::to_string(rowLine);
         if (broken)
             return where + ": a quoted field is never closed";

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tool/files/plain_file.h"
+#include "tool/formats/bounded_source.h"
 #include "tool/formats/import_source.h"
 #include "store/file_handle.h"
 #include "tool/files/file_read_buffer.h"
@@ -186,8 +188,12 @@ private:
 
 std::string ReadJournal(std::istream& in, const std::string& name, EntrySink& sink)
 {
+    BoundedJsonInput bounded(*in.rdbuf());
+    std::istream limited(&bounded);
     DayOneReader reader(name, sink);
-    nlohmann::json::sax_parse(in, &reader);
+    nlohmann::json::sax_parse(limited, &reader);
+    if (bounded.Exceeded())
+        return TooLongIn(name);
     if (!reader.failure.empty())
         return reader.failure;
     if (!reader.SawEntries())
@@ -212,6 +218,8 @@ bool EndsWith(const std::string& text, const std::string& end)
 
 std::string ReadDayOne(const std::string& source, const ImportOptions&, EntrySink& sink)
 {
+    if (const std::string kind = NotAPlainFile(source.c_str()); !kind.empty())
+        return source + ": is " + kind + ", not a file to import";
     FileHandle file = OpenFile(source, "rb");
     if (!file)
         return source + ": cannot open it (" + std::strerror(errno) + ")";

@@ -7,9 +7,12 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <map>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "tool/formats/bounded_source.h"
 #include "store/file_handle.h"
 #include "tool/files/file_read_buffer.h"
 #include "tool/formats/import_source.h"
@@ -156,35 +159,146 @@ std::string ReadTextJournal(const std::string& source, const std::string& conten
     return {};
 }
 
-std::string ReadJsonJournal(const std::string& source, const std::string& content, EntrySink& sink)
-{
-    const nlohmann::json journal = nlohmann::json::parse(content, nullptr, false);
-    if (journal.is_discarded())
-        return source + ": broken JSON";
-    if (!journal.is_object() || !journal.contains("entries") || !journal["entries"].is_array())
-        return source + ": not a jrnl JSON export (no \"entries\" list)";
-    std::size_t number = 0;
-    for (const nlohmann::json& item : journal["entries"]) {
-        const std::string where = source + ": entry " + std::to_string(++number);
-        if (!item.is_object())
-            return where + ": not an object";
-        const auto text = [&](const char* key) {
-            return item.contains(key) && item[key].is_string() ? item[key].get<std::string>()
-                                                               : std::string();
-        };
+// jrnl's JSON export, {"entries": [{"date", "time", "title", "body",
+// "starred"}, ...]}, read one entry at a time as the parser meets it.
+class JrnlJsonReader : public nlohmann::json_sax<nlohmann::json> {
+public:
+    JrnlJsonReader(const std::string& source, EntrySink& to) : name(source), sink(to) {}
+
+    std::string failure;
+    bool sawEntries = false;
+
+    bool null() override { return true; }
+    bool boolean(bool value) override
+    {
+        if (depth == 3 && field == "starred")
+            starred = value;
+        return true;
+    }
+    bool number_integer(number_integer_t) override { return NotAnObject(); }
+    bool number_unsigned(number_unsigned_t) override { return NotAnObject(); }
+    bool number_float(number_float_t, const string_t&) override { return NotAnObject(); }
+    bool binary(binary_t&) override { return true; }
+    bool string(string_t& value) override
+    {
+        if (!NotAnObject())
+            return false;
+        if (depth == 3)
+            fields[field] = std::move(value);
+        return true;
+    }
+    bool key(string_t& value) override
+    {
+        if (depth == 1)
+            topKey = value;
+        if (depth == 3)
+            field = value;
+        return true;
+    }
+    bool start_object(std::size_t) override
+    {
+        ++depth;
+        if (depth == 1)
+            sawRoot = true;
+        if (depth == 3 && inEntries) {
+            fields.clear();
+            starred = false;
+            ++number;
+        }
+        return true;
+    }
+    bool end_object() override
+    {
+        if (depth == 3 && inEntries && !Emit())
+            return false;
+        --depth;
+        return true;
+    }
+    bool start_array(std::size_t) override
+    {
+        if (!NotAnObject())
+            return false;
+        ++depth;
+        if (depth == 2 && topKey == "entries" && sawRoot)
+            inEntries = sawEntries = true;
+        return true;
+    }
+    bool end_array() override
+    {
+        if (depth == 2)
+            inEntries = false;
+        --depth;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override
+    {
+        failure = name + ": broken JSON";
+        return false;
+    }
+
+private:
+    // A value right inside the entries' list must be an entry, an object.
+    bool NotAnObject()
+    {
+        if (depth == 2 && inEntries) {
+            failure = name + ": entry " + std::to_string(++number) + ": not an object";
+            return false;
+        }
+        return true;
+    }
+    std::string Field(const char* key) const
+    {
+        const auto found = fields.find(key);
+        return found == fields.end() ? std::string() : found->second;
+    }
+    bool Emit()
+    {
+        const std::string where = name + ": entry " + std::to_string(number);
         SourceEntry entry;
         entry.where = where;
-        if (!ReadIsoDate(text("date"), entry.stamp) || text("date").size() != 10)
-            return where + ": no date (YYYY-MM-DD)";
-        if (!ReadClockTime(text("time"), entry.stamp))
-            return where + ": no time (HH:MM)";
-        TakeEntry(text("title"),
-                  text("body").empty() ? std::vector<std::string>() : SplitLines(text("body")),
+        if (!ReadIsoDate(Field("date"), entry.stamp) || Field("date").size() != 10) {
+            failure = where + ": no date (YYYY-MM-DD)";
+            return false;
+        }
+        if (!ReadClockTime(Field("time"), entry.stamp)) {
+            failure = where + ": no time (HH:MM)";
+            return false;
+        }
+        const std::string body = Field("body");
+        TakeEntry(Field("title"), body.empty() ? std::vector<std::string>() : SplitLines(body),
                   entry);
-        if (item.contains("starred") && item["starred"].is_boolean() && item["starred"].get<bool>())
+        if (starred)
             AppendTagsLine(entry.text, {}, true);
         sink.Take(entry);
+        return true;
     }
+
+    std::string name;
+    EntrySink& sink;
+    int depth = 0;
+    bool sawRoot = false;
+    bool inEntries = false;
+    std::string topKey;
+    std::string field;
+    std::map<std::string, std::string> fields;
+    bool starred = false;
+    std::size_t number = 0;
+};
+
+std::string ReadJsonJournal(const std::string& source, std::istream& in, EntrySink& sink)
+{
+    BoundedJsonInput bounded(*in.rdbuf());
+    std::istream limited(&bounded);
+    JrnlJsonReader reader(source, sink);
+    const bool parsed = nlohmann::json::sax_parse(limited, &reader);
+    if (bounded.Exceeded())
+        return TooLongIn(source);
+    if (!reader.failure.empty())
+        return reader.failure;
+    if (!parsed)
+        return source + ": broken JSON";
+    if (!reader.sawEntries)
+        return source + ": not a jrnl JSON export (no \"entries\" list)";
     return {};
 }
 
@@ -195,16 +309,40 @@ std::string ReadJrnl(const std::string& source, const ImportOptions& options, En
     if (!IsKnownTimeFormat(options.timeFormat))
         return "--time-format " + options.timeFormat + ": a conversion that is not read (" +
                "%Y %y %m %d %e %H %I %M %S %p %b %B %a %A %F %R %T %r are)";
-    const FileHandle file = OpenFile(source, "rb");
-    if (!file)
-        return source + ": cannot open it (" + std::strerror(errno) + ")";
+    // The first character that is not a space (after a byte order mark) tells
+    // the JSON export, read as a stream, from the text journal.
+    int first = std::char_traits<char>::eof();
+    {
+        FileHandle sniffed;
+        if (std::string failure = OpenSource(source, sniffed); !failure.empty())
+            return failure;
+        FileReadBuffer sniff(sniffed.get());
+        std::size_t at = 0;
+        for (int c = sniff.sbumpc(); c != std::char_traits<char>::eof(); c = sniff.sbumpc(), ++at) {
+            const bool byteOrderMark = at < 3 && (c == 0xef || c == 0xbb || c == 0xbf);
+            if (!byteOrderMark && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+                first = c;
+                break;
+            }
+        }
+    }
+    FileHandle file;
+    if (std::string failure = OpenSource(source, file); !failure.empty())
+        return failure;
     FileReadBuffer buffer(file.get());
+    if (first == '{') {
+        std::istream in(&buffer);
+        return ReadJsonJournal(source, in, sink);
+    }
+    // The text journal is read whole (its entry lines' shape comes from all of them), up to a
+    // bound.
+    if (std::string failure =
+            TooLargeToReadWhole(source, file.get(), "larger than a text journal this tool reads");
+        !failure.empty())
+        return failure;
     std::string content((std::istreambuf_iterator<char>(&buffer)),
                         std::istreambuf_iterator<char>());
     if (content.compare(0, 3, "\xef\xbb\xbf") == 0)
         content.erase(0, 3);
-    const std::size_t first = content.find_first_not_of(" \t\r\n");
-    if (first != std::string::npos && content[first] == '{')
-        return ReadJsonJournal(source, content, sink);
     return ReadTextJournal(source, content, options.timeFormat, sink);
 }

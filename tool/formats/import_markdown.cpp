@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "tool/formats/bounded_source.h"
 #include "store/file_handle.h"
 #include "tool/files/file_read_buffer.h"
 #include "tool/formats/import_source.h"
@@ -68,9 +69,13 @@ std::string TrimmedText(const std::vector<std::string>& lines, std::size_t from,
 std::string ReadDay(const std::string& path, const LocalStamp& day, EntrySink& sink)
 {
     const std::string dayName = std::filesystem::path(path).filename().string().substr(0, 10);
-    const FileHandle file = OpenFile(path, "rb");
-    if (!file)
-        return path + ": cannot open it (" + std::strerror(errno) + ")";
+    FileHandle file;
+    if (std::string failure = OpenSource(path, file); !failure.empty())
+        return failure;
+    if (std::string failure =
+            TooLargeToReadWhole(path, file.get(), "not a day's file of an export");
+        !failure.empty())
+        return failure;
     FileReadBuffer buffer(file.get());
     std::string content((std::istreambuf_iterator<char>(&buffer)),
                         std::istreambuf_iterator<char>());

@@ -13,6 +13,7 @@
 #include "store/mood.h"
 #include "store/stream_position.h"
 #include "store/system_seams.h"
+#include "tool/files/place_new_name.h"
 #include "tool/inspect/diary_scan.h"
 #include "tool/text/windows_1252.h"
 
@@ -65,26 +66,38 @@ std::string WithCrLf(const std::string& text)
 std::vector<std::string> SplitLongText(const std::string& text)
 {
     std::vector<std::string> pieces;
-    std::string rest = text;
     const auto limit = static_cast<std::size_t>(kMaxWrittenText);
-    while (rest.size() > limit) {
-        std::size_t cut = rest.rfind("\r\n", limit);
-        std::size_t skip = 2;
-        // A break right at the start would leave an empty piece: look for a space instead.
-        if (cut == std::string::npos || cut == 0 ||
-            (pieces.size() > 0 && cut <= kContinued.size())) {
-            cut = rest.rfind(' ', limit);
-            skip = 1;
-            if (cut == std::string::npos || cut == 0 ||
-                (pieces.size() > 0 && cut <= kContinued.size())) {
-                cut = limit;
-                skip = 0;
+    // What is left is "(continued) " (after the first piece) and the text from
+    // `at`: only the text is searched, and nothing is copied but the pieces.
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t prefix = pieces.empty() ? 0 : kContinued.size();
+        if (prefix + (text.size() - at) <= limit)
+            break;
+        // The last break that leaves something of the text in the piece.
+        // Searched back only as far as the piece reaches: a text without breaks stays linear.
+        auto lastBefore = [&](const std::string& mark) {
+            const std::size_t last = std::min(at + limit - prefix, text.size() - mark.size());
+            for (std::size_t i = last; i > at; --i) {
+                if (text.compare(i, mark.size(), mark) == 0)
+                    return i;
             }
+            return std::string::npos;
+        };
+        std::size_t cut = lastBefore("\r\n");
+        std::size_t skip = 2;
+        if (cut == std::string::npos) {
+            cut = lastBefore(" ");
+            skip = 1;
         }
-        pieces.push_back(rest.substr(0, cut));
-        rest = kContinued + rest.substr(cut + skip);
+        if (cut == std::string::npos) {
+            cut = at + limit - prefix;
+            skip = 0;
+        }
+        pieces.push_back((prefix ? kContinued : std::string()) + text.substr(at, cut - at));
+        at = cut + skip;
     }
-    pieces.push_back(rest);
+    pieces.push_back((pieces.empty() ? std::string() : kContinued) + text.substr(at));
     return pieces;
 }
 
@@ -114,8 +127,8 @@ NewDiary::~NewDiary()
     staging = nullptr;
     RemoveFiles();
     std::error_code ignored;
-    if (madeFolder && !finished)
-        std::filesystem::remove(folder, ignored);  // only when empty
+    if (!stagingFolder.empty() && !finished)
+        std::filesystem::remove_all(stagingFolder, ignored);  // ours alone
 }
 
 void NewDiary::RemoveFiles()
@@ -131,7 +144,7 @@ std::FILE* NewDiary::CreateBeside(const char* diaryFile)
 {
     std::string name;
     errno = 0;
-    std::FILE* file = CreateBesideDiskFile(InFolder(folder, diaryFile), name);
+    std::FILE* file = CreateBesideDiskFile(InFolder(writeFolder, diaryFile), name);
     if (file)
         newFiles.push_back(name);
     return file;
@@ -139,13 +152,30 @@ std::FILE* NewDiary::CreateBeside(const char* diaryFile)
 
 std::string NewDiary::Open()
 {
+    namespace fs = std::filesystem;
     std::error_code error;
-    madeFolder = std::filesystem::create_directories(folder, error);
-    if (error)
-        return folder + ": cannot make the folder (" + error.message() + ")";
+    writeFolder = folder;
+    const fs::file_status status = fs::status(folder, error);
     for (const char* name : {kDataFile, kIndexFile}) {
-        if (std::filesystem::exists(InFolder(folder, name), error))
+        if (fs::exists(status) && fs::exists(InFolder(folder, name), error))
             return InFolder(folder, name) + ": already there; import into a folder without a diary";
+    }
+    // A new folder, or an empty one, is made whole beside it and then takes its name.
+    if (!fs::exists(status) || (fs::is_directory(status) && fs::is_empty(folder, error))) {
+        replacesEmptyFolder = fs::exists(status);
+        fs::path target = fs::absolute(folder, error).lexically_normal();
+        if (!target.has_filename())
+            target = target.parent_path();
+        fs::create_directories(target.parent_path(), error);
+        stagingFolder = TemporaryNameBeside(target);
+        if (error || !fs::create_directory(stagingFolder, error) ||
+            !FlushDiskFolder(InFolder(stagingFolder, kDataFile).c_str())) {
+            stagingFolder.clear();
+            return folder + ": cannot make the folder (" +
+                   (error ? error.message() : std::string(std::strerror(errno))) + ")";
+        }
+        folderOnInterrupt = std::make_unique<RemovedOnInterrupt>(stagingFolder, true);
+        writeFolder = stagingFolder;
     }
     staging = CreateBeside(kDataFile);
     if (!staging)
@@ -318,14 +348,24 @@ std::string NewDiary::WriteSorted()
     if (!written)
         return Failed(folder, "write the new diary there");
     // The data file first: a diary whose index is missing still shows nothing half made.
-    if (!ReplaceDiskFile(dataName.c_str(), InFolder(folder, kDataFile).c_str()))
+    if (!ReplaceDiskFile(dataName.c_str(), InFolder(writeFolder, kDataFile).c_str()))
         return Failed(InFolder(folder, kDataFile), "put it in place");
-    if (!ReplaceDiskFile(indexName.c_str(), InFolder(folder, kIndexFile).c_str())) {
+    if (!ReplaceDiskFile(indexName.c_str(), InFolder(writeFolder, kIndexFile).c_str())) {
         const std::string why = Failed(InFolder(folder, kIndexFile), "put it in place");
-        RemoveDiskFile(InFolder(folder, kDataFile).c_str());
+        RemoveDiskFile(InFolder(writeFolder, kDataFile).c_str());
         return why;
     }
-    return {};
+    if (stagingFolder.empty())
+        return {};
+    // Both files are on the disk under their names, the entries' staging file
+    // gone: the folder takes its own name in one step.
+    std::fclose(staging);
+    staging = nullptr;
+    RemoveFiles();
+    if (!FlushFolder(stagingFolder))
+        return Failed(folder, "write the new diary there");
+    return replacesEmptyFolder ? PlaceOverEmptyFolder(stagingFolder, folder)
+                               : PlaceUnderNewName(stagingFolder, folder);
 }
 
 std::string NewDiary::Finish()
@@ -339,5 +379,9 @@ std::string NewDiary::Finish()
         return "no entries to write: nothing was written";
     std::string why = WriteSorted();
     finished = why.empty();
+    if (finished) {
+        folderOnInterrupt.reset();
+        stagingFolder.clear();
+    }
     return why;
 }

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tool/files/interrupt_cleanup.h"
 #include "tool/formats/import_source.h"
 
 struct ImportReport {
@@ -59,7 +61,12 @@ private:
     std::FILE* CreateBeside(const char* diaryFile);
 
     std::string folder;
-    bool madeFolder = false;  // removed again when nothing is written into it
+    // A new (or empty) folder is made whole in a staging folder beside it,
+    // which then takes its name; otherwise the files are written straight into it.
+    std::string stagingFolder;
+    std::string writeFolder;
+    bool replacesEmptyFolder = false;
+    std::unique_ptr<RemovedOnInterrupt> folderOnInterrupt;  // the staging folder, until finished
     bool finished = false;
     bool replaceUnstorable;
     bool newestFirst = false;

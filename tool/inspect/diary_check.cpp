@@ -321,10 +321,10 @@ std::string CheckReport::Summary() const
     return summary;
 }
 
-CheckReport CheckDiary()
+CheckReport CheckDiary(const DiaryPrefix& prefix)
 {
     CheckReport report;
-    const LoadedDiary diary = LoadDiary();
+    const LoadedDiary diary = LoadDiary(prefix);
     if (!diary.error.empty()) {
         report.error = diary.error;
         return report;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tool/inspect/diary_files.h"
 #include "tool/outcome/exit_status.h"
 
 struct CheckReport {
@@ -29,5 +30,5 @@ struct CheckReport {
     }
 };
 
-// Checks the diary of the current folder.
-CheckReport CheckDiary();
+// Checks the diary of the current folder (its first bytes only, when given).
+CheckReport CheckDiary(const DiaryPrefix& prefix = {});

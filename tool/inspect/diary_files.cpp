@@ -8,79 +8,16 @@
 #include <optional>
 #include <system_error>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include "store/diary_lock.h"
 #include "store/record_reach.h"
 #include "store/stream_position.h"
 #include "store/unindexed_tail.h"
+#include "tool/files/plain_file.h"
 #include "tool/text/number_text.h"
 
 namespace {
 
 constexpr std::size_t kRecordsPerBlock = 2340;  // 64 KiB, less than a record
-
-// What `name` is when it exists but is not a plain file; empty otherwise.
-std::string NotAPlainFile(const char* name)
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::file_status status = fs::status(name, error);
-    switch (status.type()) {
-    case fs::file_type::directory:
-        return "a folder";
-    case fs::file_type::fifo:
-        return "a FIFO (named pipe)";
-    case fs::file_type::character:
-    case fs::file_type::block:
-        return "a device";
-    case fs::file_type::socket:
-        return "a socket";
-    case fs::file_type::regular:
-    case fs::file_type::not_found:
-    case fs::file_type::none:
-        return {};
-    default:
-        return error ? std::string() : "not a plain file";
-    }
-}
-
-#ifdef _WIN32
-std::FILE* OpenPlainFile(const char* name, std::string& refusal)
-{
-    refusal = NotAPlainFile(name);
-    return refusal.empty() ? OpenDiskFile(name, "rb") : nullptr;
-}
-#else
-// Opened without waiting, and looked at once open: the file may have changed
-// since it was asked about, and a FIFO would block the open itself.
-std::FILE* OpenPlainFile(const char* name, std::string& refusal)
-{
-    refusal = NotAPlainFile(name);
-    if (!refusal.empty())
-        return nullptr;
-    const int descriptor = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        return nullptr;
-    struct stat info {};
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        refusal = "not a plain file";
-        ::close(descriptor);
-        return nullptr;
-    }
-    const int flags = ::fcntl(descriptor, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
-    std::FILE* file = ::fdopen(descriptor, "rb");
-    if (!file)
-        ::close(descriptor);
-    return file;
-}
-#endif
 
 std::string Refused(const char* name, const std::string& kind)
 {
@@ -247,7 +184,7 @@ std::string RecordsAt(std::int64_t first, std::int64_t count)
            WithThousands((first + count) * kIndexRecordLength - 1) + ")";
 }
 
-LoadedDiary LoadDiary(bool pauseSaves)
+LoadedDiary LoadDiary(const DiaryPrefix& prefix, bool pauseSaves)
 {
     LoadedDiary diary;
     std::string refusal;
@@ -273,13 +210,17 @@ LoadedDiary LoadDiary(bool pauseSaves)
     } else {
         std::setvbuf(diary.index.get(), nullptr, _IONBF, 0);
         diary.indexSize = StreamSize(diary.index.get());
+        if (prefix.indexSize >= 0 && diary.indexSize > prefix.indexSize)
+            diary.indexSize = prefix.indexSize;
         if (diary.indexSize < 0) {
             diary.error = std::string(kIndexFile) + ": cannot read it";
             return diary;
         }
     }
 
-    const std::int64_t dataSize = StreamSize(diary.data.get());
+    std::int64_t dataSize = StreamSize(diary.data.get());
+    if (prefix.dataSize >= 0 && dataSize > prefix.dataSize)
+        dataSize = prefix.dataSize;
     StartCollector starts;
     IndexRecords records(diary.index.get(), diary.indexSize);
     constexpr std::int64_t kAddressable = INT32_MAX / kIndexRecordLength;
@@ -298,7 +239,7 @@ LoadedDiary LoadDiary(bool pauseSaves)
         return diary;
     }
     diary.knownStarts = starts.Take();
-    diary.scan = ScanDataFile(diary.data.get(), diary.knownStarts);
+    diary.scan = ScanDataFile(diary.data.get(), diary.knownStarts, prefix.dataSize);
     if (diary.scan.readFailed) {
         diary.error = std::string(kDataFile) + ": cannot read it";
         return diary;

@@ -66,11 +66,18 @@ struct LoadedDiary {
     bool KnownStartIn(std::int64_t start, std::int64_t end) const;
 };
 
+// How much of each file to take: all of it, or the first bytes that a
+// snapshot took while the program may be appending (the diary files only grow).
+struct DiaryPrefix {
+    std::int64_t dataSize = -1;   // -1: the whole file
+    std::int64_t indexSize = -1;  // -1: the whole file
+};
+
 // Reads both files of the current folder; refuses (in `error`) what is not a
 // plain file before any read. With `pauseSaves` it holds the save lock shared
 // while it reads (waiting for a save in progress to end), so no save is seen
 // halfway; a command that holds the save lock itself reads without.
-LoadedDiary LoadDiary(bool pauseSaves = true);
+LoadedDiary LoadDiary(const DiaryPrefix& prefix = {}, bool pauseSaves = true);
 
 // "TARNWLI.DAT: is a folder, ..." when either diary file exists but is no plain
 // file (a folder, a FIFO, a device, or a link to one); empty otherwise. Asks

@@ -142,10 +142,13 @@ std::string HeaderDefect(const EntryHeader& header, std::int64_t offset, std::in
     return {};
 }
 
-DataScan ScanDataFile(std::FILE* file, const std::vector<std::int32_t>& knownStarts)
+DataScan ScanDataFile(std::FILE* file, const std::vector<std::int32_t>& knownStarts,
+                      std::int64_t size)
 {
     DataScan scan;
     scan.fileSize = StreamSize(file);
+    if (size >= 0 && scan.fileSize > size)
+        scan.fileSize = size;
     if (scan.fileSize < 0 || !SeekStreamTo(file, 0)) {
         scan.readFailed = true;
         return scan;

@@ -62,4 +62,6 @@ struct DataScan {
 // are places an index points at: a plausible header there is an entry even inside
 // another entry's text, so an entry whose length is damaged cannot hide the next.
 // Reads in blocks of its own: open the stream unbuffered.
-DataScan ScanDataFile(std::FILE* file, const std::vector<std::int32_t>& knownStarts);
+// `size` (when not -1) takes only the file's first bytes, as a snapshot has them.
+DataScan ScanDataFile(std::FILE* file, const std::vector<std::int32_t>& knownStarts,
+                      std::int64_t size = -1);

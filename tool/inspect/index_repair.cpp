@@ -250,7 +250,7 @@ EngineReport RepairIndex(const RepairOptions& options)
     std::optional<DiaryReplacement> replacing;
     if (options.write && replacing.emplace(kDataFile).InUse())
         return out.Stop(ExitStatus::CannotRun, kDiaryInUse);
-    LoadedDiary diary = LoadDiary(!options.write);
+    LoadedDiary diary = LoadDiary({}, !options.write);
     if (!diary.error.empty())
         return out.Stop(ExitStatus::CannotRun, diary.error);
     ProblemList said;

@@ -1,0 +1,58 @@
+// The passphrase dialog (PASSPHRASE_DIALOG) of a sealed diary, shown at start
+// before anything of the diary: a wrong passphrase says so and asks again.
+#include "dialogs/passphrase_dialog.h"
+
+#include "res/resource.h"
+#include "sealed/locked_bytes.h"
+#include "toolkit/accessible_names.h"
+
+namespace {
+
+constexpr std::size_t kLongestPassphrase = 256;
+
+// Reads the typed passphrase into locked memory, empties the edit box and
+// opens the key file with it.
+KeyFileOutcome TryPassphrase(HWND dialog, PassphraseRequest& request)
+{
+    LockedBytes typed(kLongestPassphrase + 1);
+    const UINT size = GetDlgItemTextA(dialog, IDC_PASSPHRASE, reinterpret_cast<char*>(typed.Data()),
+                                      static_cast<int>(typed.Size()));
+    SetDlgItemTextA(dialog, IDC_PASSPHRASE, "");
+    return OpenKeyFile(*request.keyFile, reinterpret_cast<const char*>(typed.Data()), size,
+                       *request.key);
+}
+
+BOOL OnOk(HWND dialog)
+{
+    auto& request = *reinterpret_cast<PassphraseRequest*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    request.outcome = TryPassphrase(dialog, request);
+    if (request.outcome == KeyFileOutcome::WrongPassphrase) {
+        SetDlgItemTextA(dialog, IDC_PASSPHRASE_NOTE, kWrongPassphrase);
+        SetFocus(GetDlgItem(dialog, IDC_PASSPHRASE));
+        return TRUE;
+    }
+    EndDialog(dialog, request.outcome == KeyFileOutcome::Opened ? IDOK : IDABORT);
+    return TRUE;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK PassphraseDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+        toolkit::MakeDialogReadable(dialog);
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK)
+            return OnOk(dialog);
+        if (LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        }
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}

@@ -1,0 +1,96 @@
+#include "tool/cli/sealed_opening.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "sealed/diary_key.h"
+#include "store/diary_format.h"
+#include "store/sealed_diary.h"
+#include "store/system_seams.h"
+#include "tool/console/passphrase_input.h"
+
+namespace {
+
+std::string passphraseFile;
+
+// The run's key, in locked memory until the process ends.
+DiaryKey& KeyOfTheRun()
+{
+    static DiaryKey key;
+    return key;
+}
+
+bool ReadKeyFile(std::string& bytes)
+{
+    std::FILE* file = OpenDiskFile(kKeyFileName, "rb");
+    if (!file)
+        return false;
+    char block[kKeyFileBytes + 1];
+    const std::size_t size = std::fread(block, 1, sizeof block, file);
+    std::fclose(file);
+    bytes.assign(block, size);
+    return true;
+}
+
+}  // namespace
+
+bool SealedDiaryHere()
+{
+    if (std::FILE* key = OpenDiskFile(kKeyFileName, "rb")) {
+        std::fclose(key);
+        return true;
+    }
+    // Only a file can hold the header (a pipe in its place would never answer).
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(kDataFile, error))
+        return false;
+    char head[sizeof kSealedDataMagic] = {};
+    std::FILE* data = OpenDiskFile(kDataFile, "rb");
+    if (!data)
+        return false;
+    const bool sealed = std::fread(head, 1, sizeof head, data) == sizeof head &&
+                        std::memcmp(head, kSealedDataMagic, sizeof head) == 0;
+    std::fclose(data);
+    return sealed;
+}
+
+bool ReadsThroughTheStore(const std::string& command)
+{
+    return command == "export" || command == "stats" || command == "find";
+}
+
+void AddDiaryPassphraseOption(CLI::App& command, CommandLine& line)
+{
+    command.add_option("--passphrase-file", passphraseFile,
+                       "Read a sealed diary's passphrase from the first line of FILE (default: "
+                       "asked at the console)");
+    line.namesFromStartingFolder.push_back(&passphraseFile);
+}
+
+ExitStatus OpenSealedDiaryKey()
+{
+    std::string keyFile;
+    if (!ReadKeyFile(keyFile))
+        return FailWith(
+            "this diary is sealed, but its key file TARNWLK.DAT is missing: "
+            "without it the diary cannot be opened");
+    if (!KeyFileIntact(keyFile))
+        return FailWith("TARNWLK.DAT is damaged: the sealed diary cannot be opened without it");
+    SecretText passphrase;
+    if (std::string failure = GetPassphrase(passphraseFile, false, passphrase); !failure.empty())
+        return FailWith(failure);
+    switch (OpenKeyFile(keyFile, passphrase.Data(), passphrase.Size(), KeyOfTheRun())) {
+    case KeyFileOutcome::Opened:
+        UseDiaryKey(&KeyOfTheRun());
+        return ExitStatus::Sound;
+    case KeyFileOutcome::WrongPassphrase:
+        return FailWith("wrong passphrase");
+    case KeyFileOutcome::Damaged:
+        return FailWith("TARNWLK.DAT is damaged: the sealed diary cannot be opened without it");
+    case KeyFileOutcome::CannotDerive:
+        break;
+    }
+    return FailWith("the key could not be derived from the passphrase (not enough memory?)");
+}

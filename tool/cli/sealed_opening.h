@@ -1,0 +1,21 @@
+// A sealed diary opened for the commands that read it through the store
+// (export, stats, find): its passphrase from --passphrase-file or the console.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+
+#include "tool/cli/tool_command.h"
+
+// A key file beside the diary, or a data file that starts as a sealed one's.
+bool SealedDiaryHere();
+
+// Whether `command` reads the diary through the store, sealed or plain.
+bool ReadsThroughTheStore(const std::string& command);
+// Adds --passphrase-file to such a command.
+void AddDiaryPassphraseOption(CLI::App& command, CommandLine& line);
+
+// Opens the sealed diary's key for the store (UseDiaryKey): Sound, or
+// CannotRun with the reason said on standard error.
+ExitStatus OpenSealedDiaryKey();

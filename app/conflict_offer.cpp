@@ -51,15 +51,40 @@ bool AskToMerge(const std::vector<std::filesystem::path>& copies)
     return answer == IDYES;
 }
 
+void Tell(const std::string& text, UINT icon)
+{
+    MessageBoxA(nullptr, text.c_str(), kCaption, MB_OK | icon | MB_TOPMOST);
+}
+
+constexpr const char* kWhatToDo =
+    "\n\nClose every other Tarnwell using this diary and start Tarnwell again, or run "
+    "\"TWTOOL merge\" in the diary's folder.";
+
+// A merge decided before a kill is finished before anything reads the diary:
+// until then its files do not belong together.
+void FinishAStoppedMerge()
+{
+    if (!MergeIsStopped())
+        return;
+    theDiary.CloseFiles();
+    std::vector<std::string> lines;
+    const std::string failure = FinishMergeIfStopped(lines);
+    theDiary.Reopen();
+    if (!failure.empty())
+        Tell(
+            "A merge of this diary was stopped before it was in place, and it cannot be "
+            "finished now: " +
+                failure + "." + kWhatToDo,
+            MB_ICONEXCLAMATION);
+}
+
 }  // namespace
 
 void OfferToMergeConflictCopies()
 {
+    FinishAStoppedMerge();
     const std::vector<std::filesystem::path> copies = ConflictCopies();
-    const bool stopped = MergeIsStopped();
-    if (copies.empty() && !stopped)
-        return;
-    if (!stopped && !AskToMerge(copies))
+    if (copies.empty() || MergeIsStopped() || !AskToMerge(copies))
         return;
     // The merge replaces the files, which no open store may hold.
     theDiary.CloseFiles();
@@ -68,13 +93,10 @@ void OfferToMergeConflictCopies()
     const EngineReport report = MergeDiary(request);
     theDiary.Reopen();
     if (report.problem.empty()) {
-        const std::string last = report.lines.empty() ? std::string() : report.lines.back();
-        MessageBoxA(nullptr, last.c_str(), kCaption, MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
+        Tell(report.lines.empty() ? std::string() : report.lines.back(), MB_ICONINFORMATION);
         return;
     }
-    const std::string text = "The copies could not be merged: " + report.problem +
-                             ".\n\nNothing was changed. Close every other Tarnwell using this "
-                             "diary and start Tarnwell again, or run \"TWTOOL merge\" in the "
-                             "diary's folder.";
-    MessageBoxA(nullptr, text.c_str(), kCaption, MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST);
+    Tell("The copies could not be merged: " + report.problem + ".\n\nNothing was changed." +
+             kWhatToDo,
+         MB_ICONEXCLAMATION);
 }

@@ -41,7 +41,7 @@ void BackgroundFind::Stop()
 
 void BackgroundFind::Run(FindRequest request, unsigned generation, std::atomic<bool>* stop)
 {
-    const std::lock_guard<std::mutex> storeHeld(StoreInUse());
+    const StoreSession store;
     auto batch = std::make_unique<FindBatch>();
     batch->generation = generation;
     // Opened afresh for every search: entries saved since the last one are found too.

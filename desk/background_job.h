@@ -32,6 +32,8 @@ public:
     void StepsDone(std::int64_t steps) const;
     bool Cancelled() const { return cancelled.load(); }
     void Cancel() { cancelled.store(true); }
+    // For engines that watch a flag of their own.
+    const std::atomic<bool>& CancelFlag() const { return cancelled; }
 
 private:
     HWND window;

@@ -28,6 +28,11 @@ CDeskApp::CDeskApp() : CWinApp("Tarnwell Desk") {}
 BOOL CDeskApp::InitInstance()
 {
     toolkit::StartAccessibility();
+    char program[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, program, sizeof program);
+    helpFile = std::string(program, length);
+    helpFile = helpFile.substr(0, helpFile.find_last_of("\\/") + 1) + "TARNWL.HLP";
+    m_pszHelpFilePath = helpFile.c_str();
     const std::wstring folder = FolderFromCommandLine();
     if (!folder.empty()) {
         std::error_code error;

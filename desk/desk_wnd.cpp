@@ -2,14 +2,27 @@
 
 #include <commctrl.h>
 
+#include "desk/calendar_page.h"
+#include "desk/copies_page.h"
 #include "desk/desk_ids.h"
 #include "desk/find_page.h"
 #include "desk/move_page.h"
 #include "desk/on_this_day_page.h"
+#include "desk/statistics_page.h"
+#include "desk/store_access.h"
+#include "store/diary_store.h"
+#include "res/resource.h"
 #include "toolkit/accessible_names.h"
 
 CDeskWnd::CDeskWnd() = default;
-CDeskWnd::~CDeskWnd() = default;
+CDeskWnd::~CDeskWnd()
+{
+    pages.clear();  // their work on the store ends first
+    // Done with the diary: its files are let go of, so that its folder can be
+    // moved or removed while the process goes on (a test opens many windows).
+    const std::lock_guard<std::mutex> storeHeld(StoreInUse());
+    theDiary.CloseFiles();
+}
 
 bool CDeskWnd::CreateDesk()
 {
@@ -29,7 +42,10 @@ BOOL CDeskWnd::OnCreateClient()
                    FALSE);
     pages.push_back(std::make_unique<FindPage>());
     pages.push_back(std::make_unique<OnThisDayPage>());
+    pages.push_back(std::make_unique<CopiesPage>());
     pages.push_back(std::make_unique<MovePage>());
+    pages.push_back(std::make_unique<CalendarPage>());
+    pages.push_back(std::make_unique<StatisticsPage>());
     for (std::size_t index = 0; index < pages.size(); ++index) {
         if (!pages[index]->Create(m_hWnd))
             return FALSE;
@@ -42,6 +58,14 @@ BOOL CDeskWnd::OnCreateClient()
     toolkit::SetAccessibleName(tabs, "Pages");
     ShowPage(0);
     return TRUE;
+}
+
+std::size_t CDeskWnd::IndexOf(const std::string& title) const
+{
+    std::size_t index = 0;
+    while (index < pages.size() && title != pages[index]->Title())
+        ++index;
+    return index;
 }
 
 void CDeskWnd::ShowPage(std::size_t index)
@@ -92,6 +116,15 @@ LRESULT CDeskWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
+    case WM_NEXTDLGCTL:
+        // A label's access key: the dialog manager moves the focus onto the
+        // label and then on to its control, asking the window as a dialog's
+        // own procedure would be asked.
+        if (LOWORD(lParam))
+            ::SetFocus(reinterpret_cast<HWND>(wParam));
+        else
+            ::SetFocus(GetNextDlgTabItem(m_hWnd, ::GetFocus(), wParam != 0));
+        return 0;
     case WM_ACTIVATE:
         // Entries saved while the window was in the background show on its return.
         if (LOWORD(wParam) != WA_INACTIVE && !pages.empty())
@@ -107,6 +140,10 @@ BOOL CDeskWnd::PreTranslateMessage(MSG* msg)
 {
     if (msg->message == WM_KEYDOWN && (msg->hwnd == m_hWnd || IsChild(m_hWnd, msg->hwnd))) {
         const bool control = GetKeyState(VK_CONTROL) < 0;
+        if (msg->wParam == VK_F1) {
+            WinHelp(HELP_CONTEXT_DESK);
+            return TRUE;
+        }
         if (msg->wParam == VK_F5) {
             Shown().Refresh();
             return TRUE;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "desk/desk_page.h"
@@ -17,6 +18,8 @@ public:
     void ShowPage(std::size_t index);
     DeskPage& Page(std::size_t index) { return *pages[index]; }
     std::size_t PageCount() const { return pages.size(); }
+    // The index of the page with that tab title, or PageCount().
+    std::size_t IndexOf(const std::string& title) const;
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG* msg) override;

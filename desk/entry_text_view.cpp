@@ -1,17 +1,10 @@
 #include "desk/entry_text_view.h"
 
 #include "store/entry_lines.h"
-#include "store/mood.h"
+#include "tool/text/mood_text.h"
+#include "tool/text/number_text.h"
 
 namespace {
-
-std::string WithThousands(std::size_t number)
-{
-    std::string digits = std::to_string(number);
-    for (std::size_t at = digits.size(); at > 3; at -= 3)
-        digits.insert(at - 3, ",");
-    return digits;
-}
 
 // Lone LFs and CR LFs alike become CR LF, as a multi-line edit shows them.
 void AppendWithLineEnds(std::string& out, const std::string& text, std::size_t from, std::size_t to)
@@ -36,10 +29,7 @@ EntryRow RowOf(const HitEntry& entry)
     row.date = line;
     WriteTimeLine(line, sizeof line, entry.header.hour, entry.header.minute, entry.header.second);
     row.time = line;
-    const MoodFace* face = FindMoodFace(entry.header.mood);
-    const Mood mood = entry.header.mood;
-    row.mood =
-        (mood > 0 ? "+" : "") + std::to_string(mood) + (face ? std::string(" ") + face->word : "");
+    row.mood = SignedMood(entry.header.mood) + " " + MoodWord(entry.header.mood);
     const std::size_t end = entry.text.find_first_of("\r\n");
     row.firstLine = entry.text.substr(0, end);
     return row;
@@ -63,8 +53,8 @@ std::string WholeEntryText(const HitEntry& entry)
 
 std::string CountText(std::size_t matched, std::size_t listed)
 {
-    std::string text = WithThousands(matched) + (matched == 1 ? " entry" : " entries");
+    std::string text = CountOf(static_cast<std::int64_t>(matched), "entry", "entries");
     if (listed < matched)
-        text += " (the first " + WithThousands(listed) + " listed)";
+        text += " (the first " + WithThousands(static_cast<std::int64_t>(listed)) + " listed)";
     return text;
 }

@@ -6,6 +6,7 @@
 #include "desk/entry_text_view.h"
 #include "desk/word_terms.h"
 #include "store/mood.h"
+#include "tool/text/mood_text.h"
 #include "tool/time/calendar_day.h"
 
 namespace {

@@ -105,7 +105,7 @@ JobResult RunExportJob(const ExportJob& job, JobProgress&)
         return Failed("Choose the format to export to.");
     if (job.output.empty())
         return Failed("Choose the file to write.");
-    const std::lock_guard<std::mutex> storeHeld(StoreInUse());
+    const StoreSession store;
     if (std::string why = OpenStoreHere(); !why.empty())
         return Failed(why);
     if (std::string why = ExportDiary(*format, job.output); !why.empty())

@@ -4,6 +4,7 @@
 
 #include "dialogs/mood_face.h"
 #include "store/diary_format.h"
+#include "toolkit/dialog_buttons.h"
 
 int32_t aboutFrame = -2;
 
@@ -29,14 +30,18 @@ void DrawNextFace(HWND dialog)
         aboutFrame = kLowestMood;
 }
 
-// Only OK ends the box; Escape and the close box (IDCANCEL) are not handled.
-BOOL OnAboutCommand(HWND dialog, int id)
+BOOL CloseAboutBox(HWND dialog)
 {
-    if (id != IDOK)
-        return FALSE;
     EndDialog(dialog, IDOK);
     KillTimer(dialog, kFaceTimer);
     return TRUE;
+}
+
+// Only OK ends the box; Escape and the close box (IDCANCEL) do nothing.
+BOOL OnAboutCommand(HWND dialog, int id)
+{
+    static const toolkit::DialogButtons buttons = {CloseAboutBox, toolkit::KeepDialogOpen};
+    return toolkit::OnDialogButton(dialog, id, buttons);
 }
 
 }  // namespace

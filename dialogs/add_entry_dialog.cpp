@@ -14,6 +14,7 @@
 #include "store/byte_operations.h"
 #include "store/diary_format.h"
 #include "store/diary_store.h"
+#include "toolkit/dialog_buttons.h"
 
 namespace {
 
@@ -92,21 +93,13 @@ BOOL AbortEntry(HWND dialog)
 
 BOOL OnAddEntryCommand(HWND dialog, int id)
 {
-    switch (id) {
-    case IDOK:
-        return SaveEntry(dialog);
-    case IDCANCEL:
-        return AbortEntry(dialog);
-    case IDHELP:
-        ShowDialogHelp(dialog, HELP_CONTEXT_ADD_ENTRY);
-        return TRUE;
-    default:
-        if (!IsMoodButton(id))
-            return FALSE;
-        // The buttons are automatic: the system moves the check mark itself.
-        RememberMood(dialog, id - kMoodButtonBase);
-        return TRUE;
-    }
+    static const toolkit::DialogButtons buttons = {SaveEntry, AbortEntry, kDialogHelpFile,
+                                                   HELP_CONTEXT_ADD_ENTRY};
+    if (!IsMoodButton(id))
+        return toolkit::OnDialogButton(dialog, id, buttons);
+    // The buttons are automatic: the system moves the check mark itself.
+    RememberMood(dialog, id - kMoodButtonBase);
+    return TRUE;
 }
 
 // Ending the session would lose the typed text: the user finishes or aborts the entry first.

@@ -7,6 +7,7 @@
 #include "settings/settings_file.h"
 #include "store/diary_store.h"
 #include "toolkit/accessible_names.h"
+#include "toolkit/dialog_buttons.h"
 
 namespace {
 
@@ -62,18 +63,9 @@ BOOL SaveOptions(HWND dialog)
 
 BOOL OnOptionsCommand(HWND dialog, int id)
 {
-    switch (id) {
-    case IDOK:
-        return SaveOptions(dialog);
-    case IDCANCEL:
-        EndDialog(dialog, 0);
-        return TRUE;
-    case IDHELP:
-        ShowDialogHelp(dialog, HELP_CONTEXT_OPTIONS);
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    static const toolkit::DialogButtons buttons = {SaveOptions, nullptr, kDialogHelpFile,
+                                                   HELP_CONTEXT_OPTIONS};
+    return toolkit::OnDialogButton(dialog, id, buttons);
 }
 
 }  // namespace

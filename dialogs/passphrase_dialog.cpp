@@ -5,6 +5,7 @@
 #include "res/resource.h"
 #include "sealed/locked_bytes.h"
 #include "toolkit/accessible_names.h"
+#include "toolkit/dialog_buttons.h"
 
 namespace {
 
@@ -35,6 +36,12 @@ BOOL OnOk(HWND dialog)
     return TRUE;
 }
 
+BOOL OnCancel(HWND dialog)
+{
+    EndDialog(dialog, IDCANCEL);
+    return TRUE;
+}
+
 }  // namespace
 
 INT_PTR CALLBACK PassphraseDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -44,14 +51,10 @@ INT_PTR CALLBACK PassphraseDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
         SetWindowLongPtrA(dialog, DWLP_USER, lParam);
         toolkit::MakeDialogReadable(dialog);
         return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK)
-            return OnOk(dialog);
-        if (LOWORD(wParam) == IDCANCEL) {
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
-        }
-        return FALSE;
+    case WM_COMMAND: {
+        static const toolkit::DialogButtons buttons = {OnOk, OnCancel};
+        return toolkit::OnDialogButton(dialog, LOWORD(wParam), buttons);
+    }
     default:
         return FALSE;
     }

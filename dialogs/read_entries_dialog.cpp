@@ -12,6 +12,7 @@
 #include "store/diary_store.h"
 #include "store/entry_lines.h"
 #include "store/entry_search.h"
+#include "toolkit/dialog_buttons.h"
 
 namespace {
 
@@ -76,22 +77,14 @@ void Search(HWND dialog, SearchDirection direction)
         ShowCurrentEntry(dialog);
 }
 
-void ShowHelp(HWND dialog)
-{
-    ShowDialogHelp(dialog, HELP_CONTEXT_READ_ENTRIES);
-    UpdateWindow(dialog);
-}
-
 // Every command counts as handled: Escape and the close box (IDCANCEL) leave the dialog open.
 BOOL OnReadEntriesCommand(HWND dialog, int id)
 {
+    static const toolkit::DialogButtons buttons = {nullptr, toolkit::KeepDialogOpen,
+                                                   kDialogHelpFile, HELP_CONTEXT_READ_ENTRIES};
+    if (toolkit::OnDialogButton(dialog, id, buttons))
+        return TRUE;
     switch (id) {
-    case IDOK:
-        EndDialog(dialog, IDOK);
-        break;
-    case IDHELP:
-        ShowHelp(dialog);
-        break;
     case IDC_FIRST:
         ShowFirst(dialog);
         break;

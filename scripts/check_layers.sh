@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header of a folder its own folder may not
 # use. The table below is the one statement of who may use whom; a folder of
-# tool/ is a layer of its own (tool/age, tool/cli, ...). A folder not in the
-# table may include nothing of ours.
+# tool/ or toolkit/ is a layer of its own (tool/age, tool/cli, toolkit/help, ...).
+# A folder not in the table may include nothing of ours.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,9 +12,10 @@ sealed:
 store: sealed
 settings: store res toolkit
 graph: store settings toolkit
-toolkit:
+toolkit: toolkit/help
+toolkit/help: toolkit
 res:
-dialogs: store sealed settings toolkit res
+dialogs: store sealed settings toolkit toolkit/help res
 app: store sealed settings graph dialogs toolkit res tool/merge tool/inspect
 pictures: store
 tool/outcome:
@@ -33,7 +34,7 @@ tool/backup: store tool/outcome tool/text tool/files tool/secrets tool/age tool/
 tool/merge: store sealed tool/outcome tool/text tool/files tool/secrets tool/inspect tool/backup
 tool/sealing: store sealed tool/outcome tool/secrets
 tool/cli: store sealed res tool/outcome tool/sealing tool/text tool/age tool/time tool/files tool/console tool/inspect tool/entries tool/query tool/formats tool/backup tool/merge
-desk: store res toolkit tool/outcome tool/text tool/time tool/entries tool/query tool/formats tool/backup tool/inspect
+desk: store res toolkit tool/outcome tool/secrets tool/text tool/time tool/entries tool/query tool/formats tool/backup tool/inspect
 tests: *
 bench: *
 fuzz: *
@@ -49,8 +50,8 @@ for line in sys.argv[1].splitlines():
 
 def layer(path):
     parts = path.split("/")
-    if parts[0] == "tool" and len(parts) > 2:
-        return "tool/" + parts[1]
+    if parts[0] in ("tool", "toolkit") and len(parts) > 2:
+        return parts[0] + "/" + parts[1]
     return parts[0]
 
 include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

@@ -12,7 +12,7 @@ case "${1:-}" in
 "") ;;
 --desk)
     program=TWDESK.EXE
-    targets="tarnwell_desk_program"
+    targets="tarnwell_desk_program tarnwell_help_file"
     ;;
 *)
     echo "usage: scripts/run.sh [--desk]" >&2
@@ -55,7 +55,7 @@ fi
 # is copied under a temporary name and renamed over the old one, whose data
 # stays with the running copy.
 files="TARNWL.EXE TARNWL.HLP"
-[ "$program" = TWDESK.EXE ] && files=TWDESK.EXE
+[ "$program" = TWDESK.EXE ] && files="TWDESK.EXE TARNWL.HLP"
 for file in $files; do
     if ! cmp -s "$TARNWELL_BUILD/windows/$file" "$diary/$file"; then
         cp "$TARNWELL_BUILD/windows/$file" "$diary/$file.new-$$"

@@ -142,6 +142,8 @@ say "benchmarks (figures, not pass or fail)"
 # What one save costs with its flushes to the disk, natively and under Wine.
 (cd "$TARNWELL_BUILD/native" && bench/append_bench --benchmark_min_time=0.2 --benchmark_color=false) || status=1
 (cd "$TARNWELL_BUILD/windows" && "$WINE" wine_append_bench.exe) || status=1
+# Tarnwell Desk: the calendar of a year painted.
+(cd "$TARNWELL_BUILD/windows" && "$WINE" calendar_paint_bench.exe) || status=1
 
 if [ "$status" -ne 0 ]; then
     say "some tests failed"

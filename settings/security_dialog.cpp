@@ -5,6 +5,7 @@
 #include "res/resource.h"
 #include "settings/settings_file.h"
 #include "toolkit/accessible_names.h"
+#include "toolkit/dialog_buttons.h"
 
 namespace {
 
@@ -39,14 +40,8 @@ BOOL CancelLogIn(HWND dialog)
 
 BOOL OnSecurityCommand(HWND dialog, int id)
 {
-    switch (id) {
-    case IDOK:
-        return CheckLogIn(dialog);
-    case IDCANCEL:
-        return CancelLogIn(dialog);
-    default:
-        return FALSE;
-    }
+    static const toolkit::DialogButtons buttons = {CheckLogIn, CancelLogIn};
+    return toolkit::OnDialogButton(dialog, id, buttons);
 }
 
 }  // namespace

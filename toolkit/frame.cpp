@@ -1,7 +1,7 @@
 #include "toolkit/frame.h"
 
 #include "toolkit/application.h"
-#include "toolkit/help_engine.h"
+#include "toolkit/help/help_engine.h"
 #include "toolkit/resource_string.h"
 #include "toolkit/status_bar.h"
 #include "toolkit/toolkit_ids.h"

@@ -8,9 +8,10 @@
 #include <windows.h>
 
 #include "toolkit/application.h"
+#include "toolkit/dialog_buttons.h"
 #include "toolkit/drawing.h"
 #include "toolkit/frame.h"
-#include "toolkit/help_engine.h"
+#include "toolkit/help/help_engine.h"
 #include "toolkit/status_bar.h"
 #include "toolkit/toolkit_ids.h"
 #include "toolkit/window.h"

@@ -61,8 +61,8 @@ TEST(DeskScreenshots, DISABLED_OfEveryPage)
     for (std::size_t page = 0; page < desk->PageCount(); ++page) {
         if (page > 0) {
             desk->ShowPage(page);
-            if (page == 1)
-                SetWindowTextA(GetDlgItem(desk->Page(1).window, IDC_DAY_DATE), "2027-01-04");
+            if (page == desk->IndexOf("On this day"))
+                SetWindowTextA(GetDlgItem(desk->Page(page).window, IDC_DAY_DATE), "2027-01-04");
         }
         gui_test::PumpMessages(800);
         std::string name = desk->Page(page).Title();

@@ -16,9 +16,11 @@
 #include "desk/desk_wnd.h"
 #include "desk/find_page.h"
 #include "desk/on_this_day_page.h"
+#include "res/resource.h"
 #include "tests/gui_support/accessibility.h"
 #include "tests/gui_support/gui_support.h"
 #include "tests/tool/tool_runner.h"
+#include "toolkit/help/help_file.h"
 
 namespace {
 
@@ -68,7 +70,10 @@ protected:
 
     HWND deskWindow() const { return desk->m_hWnd; }
     FindPage& find() const { return static_cast<FindPage&>(desk->Page(0)); }
-    OnThisDayPage& onThisDay() const { return static_cast<OnThisDayPage&>(desk->Page(1)); }
+    OnThisDayPage& onThisDay() const
+    {
+        return static_cast<OnThisDayPage&>(desk->Page(desk->IndexOf("On this day")));
+    }
 
     // Waits for both pages' searches to end.
     bool Settled() const
@@ -167,7 +172,7 @@ TEST_F(DeskTest, ANewerSearchOvertakesTheOneBeforeIt)
 
 TEST_F(DeskTest, OnThisDayShowsFeb29OnFeb28OfOtherYearsNewestFirst)
 {
-    desk->ShowPage(1);
+    desk->ShowPage(desk->IndexOf("On this day"));
     EXPECT_EQ(GetDlgItem(onThisDay().window, IDC_DAY_DATE), GetFocus());
     SetWindowTextA(GetDlgItem(onThisDay().window, IDC_DAY_DATE), "2027-02-28");
     ASSERT_TRUE(Settled());
@@ -229,6 +234,17 @@ TEST_F(DeskTest, EveryControlOfEveryPageHasANameAndARole)
               gui_test::ReadAccessible(GetDlgItem(find().window, IDC_FIND_LIST)).name);
     EXPECT_EQ("The entry",
               gui_test::ReadAccessible(GetDlgItem(find().window, IDC_FIND_ENTRY)).name);
+}
+
+TEST(DeskHelp, F1sTopicInTheHelpFileBesideTheProgramsSaysWhatEachPageDoes)
+{
+    HelpFile file;
+    ASSERT_EQ(HelpFileError::None, LoadHelpFile(TARNWELL_HELP_FILE, file));
+    const HelpTopic* topic = file.Find(HELP_CONTEXT_DESK);
+    ASSERT_NE(nullptr, topic);
+    EXPECT_EQ("Tarnwell Desk", topic->title);
+    for (const char* page : {"Find:", "On this day:", "Copies:", "Move in and out:"})
+        EXPECT_NE(std::string::npos, topic->body.find(page)) << page;
 }
 
 }  // namespace

@@ -37,8 +37,10 @@ protected:
         std::filesystem::current_path(folder / "start");
         desk = new CDeskWnd;
         ASSERT_TRUE(desk->CreateDesk());
-        desk->ShowPage(2);
-        page = static_cast<MovePage*>(&desk->Page(2));
+        const std::size_t index = desk->IndexOf("Move in and out");
+        ASSERT_LT(index, desk->PageCount());
+        desk->ShowPage(index);
+        page = static_cast<MovePage*>(&desk->Page(index));
     }
 
     void TearDown() override

@@ -7,7 +7,7 @@
 #include "dialogs/dialogs.h"
 #include "res/resource.h"
 #include "tests/dialogs/dialog_test.h"
-#include "toolkit/help_window.h"
+#include "toolkit/help/help_window.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "store/byte_operations.h"
-#include "toolkit/help_file.h"
-#include "toolkit/help_window.h"
+#include "toolkit/help/help_file.h"
+#include "toolkit/help/help_window.h"
 
 namespace dialog_test {
 

@@ -117,4 +117,34 @@ TEST(ConflictOffer, AMergeThatCannotRunSaysWhy)
     EXPECT_TRUE(folder.Exists(kCopy));
 }
 
+// A merge killed after it was decided (its folder Tarnwell-merge-ready, laid
+// out as the merge leaves it) is finished at the start without a question.
+TEST(ConflictOffer, AMergeStoppedByAKillIsFinishedAtStart)
+{
+    e2e::DiaryFolder folder;
+    ASSERT_NO_FATAL_FAILURE(Save(folder, "typed on the desktop"));
+    e2e::DiaryFolder merged;
+    ASSERT_NO_FATAL_FAILURE(Save(merged, "the merged diary"));
+    const std::vector<unsigned char> old = folder.Read("TARNWLE.DAT");
+    const std::string backup = "Tarnwell-2027-01-07-101612";
+    ASSERT_TRUE(CreateDirectoryA(folder.File("Tarnwell-merge-ready").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA(folder.File("Tarnwell-merge-ready\\backup").c_str(), nullptr));
+    for (const char* name : {"TARNWLE.DAT", "TARNWLI.DAT"})
+        folder.Write(std::string("Tarnwell-merge-ready\\") + name, merged.Read(name));
+    const std::string plan = backup + "\n";
+    folder.Write("Tarnwell-merge-ready\\MERGE.txt", {plan.begin(), plan.end()});
+    {
+        e2e::Program program(folder);
+        ASSERT_TRUE(program.Started());
+        EXPECT_EQ(program.WaitForMessageBox(500).hwnd, nullptr);
+        program.Command(IDM_EXIT);
+        ASSERT_TRUE(program.WaitForExit());
+    }
+    EXPECT_FALSE(folder.Exists("Tarnwell-merge-ready"));
+    EXPECT_EQ(folder.Read("TARNWLE.DAT"), merged.Read("TARNWLE.DAT"));
+    EXPECT_EQ(folder.Read(backup + "\\TARNWLE.DAT"), old);
+    const ToolRun verify = RunTool({"--dir", folder.path(), "verify", folder.File(backup)});
+    EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
+}
+
 }  // namespace

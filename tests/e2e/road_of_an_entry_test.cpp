@@ -9,7 +9,7 @@
 #include "store/diary_format.h"
 #include "tests/e2e/program_driver.h"
 #include "tests/gui_support/pixels.h"
-#include "toolkit/help_window.h"
+#include "toolkit/help/help_window.h"
 
 namespace e2e {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "test_frame.h"
 #include "tests/gui_support/gui_support.h"
-#include "toolkit/help_window.h"
+#include "toolkit/help/help_window.h"
 
 namespace {
 

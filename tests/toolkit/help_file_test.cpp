@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "toolkit/help_file.h"
+#include "toolkit/help/help_file.h"
 
 namespace {
 

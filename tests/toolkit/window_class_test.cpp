@@ -5,7 +5,7 @@
 #include <string>
 
 #include "test_frame.h"
-#include "toolkit/help_window.h"
+#include "toolkit/help/help_window.h"
 #include "toolkit/window_class.h"
 
 namespace {

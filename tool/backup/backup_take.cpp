@@ -47,6 +47,10 @@ private:
     bool kept = false;
 };
 
+constexpr const char* kStopped = "cancelled: nothing was backed up";
+
+bool Stopped(const BackupRequest& request) { return request.stop && request.stop->load(); }
+
 BackupOutcome Failed(ExitStatus status, std::string message)
 {
     BackupOutcome outcome;
@@ -82,6 +86,8 @@ BackupOutcome SnapshotChecked(const fs::path& folder, const BackupRequest& reque
     if (std::string failure = TakeSnapshot(folder, request.asItIs, flushToDisk, manifest.files);
         !failure.empty())
         return Failed(ExitStatus::CannotRun, failure);
+    if (Stopped(request))
+        return Failed(ExitStatus::Interrupted, kStopped);
     const CheckReport report = CheckDiaryIn(folder);
     if (!report.error.empty())
         return Failed(ExitStatus::CannotRun, "the copy cannot be checked: " + report.error);
@@ -117,8 +123,9 @@ bool ArchiveBytes(UstarWriter& tar, const std::string& name, const std::string& 
 // the diary's files up to the snapshot's sizes, hashed as it goes, and the
 // manifest last: no plain copy of it is ever written anywhere.
 std::string ArchiveSnapshot(Snapshot& snapshot, const std::string& name, const CheckReport& report,
-                            std::time_t now, AgeWriter& age, Manifest& manifest)
+                            const BackupRequest& request, AgeWriter& age, Manifest& manifest)
 {
+    const std::time_t now = request.now;
     UstarWriter tar([&](const void* bytes, std::size_t size) { return age.Write(bytes, size); },
                     now);
     const std::string cannotWrite = "cannot write it";
@@ -135,6 +142,8 @@ std::string ArchiveSnapshot(Snapshot& snapshot, const std::string& name, const C
         return cannotWrite;
     Sha256 hash;
     for (std::uint64_t left = dataSize; left > 0;) {
+        if (Stopped(request))
+            return kStopped;
         const std::size_t wanted =
             static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
         if (std::fread(block.data(), 1, wanted, snapshot.data.get()) != wanted)
@@ -207,11 +216,14 @@ BackupOutcome EncryptedBackup(const fs::path& final, const std::string& name,
 
     Manifest manifest;
     errno = 0;
-    if (std::string failure = ArchiveSnapshot(snapshot, name, report, request.now, age, manifest);
-        !failure.empty())
+    if (std::string failure = ArchiveSnapshot(snapshot, name, report, request, age, manifest);
+        !failure.empty()) {
+        if (failure == kStopped)
+            return Failed(ExitStatus::Interrupted, kStopped);
         return Failed(ExitStatus::CannotRun, failure == "cannot write it"
                                                  ? PathFailure(temporary, "write it", errno)
                                                  : failure);
+    }
     if (!age.Finish() || !FlushToDisk(out.get()) || std::ferror(out.get()))
         return Failed(ExitStatus::CannotRun, PathFailure(temporary, "write it", errno));
     if (!CloseFile(out))
@@ -237,6 +249,8 @@ BackupOutcome PlainBackup(const fs::path& final, const BackupRequest& request)
     BackupOutcome outcome = SnapshotChecked(unfinished.Path(), request, true, manifest);
     if (outcome.status != ExitStatus::Sound)
         return outcome;
+    if (Stopped(request))
+        return Failed(ExitStatus::Interrupted, kStopped);
     if (std::string failure = PlaceUnderNewName(unfinished.Path(), final); !failure.empty())
         return Failed(ExitStatus::CannotRun, failure);
     unfinished.Keep();
@@ -269,6 +283,10 @@ BackupOutcome TakeBackup(const BackupRequest& request, SecretText& passphrase)
         passphrase.Clear();
         return Failed(ExitStatus::CannotRun,
                       final.string() + ": already exists (one backup a second)");
+    }
+    if (Stopped(request)) {
+        passphrase.Clear();
+        return Failed(ExitStatus::Interrupted, kStopped);
     }
     BackupOutcome outcome = request.encrypt ? EncryptedBackup(final, name, request, passphrase)
                                             : PlainBackup(final, request);

@@ -2,6 +2,8 @@
 // DEST, as a folder or, encrypted, as one .tar.age file.
 #pragma once
 
+#include <atomic>
+
 #include <ctime>
 #include <string>
 
@@ -15,6 +17,9 @@ struct BackupRequest {
     int workFactor = 18;
     bool asItIs = false;  // --anyway
     std::time_t now = 0;
+    // When set, the backup stops as soon as it turns true (a window's Cancel):
+    // between its steps and between the blocks it copies, leaving nothing.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 struct BackupOutcome {

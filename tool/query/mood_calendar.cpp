@@ -18,50 +18,14 @@ constexpr int kTitle = 34;     // the picture's title line
 constexpr int kYearHead = 38;  // a year's name and its month names above its cells
 constexpr int kYearGap = 22;   // between two years
 constexpr int kLegend = 44;
-constexpr int kWeeks = 54;  // columns a year can touch: 366 days starting on a Saturday
-constexpr int kWidth = kLeft + kWeeks * kPitch + 16;
+constexpr int kWidth = kLeft + kCalendarWeeks * kPitch + 16;
 constexpr int kYearHeight = kYearHead + 7 * kPitch + kYearGap;
 constexpr const char* kBackground = "#dde3ea";
 constexpr const char* kFont = "font-family=\"DejaVu Sans, Verdana, sans-serif\"";
 
-// The week column of a day: weeks start on Sunday, as the diary's weekday table does.
-int WeekOf(const CalendarDay& day)
-{
-    const CalendarDay january1{day.year, 1, 1};
-    return static_cast<int>((day.Number() - january1.Number() + january1.Weekday()) / 7);
-}
-
-std::string MoodText(const DayMoods& day)
-{
-    char text[96];
-    if (day.entries == 1)
-        std::snprintf(text, sizeof text, "1 entry, mood %+d", static_cast<int>(day.moodSum));
-    else
-        std::snprintf(text, sizeof text, "%lld entries, average mood %+.2f",
-                      static_cast<long long>(day.entries), static_cast<double>(day.Average()));
-    return text;
-}
-
-struct YearFigures {
-    int daysWritten = 0;
-    std::int64_t entries = 0;
-};
-
-YearFigures FiguresOf(const WritingDays& gathered, int year)
-{
-    YearFigures figures;
-    const auto first = gathered.days.lower_bound(CalendarDay{year, 1, 1}.Number());
-    const auto end = gathered.days.upper_bound(CalendarDay{year, 12, 31}.Number());
-    for (auto day = first; day != end; ++day) {
-        ++figures.daysWritten;
-        figures.entries += day->second.entries;
-    }
-    return figures;
-}
-
 void DrawYear(std::FILE* out, const WritingDays& gathered, int year, int top)
 {
-    const YearFigures figures = FiguresOf(gathered, year);
+    const YearFigures figures = FiguresOfYear(gathered, year);
     std::fprintf(out,
                  "<g class=\"year\" data-year=\"%d\">\n"
                  "<text x=\"%d\" y=\"%d\" %s font-size=\"15\" font-weight=\"bold\">%d</text>\n"
@@ -72,7 +36,7 @@ void DrawYear(std::FILE* out, const WritingDays& gathered, int year, int top)
     const int cellsTop = top + kYearHead;
     for (int month = 1; month <= 12; ++month)
         std::fprintf(out, "<text x=\"%d\" y=\"%d\" %s font-size=\"11\">%s</text>\n",
-                     kLeft + WeekOf({year, month, 1}) * kPitch, cellsTop - 5, kFont,
+                     kLeft + WeekColumn({year, month, 1}) * kPitch, cellsTop - 5, kFont,
                      kMonthTexts[month - 1]);
     for (int weekday = 0; weekday < 7; ++weekday)
         std::fprintf(
@@ -81,7 +45,7 @@ void DrawYear(std::FILE* out, const WritingDays& gathered, int year, int top)
     // A stepped line between each month and the next, in the gaps between the cells.
     for (int month = 2; month <= 12; ++month) {
         const CalendarDay first{year, month, 1};
-        const double x = kLeft + WeekOf(first) * kPitch - (kPitch - kCell) / 2.0;
+        const double x = kLeft + WeekColumn(first) * kPitch - (kPitch - kCell) / 2.0;
         const double step = cellsTop + first.Weekday() * kPitch - (kPitch - kCell) / 2.0;
         const double bottom = cellsTop + 7 * kPitch - (kPitch - kCell) / 2.0;
         std::fprintf(out,
@@ -93,7 +57,7 @@ void DrawYear(std::FILE* out, const WritingDays& gathered, int year, int top)
     const std::int64_t last = CalendarDay{year, 12, 31}.Number();
     for (std::int64_t number = CalendarDay{year, 1, 1}.Number(); number <= last; ++number) {
         const CalendarDay day = CalendarDay::FromNumber(number);
-        const int x = kLeft + WeekOf(day) * kPitch;
+        const int x = kLeft + WeekColumn(day) * kPitch;
         const int y = cellsTop + day.Weekday() * kPitch;
         const auto found = gathered.days.find(number);
         if (found == gathered.days.end()) {
@@ -111,7 +75,7 @@ void DrawYear(std::FILE* out, const WritingDays& gathered, int year, int top)
                      "stroke-width=\"1\"><title>%s: %s%s%s</title></rect>\n",
                      day.Iso().c_str(), x, y, kCell, kCell,
                      face ? MoodSvgColour(*face).c_str() : kNoFaceSvgColour, day.Iso().c_str(),
-                     MoodText(found->second).c_str(), face ? ", " : "",
+                     DayMoodText(found->second).c_str(), face ? ", " : "",
                      face ? FindMoodFace(*face)->word : "");
     }
     std::fprintf(out, "</g>\n");
@@ -152,6 +116,35 @@ std::optional<Mood> DayFace(const DayMoods& day)
     if (average < -2.0f || average > 2.0f)
         return std::nullopt;
     return AverageMoodFace(average);
+}
+
+int WeekColumn(const CalendarDay& day)
+{
+    const CalendarDay january1{day.year, 1, 1};
+    return static_cast<int>((day.Number() - january1.Number() + january1.Weekday()) / 7);
+}
+
+std::string DayMoodText(const DayMoods& day)
+{
+    char text[96];
+    if (day.entries == 1)
+        std::snprintf(text, sizeof text, "1 entry, mood %+d", static_cast<int>(day.moodSum));
+    else
+        std::snprintf(text, sizeof text, "%lld entries, average mood %+.2f",
+                      static_cast<long long>(day.entries), static_cast<double>(day.Average()));
+    return text;
+}
+
+YearFigures FiguresOfYear(const WritingDays& gathered, int year)
+{
+    YearFigures figures;
+    const auto first = gathered.days.lower_bound(CalendarDay{year, 1, 1}.Number());
+    const auto end = gathered.days.upper_bound(CalendarDay{year, 12, 31}.Number());
+    for (auto day = first; day != end; ++day) {
+        ++figures.daysWritten;
+        figures.entries += day->second.entries;
+    }
+    return figures;
 }
 
 std::string DrawMoodCalendar(const WritingDays& gathered, std::optional<int> year,

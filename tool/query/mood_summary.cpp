@@ -128,23 +128,32 @@ std::optional<std::string> MoodSummary(Period period)
     if (empty)
         return out;
 
+    const std::optional<std::vector<PeriodMood>> rows = MoodsBy(period);
+    if (!rows)
+        return std::nullopt;
+    // The word is the program's class of the average, with its uneven
+    // boundaries: not the word of an entry's face, and labelled so.
+    out += Formatted("\n%-10s %9s %8s  %-14s  %s\n", PeriodTitle(period), "Entries", "Average",
+                     "Average's word", "-2        0        +2");
+    for (const PeriodMood& row : *rows)
+        out += Formatted("%-10s %9s %8.4f  %-14s  %s\n", row.label.c_str(),
+                         WithThousands(row.entries).c_str(), static_cast<double>(row.average),
+                         AverageMoodWord(row.average), MoodBar(row.average).c_str());
+    return out;
+}
+
+std::optional<std::vector<PeriodMood>> MoodsBy(Period period)
+{
     std::map<PeriodKey, MoodSum> periods;
     ForEachEntry([&] {
         periods[KeyOf(period, theDiary.currentHeader.date)].Add(theDiary.currentHeader.mood);
     });
     if (!DiaryReadFailure().empty())
         return std::nullopt;
-    // The word is the program's class of the average, with its uneven
-    // boundaries: not the word of an entry's face, and labelled so.
-    out += Formatted("\n%-10s %9s %8s  %-14s  %s\n", PeriodTitle(period), "Entries", "Average",
-                     "Average's word", "-2        0        +2");
-    for (const auto& [key, sum] : periods) {
-        const float average = sum.Average();
-        out += Formatted("%-10s %9s %8.4f  %-14s  %s\n", key.label.c_str(),
-                         WithThousands(sum.count).c_str(), static_cast<double>(average),
-                         AverageMoodWord(average), MoodBar(average).c_str());
-    }
-    return out;
+    std::vector<PeriodMood> rows;
+    for (const auto& [key, sum] : periods)
+        rows.push_back({key.label, sum.count, sum.Average()});
+    return rows;
 }
 
 namespace {

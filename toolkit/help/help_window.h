@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "toolkit/help_file.h"
+#include "toolkit/help/help_file.h"
 
 // Child id of the help window's read-only text.
 const int kHelpTextControlId = 100;

@@ -1,7 +1,7 @@
-#include "toolkit/help_engine.h"
+#include "toolkit/help/help_engine.h"
 
-#include "toolkit/help_file.h"
-#include "toolkit/help_window.h"
+#include "toolkit/help/help_file.h"
+#include "toolkit/help/help_window.h"
 #include "toolkit/module_names.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "toolkit/help_file.h"
+#include "toolkit/help/help_file.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "toolkit/help_window.h"
+#include "toolkit/help/help_window.h"
 
 #include <commctrl.h>
 

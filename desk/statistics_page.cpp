@@ -1,0 +1,208 @@
+#include "desk/statistics_page.h"
+
+#include <algorithm>
+#include <mutex>
+#include <utility>
+
+#include "desk/desk_ids.h"
+#include "desk/mood_bars.h"
+#include "desk/painted_view.h"
+#include "desk/store_access.h"
+#include "store/mood.h"
+#include "tool/entries/entry_fields.h"
+#include "tool/entries/store_session.h"
+#include "tool/query/writing_runs.h"
+#include "tool/text/formatted_text.h"
+#include "tool/text/number_text.h"
+#include "tool/text/windows_1252.h"
+#include "toolkit/accessible_names.h"
+
+namespace {
+
+constexpr int kMargin = 8;
+constexpr int kLabel = 18;
+
+// The parts of a text between its empty lines.
+std::vector<std::string> Paragraphs(const std::string& text)
+{
+    std::vector<std::string> paragraphs;
+    std::string paragraph;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.empty()) {
+            if (!paragraph.empty())
+                paragraphs.push_back(paragraph);
+            paragraph.clear();
+            continue;
+        }
+        paragraph += line + "\r\n";
+    }
+    if (!paragraph.empty())
+        paragraphs.push_back(paragraph);
+    return paragraphs;
+}
+
+// The summary's figures first (the count, the dates, the average; the days
+// written on and the runs), then the tables, as the tool prints them.
+std::string SummaryText(const std::string& moods, const std::string& writing)
+{
+    const std::vector<std::string> moodParts = Paragraphs(moods);
+    const std::vector<std::string> writingParts = Paragraphs(writing);
+    std::vector<std::string> order;
+    if (!moodParts.empty())
+        order.push_back(moodParts.front());
+    if (!writingParts.empty())
+        order.push_back(writingParts.front());
+    for (std::size_t part = 1; part < moodParts.size(); ++part)
+        order.push_back(moodParts[part]);
+    for (std::size_t part = 1; part < writingParts.size(); ++part)
+        order.push_back(writingParts[part]);
+    std::string text;
+    for (const std::string& part : order)
+        text += (text.empty() ? "" : "\r\n") + part;
+    // The engines write UTF-8; the window shows Windows-1252.
+    return Utf8ToWindows1252(text, '?').value_or(text);
+}
+
+// Runs on the job's thread: the engines of `stats`, in one turn with the store.
+JobResult CountInto(DiaryFigures& into)
+{
+    JobResult result;
+    const std::lock_guard<std::mutex> storeHeld(StoreInUse());
+    std::string failure = OpenStoreHere();
+    if (failure.empty()) {
+        const WritingDays days = GatherWritingDays();
+        const std::optional<std::string> moods = MoodSummary(Period::Month);
+        const std::optional<std::vector<PeriodMood>> months = MoodsBy(Period::Month);
+        const std::optional<std::vector<PeriodMood>> weekdays = MoodsBy(Period::Weekday);
+        failure = DiaryReadFailure();
+        if (failure.empty() && moods && months && weekdays) {
+            into.summary = SummaryText(*moods, WritingSummary(days, Today()));
+            into.months = *months;
+            into.weekdays = *weekdays;
+        } else if (failure.empty()) {
+            failure = "The diary cannot be read whole.";
+        }
+    }
+    result.succeeded = failure.empty();
+    if (!result.succeeded)
+        result.lines.push_back(failure);
+    return result;
+}
+
+std::vector<std::string> BarLines(const std::vector<PeriodMood>& periods)
+{
+    std::vector<std::string> lines;
+    for (const PeriodMood& period : periods)
+        lines.push_back(BarLine(period));
+    return lines;
+}
+
+}  // namespace
+
+std::string BarLine(const PeriodMood& period)
+{
+    return period.label + ": " + CountOf(period.entries, "entry", "entries") +
+           Formatted(", average %+.2f, ", static_cast<double>(period.average)) +
+           AverageMoodWord(period.average);
+}
+
+void StatisticsPage::CreateControls()
+{
+    RegisterPaintedView();
+    job = std::make_unique<BackgroundJob>(window);
+    fixedFont = static_cast<HFONT>(GetStockObject(ANSI_FIXED_FONT));
+    HWND summary =
+        AddLabelled("&Summary:", "EDIT",
+                    WS_TABSTOP | WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY,
+                    IDC_STATS_SUMMARY);
+    SendMessageA(summary, WM_SETFONT, reinterpret_cast<WPARAM>(fixedFont), FALSE);
+    SetWindowTextA(summary, "Counting...");
+    const struct {
+        const char* label;
+        int id;
+        std::vector<PeriodMood> DiaryFigures::*periods;
+    } charts[] = {{"Moods per &month:", IDC_STATS_MONTHS, &DiaryFigures::months},
+                  {"Moods per &weekday:", IDC_STATS_WEEKDAYS, &DiaryFigures::weekdays}};
+    for (const auto& chart : charts) {
+        HWND view = AddLabelled(chart.label, kPaintedViewClass, WS_TABSTOP, chart.id);
+        const auto periods = chart.periods;
+        SetPaintedViewHandlers(view, {[this, periods](HDC dc, SIZE size, bool focused) {
+                                          PaintMoodBars(dc, size, figures.*periods, focused);
+                                      },
+                                      nullptr, nullptr});
+        toolkit::SetAccessibleList(view, toolkit::SpokenLabel(chart.label),
+                                   [this, periods] { return BarLines(figures.*periods); });
+    }
+}
+
+void StatisticsPage::Layout(int width, int height)
+{
+    // The summary on the left, as wide as its tables; the two charts on the right.
+    const int summaryWidth = std::clamp(width * 45 / 100, 200, 520);
+    HWND summary = Control(IDC_STATS_SUMMARY);
+    MoveWindow(GetWindow(summary, GW_HWNDPREV), kMargin, kMargin, summaryWidth, kLabel - 2, TRUE);
+    MoveWindow(summary, kMargin, kMargin + kLabel, summaryWidth,
+               std::max(height - 2 * kMargin - kLabel, 0), TRUE);
+    const int chartsLeft = kMargin + summaryWidth + 12;
+    const int chartsWidth = std::max(width - chartsLeft - kMargin, 0);
+    const int chartHeight = std::max((height - 3 * kMargin - 2 * kLabel) / 2, 0);
+    int top = kMargin;
+    for (int id : {IDC_STATS_MONTHS, IDC_STATS_WEEKDAYS}) {
+        HWND chart = Control(id);
+        MoveWindow(GetWindow(chart, GW_HWNDPREV), chartsLeft, top, chartsWidth, kLabel - 2, TRUE);
+        MoveWindow(chart, chartsLeft, top + kLabel, chartsWidth, chartHeight, TRUE);
+        top += kLabel + chartHeight + kMargin;
+    }
+}
+
+void StatisticsPage::Focus() { SetFocus(Control(IDC_STATS_SUMMARY)); }
+
+void StatisticsPage::Refresh() { StartCounting(); }
+
+void StatisticsPage::StartCounting()
+{
+    if (counting) {  // the count under way may have missed the latest entries
+        countAgain = true;
+        return;
+    }
+    auto into = std::make_shared<DiaryFigures>();
+    if (!job->Start([into](JobProgress&) { return CountInto(*into); }))
+        return;
+    countingInto = std::move(into);
+    counting = true;
+}
+
+bool StatisticsPage::OnMessage(UINT message, WPARAM, LPARAM lParam)
+{
+    if (message != kJobDoneMessage)
+        return false;
+    std::unique_ptr<JobResult> result(reinterpret_cast<JobResult*>(lParam));
+    if (result->generation != job->Generation())
+        return true;
+    counting = false;
+    if (result->succeeded) {
+        figures = std::move(*countingInto);
+        // Set only when it changed: a Refresh on every return to the window
+        // would otherwise scroll the text back to its top.
+        if (ControlText(IDC_STATS_SUMMARY) != figures.summary)
+            SetWindowTextA(Control(IDC_STATS_SUMMARY), figures.summary.c_str());
+    } else {
+        figures = {};
+        SetWindowTextA(Control(IDC_STATS_SUMMARY),
+                       result->lines.empty() ? "" : result->lines.front().c_str());
+    }
+    countingInto.reset();
+    InvalidateRect(Control(IDC_STATS_MONTHS), nullptr, FALSE);
+    InvalidateRect(Control(IDC_STATS_WEEKDAYS), nullptr, FALSE);
+    if (countAgain) {
+        countAgain = false;
+        StartCounting();
+    }
+    return true;
+}

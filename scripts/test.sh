@@ -63,11 +63,13 @@ FUZZ_SECONDS=${TARNWELL_FUZZ_SECONDS:-300}
 fuzz_run="$TARNWELL_BUILD/fuzz-run"
 rm -rf "$fuzz_run"
 fuzz_pids=()
-for target in diary_fuzzer repair_fuzzer; do
-    corpus="$TARNWELL_ROOT/fuzz/corpus"
-    [ "$target" = repair_fuzzer ] && corpus="$TARNWELL_ROOT/fuzz/repair_corpus"
+fuzz_targets=(diary_fuzzer repair_fuzzer sealed_fuzzer)
+for target in "${fuzz_targets[@]}"; do
     mkdir -p "$fuzz_run/$target/corpus" "$fuzz_run/$target/found"
-    cp "$corpus"/* "$fuzz_run/$target/corpus/"
+    case "$target" in
+    diary_fuzzer) cp "$TARNWELL_ROOT/fuzz/corpus"/* "$fuzz_run/$target/corpus/" ;;
+    repair_fuzzer) cp "$TARNWELL_ROOT/fuzz/repair_corpus"/* "$fuzz_run/$target/corpus/" ;;
+    esac
     "$TARNWELL_BUILD/sanitize/fuzz/$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
         -artifact_prefix="$fuzz_run/$target/found/" "$fuzz_run/$target/corpus" \
         >"$fuzz_run/$target.log" 2>&1 &
@@ -109,7 +111,7 @@ wineserver -p
 
 say "fuzzing: what each target found"
 fuzz_index=0
-for target in diary_fuzzer repair_fuzzer; do
+for target in "${fuzz_targets[@]}"; do
     if wait "${fuzz_pids[$fuzz_index]}"; then
         grep -h '^stat::number_of_executed_units' "$fuzz_run/$target.log" |
             sed "s/^/$target: /" || true
@@ -144,6 +146,7 @@ say "benchmarks (figures, not pass or fail)"
 (cd "$TARNWELL_BUILD/windows" && "$WINE" wine_append_bench.exe) || status=1
 # Tarnwell Desk: the calendar of a year painted.
 (cd "$TARNWELL_BUILD/windows" && "$WINE" calendar_paint_bench.exe) || status=1
+(cd "$TARNWELL_BUILD/windows" && "$WINE" desk_find_bench.exe) || status=1
 
 if [ "$status" -ne 0 ]; then
     say "some tests failed"

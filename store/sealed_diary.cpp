@@ -74,9 +74,14 @@ SealedIndexFields FieldsOf(const IndexRecord& record)
 void SealedDiary::MarkIfMisplaced(IndexRecord& record, std::int32_t position)
 {
     const SealedIndexFields fields = FieldsOf(record);
-    if (fields.valid &&
-        fields.ordinal != static_cast<std::uint32_t>(position) / kSealedIndexRecordBytes)
-        record.date.weekday[0] = 0;
+    if (fields.valid && fields.offset >= 0 &&
+        fields.ordinal == static_cast<std::uint32_t>(position) / kSealedIndexRecordBytes)
+        return;
+    // Spoilt, and pointing somewhere: a step onto it then loads a damaged
+    // entry instead of keeping the one before, which belongs to another place.
+    record.date.weekday[0] = 0;
+    if (record.offset < 0)
+        record.offset = 0;
 }
 
 std::size_t SealedDiary::FrameLength(const IndexRecord& record)

@@ -38,8 +38,8 @@ public:
     // `offset` into `frame`.
     bool Seal(std::uint32_t ordinal, std::int64_t offset, const EntryHeader& header,
               const char* plainText, std::size_t textSize, std::vector<unsigned char>& frame);
-    // Spoils `record`, read at `position` of the index, when it does not carry
-    // its own number: it then points at nothing that opens.
+    // Spoils `record`, read at `position` of the index, when it is no sealed
+    // record carrying its own number: it then reads as a damaged entry.
     static void MarkIfMisplaced(IndexRecord& record, std::int32_t position);
     // Bytes of the frame that `record` points at, or 0 when it is no sealed record.
     static std::size_t FrameLength(const IndexRecord& record);

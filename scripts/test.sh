@@ -65,6 +65,27 @@ CC=clang CXX=clang++ configure_and_build "$TARNWELL_BUILD/sanitize" \
     -DCMAKE_BUILD_TYPE=Debug -DTARNWELL_SANITIZE=ON -DTARNWELL_FUZZ=ON -DTARNWELL_BENCH=OFF
 (cd "$TARNWELL_BUILD/sanitize" && ctest -j "$JOBS" --output-on-failure) || status=1
 
+# Each fuzz target for a fixed time, long enough to find what a replay of the
+# corpus cannot; they run beside the Windows tests, which take longer, and on
+# copies of the corpora, so the sources stay as they are.
+FUZZ_SECONDS=${TARNWELL_FUZZ_SECONDS:-300}
+fuzz_run="$TARNWELL_BUILD/fuzz-run"
+rm -rf "$fuzz_run"
+fuzz_pids=()
+fuzz_targets=(diary_fuzzer repair_fuzzer sealed_fuzzer)
+for target in "${fuzz_targets[@]}"; do
+    mkdir -p "$fuzz_run/$target/corpus" "$fuzz_run/$target/found"
+    case "$target" in
+    diary_fuzzer) cp "$TARNWELL_ROOT/fuzz/corpus"/* "$fuzz_run/$target/corpus/" ;;
+    repair_fuzzer) cp "$TARNWELL_ROOT/fuzz/repair_corpus"/* "$fuzz_run/$target/corpus/" ;;
+    esac
+    "$TARNWELL_BUILD/sanitize/fuzz/$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
+        -artifact_prefix="$fuzz_run/$target/found/" "$fuzz_run/$target/corpus" \
+        >"$fuzz_run/$target.log" 2>&1 &
+    fuzz_pids+=($!)
+done
+say "fuzzing each target for $FUZZ_SECONDS s beside the Windows tests ($fuzz_run)"
+
 say "Windows build and its tests under Wine"
 build_windows
 
@@ -123,6 +144,20 @@ else
 fi
 stop_window_manager
 restart_wine_server
+
+say "fuzzing: what each target found"
+fuzz_index=0
+for target in "${fuzz_targets[@]}"; do
+    if wait "${fuzz_pids[$fuzz_index]}"; then
+        grep -h '^stat::number_of_executed_units' "$fuzz_run/$target.log" |
+            sed "s/^/$target: /" || true
+    else
+        echo "$target found a fault: see $fuzz_run/$target.log and $fuzz_run/$target/found/"
+        tail -n 40 "$fuzz_run/$target.log"
+        status=1
+    fi
+    fuzz_index=$((fuzz_index + 1))
+done
 
 say "kill and power-cut tests: what they survived"
 grep -h '^\[ \(kills\|power cuts\)' "$TARNWELL_BUILD"/native/Testing/Temporary/LastTest.log \

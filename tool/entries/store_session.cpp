@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "store/diary_lock.h"
 #include "store/diary_store.h"
 #include "store/system_seams.h"
 #include "tool/inspect/diary_files.h"
@@ -19,6 +20,13 @@ void KeepStoreMessage(const char* text)
 {
     if (storeMessage.empty())
         storeMessage = text;
+}
+
+// The tool waits once for a repair or a restore in another process, then says so.
+bool GiveUpTheDiary()
+{
+    storeMessage = std::string(kDataFile) + ": " + kDiaryBeingReplaced;
+    return false;
 }
 
 bool DiaryFileIsThere(const char* name)
@@ -38,6 +46,7 @@ std::string OpenStoreHere()
                ": missing (\"repair --write\" rebuilds it from the data file)";
     // The store's messages become the tool's one-line error.
     SetSystemMessage(KeepStoreMessage);
+    SetDiaryBusy(GiveUpTheDiary);
     storeMessage.clear();
     theDiary.Reopen();
     // A diary the store could open for reading only still exports and sums up.

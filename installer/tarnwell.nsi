@@ -1,5 +1,5 @@
 ; The Windows installer of Tarnwell, built on Linux with makensis:
-;   makensis -DPROGRAM_DIR=<folder of TARNWL.EXE, TWTOOL.EXE and TARNWL.HLP> -DOUTFILE=<installer>
+;   makensis -DPROGRAM_DIR=<folder of TARNWL.EXE, TWTOOL.EXE, TWDESK.EXE and TARNWL.HLP> -DOUTFILE=<installer>
 ;            -DVERSION=<version text> -DPUBLISHER=<publisher> -DICON=<res/tarnwell.ico> tarnwell.nsi
 ; Per user, without administrator rights: the programs go in
 ; %LOCALAPPDATA%\Programs\Tarnwell (which goes on the user's PATH, for
@@ -165,6 +165,7 @@ Section "Tarnwell"
     SetOutPath "$INSTDIR"
     File "${PROGRAM_DIR}/TARNWL.EXE"
     File "${PROGRAM_DIR}/TWTOOL.EXE"
+    File "${PROGRAM_DIR}/TWDESK.EXE"
     File "${PROGRAM_DIR}/TARNWL.HLP"
     WriteUninstaller "$INSTDIR\Uninstall.exe"
     Call AddToPath
@@ -179,6 +180,8 @@ Section "Tarnwell"
     CreateShortcut "$SMPROGRAMS\Tarnwell command line.lnk" "$SYSDIR\cmd.exe" \
         '/k ""$INSTDIR\TWTOOL.EXE" --help"' "$INSTDIR\TWTOOL.EXE" 0 SW_SHOWNORMAL "" \
         "A console in the diary folder, for TWTOOL.EXE"
+    CreateShortcut "$SMPROGRAMS\Tarnwell Desk.lnk" "$INSTDIR\TWDESK.EXE" "" "$INSTDIR\TWDESK.EXE" 0 \
+        SW_SHOWNORMAL "" "Find, look back on, sum up and back up the diary"
 
     ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Tarnwell"
@@ -200,8 +203,10 @@ Section "Uninstall"
     Call un.RemoveFromPath
     Delete "$SMPROGRAMS\Tarnwell.lnk"
     Delete "$SMPROGRAMS\Tarnwell command line.lnk"
+    Delete "$SMPROGRAMS\Tarnwell Desk.lnk"
     Delete "$INSTDIR\TARNWL.EXE"
     Delete "$INSTDIR\TWTOOL.EXE"
+    Delete "$INSTDIR\TWDESK.EXE"
     Delete "$INSTDIR\TARNWL.HLP"
     Delete "$INSTDIR\Uninstall.exe"
     RMDir "$INSTDIR"

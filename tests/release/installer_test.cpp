@@ -169,6 +169,7 @@ protected:
         e2e::RemoveTree(diary);
         DeleteFileA(shortcut.c_str());
         DeleteFileA(consoleShortcut.c_str());
+        DeleteFileA(deskShortcut.c_str());
         SetUsersPath(usersPath == "(none)" ? nullptr : usersPath.c_str());
         CoUninitialize();
     }
@@ -178,15 +179,17 @@ protected:
     const std::string diary = ShellFolder(CSIDL_PERSONAL) + "\\Tarnwell";
     const std::string shortcut = ShellFolder(CSIDL_PROGRAMS) + "\\Tarnwell.lnk";
     const std::string consoleShortcut = ShellFolder(CSIDL_PROGRAMS) + "\\Tarnwell command line.lnk";
+    const std::string deskShortcut = ShellFolder(CSIDL_PROGRAMS) + "\\Tarnwell Desk.lnk";
     std::string usersPath;
 };
 
 TEST_F(InstallerTest, InstallsForTheUserRunsFromItsShortcutAndUninstallsLeavingTheDiary)
 {
     ASSERT_EQ(0, RunToEnd("\"" + e2e::BuildFolder() + "\\Tarnwell-Setup.exe\" /S"));
-    for (const char* file : {"TARNWL.EXE", "TWTOOL.EXE", "TARNWL.HLP", "Uninstall.exe"})
+    for (const char* file :
+         {"TARNWL.EXE", "TWTOOL.EXE", "TWDESK.EXE", "TARNWL.HLP", "Uninstall.exe"})
         EXPECT_TRUE(Exists(installFolder + "\\" + file)) << file;
-    for (const char* file : {"TARNWL.EXE", "TWTOOL.EXE"})
+    for (const char* file : {"TARNWL.EXE", "TWTOOL.EXE", "TWDESK.EXE"})
         EXPECT_TRUE(
             SameBytes(installFolder + "\\" + file, e2e::BuildFolder() + "\\release\\" + file))
             << file << " is not the stripped copy";
@@ -196,10 +199,11 @@ TEST_F(InstallerTest, InstallsForTheUserRunsFromItsShortcutAndUninstallsLeavingT
     EXPECT_EQ(TARNWELL_VERSION_TEXT, UserValue(kUninstallKey, "DisplayVersion"));
     const std::string icon = UserValue(kUninstallKey, "DisplayIcon");
     EXPECT_TRUE(SamePath(installFolder + "\\TARNWL.EXE", icon.substr(0, icon.rfind(',')))) << icon;
-    // In KiB: the programs, the help and the uninstaller, a little over 2 MiB.
+    // In KiB: the three programs (each with the crypto library of sealed
+    // diaries), the help and the uninstaller, about 10 MiB.
     const DWORD estimated = UserNumber(kUninstallKey, "EstimatedSize");
-    EXPECT_GT(estimated, 1024u);
-    EXPECT_LT(estimated, 8192u);
+    EXPECT_GT(estimated, 4096u);
+    EXPECT_LT(estimated, 16384u);
     EXPECT_EQ(std::string(kUsersPath) + ";" + installFolder, UserValue(kEnvironment, "Path"))
         << "the install folder goes at the end of the user's own PATH";
 
@@ -212,6 +216,11 @@ TEST_F(InstallerTest, InstallsForTheUserRunsFromItsShortcutAndUninstallsLeavingT
     EXPECT_NE(std::string::npos, console.arguments.find(installFolder + "\\TWTOOL.EXE"))
         << console.arguments;
     EXPECT_EQ(0, console.arguments.rfind("/k ", 0)) << "the console stays open";
+
+    const Shortcut desk = ReadShortcut(deskShortcut);
+    ASSERT_TRUE(desk.read) << deskShortcut;
+    EXPECT_TRUE(SamePath(installFolder + "\\TWDESK.EXE", desk.target)) << desk.target;
+    EXPECT_TRUE(SamePath(diary, desk.workingFolder)) << "the Desk opens the diary folder's diary";
 
     const Shortcut link = ReadShortcut(shortcut);
     ASSERT_TRUE(link.read) << shortcut;
@@ -239,7 +248,10 @@ TEST_F(InstallerTest, InstallsForTheUserRunsFromItsShortcutAndUninstallsLeavingT
     // The uninstaller runs from a copy of itself and returns at once: wait for its work.
     ASSERT_EQ(0, RunToEnd("\"" + installFolder + "\\Uninstall.exe\" /S"));
     EXPECT_TRUE(e2e::WaitFor(
-        [&] { return !Exists(installFolder) && !Exists(shortcut) && !Exists(consoleShortcut); },
+        [&] {
+            return !Exists(installFolder) && !Exists(shortcut) && !Exists(consoleShortcut) &&
+                   !Exists(deskShortcut);
+        },
         60000))
         << "a program or a shortcut is still there";
     EXPECT_EQ(kUsersPath, UserValue(kEnvironment, "Path")) << "the user's own PATH is as it was";

@@ -130,14 +130,14 @@ BITMAP LoadedIconBitmap(const ProgramResources& resources, LPCSTR name, int side
     return colour;
 }
 
-// Both executables show the same face to the user.
+// Every executable shows the same face to the user.
 class ReleasedExecutableTest : public testing::TestWithParam<const char*> {
 protected:
     std::string Path() const { return ReleasedPath(GetParam()); }
 };
 
 INSTANTIATE_TEST_SUITE_P(Downloads, ReleasedExecutableTest,
-                         testing::Values("TARNWL.EXE", "TWTOOL.EXE"),
+                         testing::Values("TARNWL.EXE", "TWTOOL.EXE", "TWDESK.EXE"),
                          [](const testing::TestParamInfo<const char*>& parameter) {
                              const std::string name = parameter.param;
                              return name.substr(0, name.find('.'));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -333,6 +334,23 @@ TEST_F(MergeTest, KilledAtEveryStep)
     const fs::path strace = "/usr/bin/strace";
     if (!fs::exists(strace))
         GTEST_SKIP() << "strace is not installed: the kills cannot be placed";
+    // The leak checker of a sanitizer build cannot run under a tracer and
+    // would fail every whole run: the traced runs go without it.
+    const char* const sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    const std::string keptOptions = sanitizerOptions ? sanitizerOptions : "";
+    setenv("ASAN_OPTIONS",
+           (keptOptions + (keptOptions.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+    struct RestoreOptions {
+        const std::string& kept;
+        bool had;
+        ~RestoreOptions()
+        {
+            if (had)
+                setenv("ASAN_OPTIONS", kept.c_str(), 1);
+            else
+                unsetenv("ASAN_OPTIONS");
+        }
+    } restore{keptOptions, sanitizerOptions != nullptr};
     const std::vector<Saved> own = {a1, d1, d2}, merged = {a1, d1, l1, d2, l2, l3};
     const std::vector<std::string> copyNames = {"TARNWLE-DESKTOP-7QK2M.DAT",
                                                 "TARNWLI-DESKTOP-7QK2M.DAT"};

@@ -140,9 +140,8 @@ void Walks(const fs::path& root, int entries, const DiaryKey& key)
     std::vector<double> sealMs, copyMs;
     for (int round = 0; round < 3; ++round) {
         fs::remove(sealed / kKeyFileName);
-        fs::copy_file(plain / kDataFile, sealed / kDataFile, fs::copy_options::overwrite_existing);
-        fs::copy_file(plain / kIndexFile, sealed / kIndexFile,
-                      fs::copy_options::overwrite_existing);
+        for (const char* name : {kDataFile, kIndexFile})
+            WriteFile(sealed / name, ReadFile(plain / name));
         fs::current_path(sealed);
         SecretText passphrase;
         Fill(passphrase, "bench");

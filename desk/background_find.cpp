@@ -41,7 +41,9 @@ void BackgroundFind::Stop()
 
 void BackgroundFind::Run(FindRequest request, unsigned generation, std::atomic<bool>* stop)
 {
-    const StoreSession store;
+    const StoreSession store(stop);
+    if (!store.Held())
+        return;  // overtaken while the store was busy with other work
     auto batch = std::make_unique<FindBatch>();
     batch->generation = generation;
     // Opened afresh for every search: entries saved since the last one are found too.

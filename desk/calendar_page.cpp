@@ -30,7 +30,7 @@ constexpr int kLastYear = 9999;
 JobResult GatherInto(WritingDays& into)
 {
     JobResult result;
-    const std::lock_guard<std::mutex> storeHeld(StoreInUse());
+    const StoreSession store;
     std::string failure = OpenStoreHere();
     if (failure.empty()) {
         into = GatherWritingDays();

@@ -42,10 +42,10 @@ BOOL CDeskWnd::OnCreateClient()
                    FALSE);
     pages.push_back(std::make_unique<FindPage>());
     pages.push_back(std::make_unique<OnThisDayPage>());
-    pages.push_back(std::make_unique<CopiesPage>());
-    pages.push_back(std::make_unique<MovePage>());
     pages.push_back(std::make_unique<CalendarPage>());
     pages.push_back(std::make_unique<StatisticsPage>());
+    pages.push_back(std::make_unique<CopiesPage>());
+    pages.push_back(std::make_unique<MovePage>());
     for (std::size_t index = 0; index < pages.size(); ++index) {
         if (!pages[index]->Create(m_hWnd))
             return FALSE;

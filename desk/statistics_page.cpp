@@ -73,7 +73,7 @@ std::string SummaryText(const std::string& moods, const std::string& writing)
 JobResult CountInto(DiaryFigures& into)
 {
     JobResult result;
-    const std::lock_guard<std::mutex> storeHeld(StoreInUse());
+    const StoreSession store;
     std::string failure = OpenStoreHere();
     if (failure.empty()) {
         const WritingDays days = GatherWritingDays();

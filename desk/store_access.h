@@ -3,19 +3,24 @@
 // as long as it uses the store.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 
 std::mutex& StoreInUse();
 
 // Holds the store for one piece of work and closes its files after it, so the
 // Desk keeps no diary open between its searches (a repair may then run).
+// A session given `stop` waits for the store only until `stop` turns true
+// (Held() then answers false): a search overtaken by the next keystroke must
+// not wait behind a long export.
 class StoreSession {
 public:
-    StoreSession();
+    explicit StoreSession(const std::atomic<bool>* stop = nullptr);
     ~StoreSession();
     StoreSession(const StoreSession&) = delete;
     StoreSession& operator=(const StoreSession&) = delete;
+    bool Held() const { return held.owns_lock(); }
 
 private:
-    std::lock_guard<std::mutex> held;
+    std::unique_lock<std::mutex> held;
 };

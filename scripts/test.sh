@@ -111,6 +111,7 @@ say "benchmarks (figures, not pass or fail)"
 (cd "$TARNWELL_BUILD/windows" && "$WINE" wine_append_bench.exe) || status=1
 # Tarnwell Desk: the calendar of a year painted.
 (cd "$TARNWELL_BUILD/windows" && "$WINE" calendar_paint_bench.exe) || status=1
+(cd "$TARNWELL_BUILD/windows" && "$WINE" desk_find_bench.exe) || status=1
 
 if [ "$status" -ne 0 ]; then
     say "some tests failed"

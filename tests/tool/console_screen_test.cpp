@@ -101,9 +101,9 @@ TEST_F(ToolTest, HelpWrapsToTheConsolesWidth)
         EXPECT_LT(line.size(), 60u) << line;
         joined += line + " ";
     }
-    EXPECT_NE(
-        joined.find("Only \"repair --write\" changes the diary, after backing up both files;"),
-        std::string::npos)
+    EXPECT_NE(joined.find("(TARNWLE.DAT and TARNWLI.DAT in the current folder, or in the one "
+                          "--dir names)"),
+              std::string::npos)
         << screen;
     std::filesystem::remove(screenFile);
 }

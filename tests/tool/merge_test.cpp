@@ -358,7 +358,14 @@ TEST_F(MergeTest, KilledAtEveryStep)
             }
             ++kills;
             const bool decided = fs::exists(kMergeReadyName);
-            if (!decided) {
+            if (decided) {
+                const ToolRun check = Tool({"check"});
+                EXPECT_NE(check.status, 0);
+                EXPECT_NE(check.out.find("a merge was stopped before it was in place: run "
+                                         "\"merge\" to finish it"),
+                          std::string::npos)
+                    << check.out;
+            } else {
                 EXPECT_TRUE(Data() == Diary(own).data || Data() == Diary(merged).data);
                 EXPECT_TRUE(Index() == Diary(own).index || Index() == Diary(merged).index);
                 EXPECT_EQ(Data() == Diary(own).data, Index() == Diary(own).index);

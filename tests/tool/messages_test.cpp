@@ -112,8 +112,11 @@ TEST_F(ToolTest, HelpFitsEightyColumnsAndNamesEveryFormat)
     const ToolRun importHelp = RunTool({"import", "--help"});
     EXPECT_NE(unwrapped(importHelp.out).find("dayone, jrnl, daylio, markdown."), std::string::npos)
         << importHelp.out;
-    EXPECT_NE(unwrapped(RunTool({"--help"}).out).find("Only \"repair --write\" changes the diary"),
-              std::string::npos);
+    const std::string top = unwrapped(RunTool({"--help"}).out);
+    EXPECT_NE(top.find("Only \"repair --write\", \"seal\", \"unseal\", \"passphrase\" and "
+                       "\"merge\" change the diary's files;"),
+              std::string::npos)
+        << top;
 }
 
 // Only the program and repair write a diary's files: an output named like one

@@ -14,6 +14,13 @@ void SetUpCheck(CLI::App&, CommandLine&) {}
 
 ExitStatus RunCheck()
 {
+    // First: while a stopped merge waits, the diary's files may not belong together.
+    const bool mergeStopped = MergeIsStopped();
+    if (mergeStopped)
+        std::printf(
+            "%s: a merge was stopped before it was in place: run \"merge\" to finish "
+            "it\n",
+            kMergeReady);
     const CheckReport report = CheckDiary();
     if (!report.error.empty())
         return FailWith(report.error);
@@ -22,12 +29,6 @@ ExitStatus RunCheck()
     const std::vector<std::filesystem::path> copies = ConflictCopies();
     for (const std::filesystem::path& copy : copies)
         std::printf("%s\n", ConflictCopyProblem(copy.string()).c_str());
-    const bool mergeStopped = MergeIsStopped();
-    if (mergeStopped)
-        std::printf(
-            "%s: a merge was stopped before it was in place: run \"merge\" to finish "
-            "it\n",
-            kMergeReady);
     for (const std::string& note : report.notes)
         std::printf("%s\n", note.c_str());
     for (const std::string& left : StaleTemporaries())

@@ -1,4 +1,4 @@
-// `merge [DIR]`: the conflict copies beside the diary, or another diary folder,
+// `merge [FOLDER]`: the conflict copies beside the diary, or another diary folder,
 // brought into the diary.
 #include <string>
 
@@ -13,7 +13,7 @@ MergeRequest request;
 
 void SetUpMerge(CLI::App& command, CommandLine& line)
 {
-    command.add_option("DIR", request.otherFolder,
+    command.add_option("FOLDER", request.otherFolder,
                        "Another diary folder (a copy, or a backup folder) to merge in; without "
                        "it, the synced folder's conflict copies beside the diary");
     line.namesFromStartingFolder.push_back(&request.otherFolder);

@@ -15,7 +15,7 @@ int workFactor = 0;  // 0: chosen for this machine
 
 void AddPassphraseFile(CLI::App& command, CommandLine& line, const char* help)
 {
-    command.add_option("--passphrase-file", passphraseFile, help);
+    command.add_option("--passphrase-file", passphraseFile, help)->type_name("FILE");
     line.namesFromStartingFolder.push_back(&passphraseFile);
 }
 
@@ -24,8 +24,9 @@ void AddWorkFactor(CLI::App& command)
     command
         .add_option("--work-factor", workFactor,
                     "scrypt's N as a power of two for the new key file (default: what takes "
-                    "about half a second here)")
-        ->check(CLI::Range(10, 22));
+                    "about half a second here, 10 to 22)")
+        ->type_name("LOGN")
+        ->check(CLI::Validator(CLI::Range(10, 22)).description(""));
 }
 
 KdfParameters Parameters()
@@ -69,8 +70,10 @@ ExitStatus RunUnseal()
 void SetUpPassphrase(CLI::App& command, CommandLine& line)
 {
     AddPassphraseFile(command, line, "Read the old passphrase from the first line of FILE");
-    command.add_option("--new-passphrase-file", newPassphraseFile,
-                       "Read the new passphrase from the first line of FILE");
+    command
+        .add_option("--new-passphrase-file", newPassphraseFile,
+                    "Read the new passphrase from the first line of FILE")
+        ->type_name("FILE");
     line.namesFromStartingFolder.push_back(&newPassphraseFile);
     AddWorkFactor(command);
 }

@@ -35,7 +35,8 @@ const std::vector<ToolCommand>& ToolCommands()
          "byte offsets. Exit status 0: sound, 1: problems found, 2: the files cannot be read."},
         {"repair", SetUpRepair, RunRepair,
          "Rebuilds TARNWLI.DAT from the entries found in TARNWLE.DAT. Without --write it only "
-         "says what it would do. Never changes TARNWLE.DAT."},
+         "says what it would do. Never changes TARNWLE.DAT.",
+         "repair --write"},
         // The export and import formats' names follow, from their format tables.
         {"export", SetUpExport, RunExport,
          "Writes every entry, oldest first, in one of the formats"},
@@ -64,20 +65,24 @@ const std::vector<ToolCommand>& ToolCommands()
         {"seal", SetUpSeal, RunSeal,
          "Seals the diary with a passphrase (asked twice, not shown): its files then tell "
          "nothing without it. Refused while Tarnwell or another command has the diary open. "
-         "Exit status 0: sealed, 2: nothing changed."},
+         "Exit status 0: sealed, 2: nothing changed.",
+         "seal"},
         {"unseal", SetUpUnseal, RunUnseal,
          "Turns a sealed diary back into a plain one. Exit status 0: unsealed, 2: nothing "
-         "changed."},
+         "changed.",
+         "unseal"},
         {"passphrase", SetUpPassphrase, RunPassphrase,
          "Changes a sealed diary's passphrase: asks the old one once and the new one twice, "
          "and wraps the diary's key again; no entry changes. Exit status 0: changed, 2: "
-         "nothing changed."},
+         "nothing changed.",
+         "passphrase"},
         {"merge", SetUpMerge, RunMerge,
          "Brings every entry of the synced folder's conflict copies beside the diary (or of "
-         "the diary in DIR) into the diary, each entry once, in the order they were saved; the "
+         "the diary in FOLDER) into the diary, each entry once, in the order they were saved; the "
          "old files and the copies go into a backup folder beside it. Run it with Tarnwell "
          "closed. Exit status 0: merged, or nothing to merge; 2: it cannot be done (nothing "
-         "changed)."},
+         "changed).",
+         "merge"},
     };
     return commands;
 }

@@ -1,6 +1,6 @@
 // tarnwell-tool (TWTOOL.EXE on Windows): checks, repairs, searches, sums up,
-// exports, imports and backs up a diary from the command line. Only
-// `repair --write` changes the diary, and it keeps a backup first.
+// exports, imports, backs up, seals and merges a diary from the command line;
+// the command table says which commands change the diary's files.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -54,15 +54,29 @@ std::vector<std::string> Arguments(int argc, char** argv)
     return arguments;
 }
 
+// "Only "repair --write" and "seal" change the diary's files", from the command table.
+std::string WhatChangesTheDiary()
+{
+    std::vector<std::string> ways;
+    for (const ToolCommand& command : ToolCommands())
+        if (command.changesDiary)
+            ways.push_back(std::string("\"") + command.changesDiary + "\"");
+    std::string text = "Only ";
+    for (std::size_t i = 0; i < ways.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == ways.size() ? " and " : ", ") + ways[i];
+    return text + (ways.size() == 1 ? " changes" : " change") + " the diary's files";
+}
+
 int Run(int argc, char** argv)
 {
     std::string folder;
     CLI::App app{
-        "Checks, repairs, searches, sums up, exports, imports and backs up a Tarnwell diary "
-        "(TARNWLE.DAT and TARNWLI.DAT in the current folder, or in the one --dir names). Only "
-        "\"repair --write\" changes the diary, after backing up both files; export --output, "
-        "stats --plot and --calendar, import, backup and restore write files of their own, never "
-        "over a diary's.",
+        "Checks, repairs, searches, sums up, exports, imports, backs up, seals and merges "
+        "a Tarnwell diary (TARNWLE.DAT and TARNWLI.DAT in the current folder, or in the "
+        "one --dir names). " +
+            WhatChangesTheDiary() +
+            "; export --output, stats --plot and --calendar, import, backup and "
+            "restore write files of their own, never over a diary's.",
         ToolName()};
     app.fallthrough();
     app.require_subcommand(1);

@@ -24,6 +24,9 @@ struct ToolCommand {
     // Runs in the diary's folder once the command line is read; answers the exit status.
     ExitStatus (*run)();
     const char* help;
+    // How it is run to change the diary's own files ("repair --write"), or null
+    // when it never does: the top-level help names those that do.
+    const char* changesDiary = nullptr;
 };
 
 // Every command in the order --help lists them.

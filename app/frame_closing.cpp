@@ -41,12 +41,39 @@ std::vector<HWND> OpenDialogs()
     return dialogs;
 }
 
+// Maps the window again, on top and active: a window manager on X focuses a window as
+// it is mapped.
+void ShowAgain(HWND window)
+{
+    constexpr UINT kInPlace = SWP_NOMOVE | SWP_NOSIZE;
+    SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                 kInPlace | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, kInPlace | SWP_SHOWWINDOW);
+}
+
+// The program owns the foreground here (the user has just closed its frame), so the
+// system lets it give the foreground to the window; where it does not, the window
+// flashes. A window manager on X (Wine's desktop) leaves its focus on the frame for a
+// change of the foreground: the window (and for a message box first the dialog it
+// belongs to) is shown again before it is made the foreground window.
+void BringForward(HWND window)
+{
+    HWND dialog = GetAncestor(window, GA_ROOTOWNER);
+    if (dialog && dialog != window)
+        ShowAgain(dialog);
+    ShowAgain(window);
+    if (!SetForegroundWindow(window)) {
+        FLASHWINFO flash{sizeof flash, window, FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0};
+        FlashWindowEx(&flash);
+    }
+}
+
 // The topmost one that takes input: a dialog with a message box open is disabled under it.
 void BringOpenDialogForward()
 {
     for (HWND dialog : OpenDialogs()) {
         if (IsWindowEnabled(dialog)) {
-            SetForegroundWindow(dialog);
+            BringForward(dialog);
             return;
         }
     }

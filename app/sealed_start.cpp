@@ -7,6 +7,7 @@
 
 #include "dialogs/passphrase_dialog.h"
 #include "store/diary_store.h"
+#include "store/sealed_diary.h"
 #include "store/system_seams.h"
 
 namespace {
@@ -16,18 +17,6 @@ DiaryKey& KeyOfTheRun()
 {
     static DiaryKey key;
     return key;
-}
-
-bool ReadKeyFile(std::string& bytes)
-{
-    std::FILE* file = OpenDiskFile(kKeyFileName, "rb");
-    if (!file)
-        return false;
-    char block[kKeyFileBytes + 1];
-    const std::size_t size = std::fread(block, 1, sizeof block, file);
-    std::fclose(file);
-    bytes.assign(block, size);
-    return true;
 }
 
 const char* WhyNotOpened(KeyFileOutcome outcome)
@@ -53,7 +42,7 @@ bool OpenSealedDiaryAtStart()
         break;
     }
     std::string keyFile;
-    if (!ReadKeyFile(keyFile)) {
+    if (!ReadKeyFileHere(keyFile)) {
         ShowSystemMessage(
             "This diary is sealed, but its key file TARNWLK.DAT is missing: "
             "without it the diary cannot be opened.");

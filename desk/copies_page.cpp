@@ -152,20 +152,6 @@ void CopiesPage::OnCommand(int id, int code)
     }
 }
 
-std::shared_ptr<SecretText> CopiesPage::TakePassphrase(int id)
-{
-    auto passphrase = std::make_shared<SecretText>();
-    HWND edit = Control(id);
-    const int length = GetWindowTextLengthA(edit);
-    std::vector<char> typed(static_cast<std::size_t>(length) + 1, '\0');
-    GetWindowTextA(edit, typed.data(), length + 1);
-    for (int at = 0; at < length; ++at)
-        passphrase->Append(typed[static_cast<std::size_t>(at)]);
-    WipeBytes(typed.data(), typed.size());
-    SetWindowTextA(edit, "");
-    return passphrase;
-}
-
 void CopiesPage::ShowReport(const std::string& text)
 {
     SetWindowTextA(Control(IDC_COPIES_REPORT), text.c_str());

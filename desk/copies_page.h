@@ -9,8 +9,6 @@
 #include "desk/background_job.h"
 #include "desk/desk_page.h"
 
-class SecretText;
-
 class CopiesPage : public DeskPage {
 public:
     ~CopiesPage() override { job.reset(); }
@@ -34,9 +32,6 @@ private:
     void StartBackup();
     void StartOpen(bool restore);
     void Started(bool running);
-    // The passphrase typed into an edit, which is emptied; the text is never
-    // held in a std::string.
-    std::shared_ptr<SecretText> TakePassphrase(int id);
     void ShowReport(const std::string& text);
     void BrowseForFolder(int editId, const char* title);
     void BrowseForBackupFile();

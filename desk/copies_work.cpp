@@ -43,6 +43,7 @@ JobResult RunBackupJob(const BackupJob& job, JobProgress& progress)
     JobResult result;
     result.succeeded = true;
     result.lines.push_back("Backed up " + outcome.message + " to " + outcome.made);
+    result.lines.insert(result.lines.end(), outcome.removals.begin(), outcome.removals.end());
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "desk/desk_wnd.h"
+#include "desk/sealed_opening.h"
 #include "toolkit/accessible_names.h"
 
 namespace {
@@ -43,6 +44,9 @@ BOOL CDeskApp::InitInstance()
             return FALSE;
         }
     }
+    // Nothing of a sealed diary shows before its passphrase is given.
+    if (!OpenSealedDiaryOfTheDesk())
+        return FALSE;
     auto* desk = new CDeskWnd;
     m_pMainWnd = desk;
     if (!desk->CreateDesk()) {

@@ -2,6 +2,9 @@
 
 #include <commctrl.h>
 
+#include <vector>
+
+#include "tool/secrets/secret_text.h"
 #include "toolkit/accessible_names.h"
 
 namespace {
@@ -88,4 +91,18 @@ std::string DeskPage::ControlText(int id) const
     const int length = GetWindowTextA(control, &text[0], static_cast<int>(text.size()));
     text.resize(static_cast<std::size_t>(length > 0 ? length : 0));
     return text;
+}
+
+std::shared_ptr<SecretText> DeskPage::TakePassphrase(int id)
+{
+    auto passphrase = std::make_shared<SecretText>();
+    HWND edit = Control(id);
+    const int length = GetWindowTextLengthA(edit);
+    std::vector<char> typed(static_cast<std::size_t>(length) + 1, '\0');
+    GetWindowTextA(edit, typed.data(), length + 1);
+    for (int at = 0; at < length; ++at)
+        passphrase->Append(typed[static_cast<std::size_t>(at)]);
+    WipeBytes(typed.data(), typed.size());
+    SetWindowTextA(edit, "");
+    return passphrase;
 }

@@ -4,7 +4,10 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
+
+class SecretText;
 
 class DeskPage {
 public:
@@ -36,6 +39,9 @@ protected:
                      DWORD exStyle = 0);
     HWND Control(int id) const { return GetDlgItem(window, id); }
     std::string ControlText(int id) const;
+    // The passphrase typed into an edit, which is emptied; the text is never
+    // held in a std::string.
+    std::shared_ptr<SecretText> TakePassphrase(int id);
     HFONT font = nullptr;
 
 private:

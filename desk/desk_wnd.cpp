@@ -8,6 +8,7 @@
 #include "desk/find_page.h"
 #include "desk/move_page.h"
 #include "desk/on_this_day_page.h"
+#include "desk/sealing_page.h"
 #include "desk/statistics_page.h"
 #include "desk/store_access.h"
 #include "store/diary_store.h"
@@ -46,6 +47,7 @@ BOOL CDeskWnd::OnCreateClient()
     pages.push_back(std::make_unique<StatisticsPage>());
     pages.push_back(std::make_unique<CopiesPage>());
     pages.push_back(std::make_unique<MovePage>());
+    pages.push_back(std::make_unique<SealingPage>());
     for (std::size_t index = 0; index < pages.size(); ++index) {
         if (!pages[index]->Create(m_hWnd))
             return FALSE;

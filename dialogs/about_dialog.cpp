@@ -3,6 +3,7 @@
 #include "dialogs/dialogs.h"
 
 #include "dialogs/mood_face.h"
+#include "res/resource.h"
 #include "store/diary_format.h"
 #include "toolkit/dialog_buttons.h"
 
@@ -16,9 +17,25 @@ constexpr int kFaceX = 10;
 constexpr int kFaceY = 5;
 constexpr Mood kLowestMood = -2;
 constexpr Mood kHighestMood = 2;
+// The picture's place in ABOUT_BOX, in dialog units.
+constexpr RECT kPicturePlace{44, 4, 44 + 136, 4 + 125};
+
+// A bitmap static takes its bitmap's size, which fills the place at 96 DPI only:
+// at a larger DPI the picture is stretched over its place, as the dialog grows.
+void FitPictureToItsPlace(HWND dialog)
+{
+    HWND picture = GetDlgItem(dialog, IDC_ABOUT_PICTURE);
+    RECT place = kPicturePlace;
+    MapDialogRect(dialog, &place);
+    SetWindowLongPtrA(picture, GWL_STYLE,
+                      GetWindowLongPtrA(picture, GWL_STYLE) | SS_REALSIZECONTROL);
+    SetWindowPos(picture, nullptr, place.left, place.top, place.right - place.left,
+                 place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 BOOL InitAboutBox(HWND dialog)
 {
+    FitPictureToItsPlace(dialog);
     SetTimer(dialog, kFaceTimer, kFaceIntervalMs, nullptr);
     return FALSE;
 }

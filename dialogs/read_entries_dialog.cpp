@@ -17,8 +17,11 @@
 namespace {
 
 constexpr int kSearchTextSize = 20;  // at most 19 characters are searched for
-constexpr int kFaceX = 348;
-constexpr int kFaceY = 7;
+// The face's top left corner in dialog units, right of the navigation buttons: it
+// moves with them whatever the font and the display's DPI make of a unit (at 96 DPI,
+// pixel 348, 7).
+constexpr int kFaceUnitsX = 232;
+constexpr int kFaceUnitsY = 4;
 
 BOOL InitReadEntriesDialog(HWND dialog)
 {
@@ -41,7 +44,9 @@ void ShowCurrentEntry(HWND dialog)
     NameShownEntryMood(dialog, header.mood);
     // The dialog does no painting of its own: a repaint of that spot wipes the face
     // until the next refresh.
-    DrawMoodFace(dialog, header.mood, kFaceX, kFaceY);
+    RECT corner{kFaceUnitsX, kFaceUnitsY, kFaceUnitsX, kFaceUnitsY};
+    MapDialogRect(dialog, &corner);
+    DrawMoodFace(dialog, header.mood, corner.left, corner.top);
 }
 
 void ShowFirst(HWND dialog)

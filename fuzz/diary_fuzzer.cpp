@@ -32,7 +32,7 @@
 #include "store/text_export.h"
 #include "tests/support/simulated_disk.h"
 #include "tests/support/statistics_walk.h"
-#include "tool/inspect/index_repair.h"
+#include "fuzz/repair_check.h"
 
 using testing_support::DiskCall;
 
@@ -295,68 +295,14 @@ void SettleFault(Fault& fault, DiaryModel& model)
     StepAndCheck(model, &TWMain::First, &DiaryModel::First);
 }
 
-bool FlushOnly(std::FILE* file) { return std::fflush(file) == 0; }
-
-void PutRealFile(const char* name, const std::string& bytes)
-{
-    std::FILE* file = std::fopen(name, "wb");
-    FUZZ_CHECK(file && (bytes.empty() || std::fwrite(bytes.data(), bytes.size(), 1, file) == 1));
-    std::fclose(file);
-}
-
-std::string RealFileBytes(const char* name)
-{
-    std::string bytes;
-    if (std::FILE* file = std::fopen(name, "rb")) {
-        char block[4096];
-        for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
-            bytes.append(block, got);
-        std::fclose(file);
-    }
-    return bytes;
-}
-
-// repair --write on what the diary files hold at the end: afterwards the
-// program shows every entry it showed before, byte for byte and in order, the
-// data file is as it was, and a second repair finds nothing to do. The tool
-// reads the disk itself, so this runs on real files in a folder of its own,
-// removed again, with only the flush to the disk left out.
+// repair --write on what the diary files hold at the end (fuzz/repair_check.h),
+// on real files: the tool reads the disk itself.
 void RepairAndCheck()
 {
     const std::string data = disk.Contents(kDataFile);
     const std::string index = disk.Contents(kIndexFile);
     theDiary.CloseFiles();
-    DiskCalls flushOnly{};
-    flushOnly.flushToDisk = FlushOnly;
-    const DiskCalls simulated = SetDiskCalls(flushOnly);
-    const std::filesystem::path home = std::filesystem::current_path();
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("tarnwell-fuzz-repair-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
-    PutRealFile(kDataFile, data);
-    PutRealFile(kIndexFile, index);
-
-    theDiary.Reopen();
-    const auto dataSize = static_cast<std::int64_t>(data.size());
-    const std::vector<ShownEntry> before = WalkShownEntries(dataSize);
-    theDiary.CloseFiles();
-    FUZZ_CHECK(RepairIndex({true, true}).status == ExitStatus::Sound);
-    const EngineReport said = RepairIndex({false, false});
-    FUZZ_CHECK(said.status == ExitStatus::Sound);
-    bool sound = false;
-    for (const std::string& line : said.lines)
-        sound = sound || line.find("TARNWLI.DAT is sound") != std::string::npos;
-    FUZZ_CHECK(sound);
-    FUZZ_CHECK(RealFileBytes(kDataFile) == data);
-    theDiary.Reopen();
-    std::string missing;
-    FUZZ_CHECK(KeepsInOrder(before, WalkShownEntries(dataSize), missing));
-    theDiary.CloseFiles();
-
-    std::filesystem::current_path(home);
-    std::filesystem::remove_all(folder);
-    SetDiskCalls(simulated);
+    CheckRepairOf(data, index);
     theDiary.Reopen();
 }
 

@@ -4,6 +4,7 @@
 
 #include "store/diary_store.h"
 #include "tests/support/raw_entries.h"
+#include "store/unindexed_tail.h"
 
 bool fuzzChecksOn = true;
 
@@ -79,11 +80,37 @@ void DiaryModel::Append(const std::string& text, Mood mood, std::time_t when)
     EntryDate fields{};
     std::memcpy(&fields, date.data(), sizeof fields);
 
-    // A torn tail is cut away before the new record.
+    // A torn tail is cut away before the new record, and what a save cut off
+    // left behind the last indexed entry before the new entry.
     index.resize(EndOfWholeRecords(index));
+    CutUnindexedTail();
     const EntryHeader header = MakeEntryHeader(fields, local.tm_hour, local.tm_min, local.tm_sec,
                                                mood, static_cast<std::int32_t>(text.size()));
     AppendRawEntry(data, index, header, text.data());
+}
+
+void DiaryModel::CutUnindexedTail()
+{
+    const std::size_t end = EndOfWholeRecords(index);
+    if (end == 0)
+        return;
+    IndexRecord last;
+    std::memcpy(&last, index.data() + end - kIndexRecordLength, sizeof last);
+    const auto size = static_cast<std::int64_t>(data.size());
+    const std::int64_t tail = UnindexedTailStart(last, size);
+    if (tail == size)
+        return;
+    EntryHeader header;
+    std::memcpy(&header, data.data() + last.offset, sizeof header);
+    if (!IsRecordsOwnHeader(last, header) || !IsOneCutOffSave(data.data() + tail, size - tail))
+        return;
+    for (std::size_t at = 0; at + kIndexRecordLength < end; at += kIndexRecordLength) {
+        IndexRecord record;
+        std::memcpy(&record, index.data() + at, sizeof record);
+        if (ReachesInto(record, tail, size))
+            return;
+    }
+    data.resize(static_cast<std::size_t>(tail));
 }
 
 void DiaryModel::CheckLoaded() const

@@ -31,6 +31,9 @@ struct DiaryModel {
 
     // The bytes an append of `text` (plain) with `mood` at `when` (UTC) adds to both files.
     void Append(const std::string& text, Mood mood, std::time_t when);
+    // What a save first cuts from the data file: the bytes a save cut off
+    // before its record left behind the last indexed entry.
+    void CutUnindexedTail();
 
     // After a cursor operation that answered 0: the store holds the record under
     // the cursor and, when it points at a whole header, that entry's text.

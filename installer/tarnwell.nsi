@@ -35,16 +35,37 @@ SetCompressor /SOLID lzma
 !insertmacro MUI_PAGE_INSTFILES
 ; The last page: where the diary lives, how to keep a copy of it, and a start.
 !define MUI_FINISHPAGE_TITLE "Tarnwell is installed"
-!define MUI_FINISHPAGE_TEXT "Your diary lives in the folder Documents\Tarnwell ($DOCUMENTS\Tarnwell).$\r$\n$\r$\nTo back it up, close Tarnwell and copy TARNWLE.DAT, TARNWLI.DAT and TARNWL.CFG from that folder to a safe place, all three together; copy them back to restore.$\r$\n$\r$\nThe Start menu also holds $\"Tarnwell command line$\", a console in the diary folder for TWTOOL.EXE."
+!define MUI_FINISHPAGE_TEXT "Your diary lives in $DOCUMENTS\Tarnwell.$\r$\n$\r$\nTo back it up, close Tarnwell and copy TARNWLE.DAT, TARNWLI.DAT and TARNWL.CFG from there to a safe place, all three together; copy them back to restore.$\r$\n$\r$\nThe Start menu's $\"Tarnwell command line$\" opens a console there for TWTOOL.EXE."
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "Run Tarnwell"
 !define MUI_FINISHPAGE_RUN_FUNCTION RunTarnwell
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowFinishPage
 !insertmacro MUI_PAGE_FINISH
 
+; The uninstaller's page says what stays: the diary is the user's.
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "Tarnwell will be removed from the folder below. Your diary folder, Documents\Tarnwell, and the files in it are kept."
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 
 !insertmacro MUI_LANGUAGE "English"
+
+; MUI2 gives the text only 40 dialog units when the page offers "Run Tarnwell",
+; which cuts it after the first paragraphs: the text takes the page down to
+; the foot, where the box goes. In dialog units of the page, as MUI2 places them.
+!macro PlaceInDialogUnits control left top right bottom
+    System::Call "*(i ${left}, i ${top}, i ${right}, i ${bottom}) p.r0"
+    System::Call "user32::MapDialogRect(p $mui.FinishPage, p r0)"
+    System::Call "*$0(i .r1, i .r2, i .r3, i .r4)"
+    System::Free $0
+    IntOp $3 $3 - $1
+    IntOp $4 $4 - $2
+    System::Call "user32::SetWindowPos(p ${control}, p 0, i r1, i r2, i r3, i r4, i 0x14)"
+!macroend
+
+Function ShowFinishPage
+    !insertmacro PlaceInDialogUnits $mui.FinishPage.Text 120 45 315 160
+    !insertmacro PlaceInDialogUnits $mui.FinishPage.Run 120 165 315 175
+FunctionEnd
 
 ; The program opens its files by bare name in its working folder: the diary's.
 Function RunTarnwell

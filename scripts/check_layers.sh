@@ -34,7 +34,7 @@ tool/backup: store tool/outcome tool/text tool/files tool/secrets tool/age tool/
 tool/merge: store sealed tool/outcome tool/text tool/files tool/secrets tool/inspect tool/backup
 tool/sealing: store sealed tool/outcome tool/secrets
 tool/cli: store sealed res tool/outcome tool/sealing tool/text tool/age tool/time tool/files tool/console tool/inspect tool/entries tool/query tool/formats tool/backup tool/merge
-desk: store res toolkit tool/outcome tool/secrets tool/text tool/time tool/entries tool/query tool/formats tool/backup tool/inspect
+desk: store sealed res toolkit dialogs tool/outcome tool/secrets tool/text tool/time tool/entries tool/query tool/formats tool/backup tool/inspect tool/sealing
 tests: *
 bench: *
 fuzz: *

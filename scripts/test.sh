@@ -9,14 +9,23 @@ source "$(dirname "$0")/common.sh"
 
 ensure_packages cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev \
     libbenchmark-dev libcli11-dev nlohmann-json3-dev zlib1g-dev tzdata libgcrypt20-dev python3 age \
-    "${WINDOWS_PACKAGES[@]}" xvfb x11-utils \
+    "${WINDOWS_PACKAGES[@]}" xvfb x11-utils openbox xdotool \
     nsis git clang-format syncthing strace curl jq
 mkdir -p "$TARNWELL_BUILD"
 status=0
 
 xvfb_pid=
+openbox_pid=
 small_disk=
+stop_window_manager() {
+    if [ -n "$openbox_pid" ]; then
+        kill "$openbox_pid" 2>/dev/null || true
+        wait "$openbox_pid" 2>/dev/null || true
+        openbox_pid=
+    fi
+}
 stop_display() {
+    stop_window_manager
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true
@@ -56,6 +65,27 @@ CC=clang CXX=clang++ configure_and_build "$TARNWELL_BUILD/sanitize" \
     -DCMAKE_BUILD_TYPE=Debug -DTARNWELL_SANITIZE=ON -DTARNWELL_FUZZ=ON -DTARNWELL_BENCH=OFF
 (cd "$TARNWELL_BUILD/sanitize" && ctest -j "$JOBS" --output-on-failure) || status=1
 
+# Each fuzz target for a fixed time, long enough to find what a replay of the
+# corpus cannot; they run beside the Windows tests, which take longer, and on
+# copies of the corpora, so the sources stay as they are.
+FUZZ_SECONDS=${TARNWELL_FUZZ_SECONDS:-300}
+fuzz_run="$TARNWELL_BUILD/fuzz-run"
+rm -rf "$fuzz_run"
+fuzz_pids=()
+fuzz_targets=(diary_fuzzer repair_fuzzer sealed_fuzzer)
+for target in "${fuzz_targets[@]}"; do
+    mkdir -p "$fuzz_run/$target/corpus" "$fuzz_run/$target/found"
+    case "$target" in
+    diary_fuzzer) cp "$TARNWELL_ROOT/fuzz/corpus"/* "$fuzz_run/$target/corpus/" ;;
+    repair_fuzzer) cp "$TARNWELL_ROOT/fuzz/repair_corpus"/* "$fuzz_run/$target/corpus/" ;;
+    esac
+    "$TARNWELL_BUILD/sanitize/fuzz/$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
+        -artifact_prefix="$fuzz_run/$target/found/" "$fuzz_run/$target/corpus" \
+        >"$fuzz_run/$target.log" 2>&1 &
+    fuzz_pids+=($!)
+done
+say "fuzzing each target for $FUZZ_SECONDS s beside the Windows tests ($fuzz_run)"
+
 say "Windows build and its tests under Wine"
 build_windows
 
@@ -86,7 +116,48 @@ wineserver -w
 wineserver -p
 "$WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
 # One test at a time: tests that read the screen must not see another's windows.
-(cd "$TARNWELL_BUILD/windows" && ctest --timeout 300 --output-on-failure) || status=1
+(cd "$TARNWELL_BUILD/windows" && ctest --timeout 300 --output-on-failure -LE window_manager) || status=1
+
+say "the closing tests again under a window manager (openbox)"
+# Wine reads Managed as each program starts: a fresh server, with windows the
+# window manager manages, then the tests' own setting back.
+restart_wine_server() {
+    wineserver -k 2>/dev/null || true
+    wineserver -w
+    wineserver -p
+    "$WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
+}
+openbox >"$TARNWELL_BUILD/openbox.log" 2>&1 &
+openbox_pid=$!
+for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+    "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d Y /f >/dev/null 2>&1
+    restart_wine_server
+    (cd "$TARNWELL_BUILD/windows" && ctest --timeout 300 --output-on-failure -L window_manager) || status=1
+    "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+else
+    say "openbox did not start (see $TARNWELL_BUILD/openbox.log)"
+    status=1
+fi
+stop_window_manager
+restart_wine_server
+
+say "fuzzing: what each target found"
+fuzz_index=0
+for target in "${fuzz_targets[@]}"; do
+    if wait "${fuzz_pids[$fuzz_index]}"; then
+        grep -h '^stat::number_of_executed_units' "$fuzz_run/$target.log" |
+            sed "s/^/$target: /" || true
+    else
+        echo "$target found a fault: see $fuzz_run/$target.log and $fuzz_run/$target/found/"
+        tail -n 40 "$fuzz_run/$target.log"
+        status=1
+    fi
+    fuzz_index=$((fuzz_index + 1))
+done
 
 say "kill and power-cut tests: what they survived"
 grep -h '^\[ \(kills\|power cuts\)' "$TARNWELL_BUILD"/native/Testing/Temporary/LastTest.log \

@@ -33,21 +33,22 @@ bool TakeBefore(std::FILE* file, long long byte, LockMode mode, Clock::time_poin
     }
 }
 
-bool TakeSaveLock(std::FILE* file, std::chrono::milliseconds wait)
+bool TakeSaveLock(std::FILE* file, std::chrono::milliseconds wait,
+                  LockMode mode = LockMode::Exclusive)
 {
     const Clock::time_point deadline = Clock::now() + wait;
     // Another save that waits already goes first.
-    if (!TakeBefore(file, kWaitingByte, LockMode::Exclusive, deadline))
+    if (!TakeBefore(file, kWaitingByte, mode, deadline))
         return false;
-    const bool taken = TakeBefore(file, kSaveByte, LockMode::Exclusive, deadline);
+    const bool taken = TakeBefore(file, kSaveByte, mode, deadline);
     GiveUp(file, kWaitingByte);
     return taken;
 }
 
 }  // namespace
 
-SaveLock::SaveLock(std::FILE* dataFile, std::chrono::milliseconds wait)
-    : file(dataFile), held(dataFile && TakeSaveLock(dataFile, wait))
+SaveLock::SaveLock(std::FILE* dataFile, std::chrono::milliseconds wait, LockMode mode)
+    : file(dataFile), held(dataFile && TakeSaveLock(dataFile, wait, mode))
 {}
 
 SaveLock::~SaveLock()
@@ -56,13 +57,41 @@ SaveLock::~SaveLock()
         GiveUp(file, kSaveByte);
 }
 
-bool HoldDiaryOpen(std::FILE* dataFile)
+LockResult HoldDiaryOpen(std::FILE* dataFile)
 {
-    return dataFile &&
-           TakeBefore(dataFile, kOpenByte, LockMode::Shared, Clock::now() + kSaveLockWait);
+    if (!dataFile)
+        return LockResult::Failed;
+    const Clock::time_point deadline = Clock::now() + kSaveLockWait;
+    for (;;) {
+        const LockResult result = LockDiskFile(dataFile, kOpenByte, LockMode::Shared);
+        if (result != LockResult::Busy || Clock::now() >= deadline)
+            return result;
+        std::this_thread::sleep_for(kPause);
+    }
 }
 
 void ReleaseDiaryOpen(std::FILE* dataFile) { GiveUp(dataFile, kOpenByte); }
+
+namespace {
+
+bool SayBusyAndWaitAgain()
+{
+    ShowSystemMessage(kDiaryBusyMessage);
+    return true;
+}
+
+DiaryBusyFunction currentBusy = SayBusyAndWaitAgain;
+
+}  // namespace
+
+bool DiaryBusy() { return currentBusy(); }
+
+DiaryBusyFunction SetDiaryBusy(DiaryBusyFunction busy)
+{
+    const DiaryBusyFunction previous = currentBusy;
+    currentBusy = busy ? busy : SayBusyAndWaitAgain;
+    return previous;
+}
 
 DiaryReplacement::DiaryReplacement(const char* dataFileName)
 {

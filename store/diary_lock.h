@@ -11,16 +11,30 @@
 #include <chrono>
 #include <cstdio>
 
+#include "store/system_seams.h"
+
 // What a replacing command says when a store has the diary open.
 constexpr const char* kDiaryInUse = "Tarnwell has this diary open: close it first";
 
 // How long a save waits for another copy's save before it fails.
 constexpr std::chrono::milliseconds kSaveLockWait{5000};
 
+// What the store says when a replacing command keeps the diary past the wait;
+// it then waits again (the tool gives up instead, kDiaryBeingReplaced).
+constexpr const char* kDiaryBusyMessage =
+    "Another program is repairing or restoring this diary. Tarnwell opens it as soon as that "
+    "has finished.";
+constexpr const char* kDiaryBeingReplaced =
+    "another command is repairing or restoring this diary: try again when it has finished";
+
 // Held from construction while Held() answers true; given up by the destructor.
+// Exclusive for a save; Shared for a reader of the files' ends (check, backup),
+// which no save may change meanwhile while other readers may share it. A
+// shared one needs no right to write the file.
 class SaveLock {
 public:
-    explicit SaveLock(std::FILE* dataFile, std::chrono::milliseconds wait = kSaveLockWait);
+    explicit SaveLock(std::FILE* dataFile, std::chrono::milliseconds wait = kSaveLockWait,
+                      LockMode mode = LockMode::Exclusive);
     ~SaveLock();
     SaveLock(const SaveLock&) = delete;
     SaveLock& operator=(const SaveLock&) = delete;
@@ -33,8 +47,18 @@ private:
 
 // The open lock, shared: waits as long as a save would for a replacing
 // command to finish. The lock goes with the file's handle when it closes.
-bool HoldDiaryOpen(std::FILE* dataFile);
+// Busy: a replacing command still holds it after the wait; Failed: the lock
+// can never be taken (no file, or a file system that refuses it).
+LockResult HoldDiaryOpen(std::FILE* dataFile);
 void ReleaseDiaryOpen(std::FILE* dataFile);
+
+// What a store does when a replacing command keeps the open lock past the
+// wait: answers true to wait again, false to give the diary up (the store then
+// opens nothing). The program's default shows kDiaryBusyMessage
+// (ShowSystemMessage) and waits again; the tool gives up.
+using DiaryBusyFunction = bool (*)();
+bool DiaryBusy();
+DiaryBusyFunction SetDiaryBusy(DiaryBusyFunction busy);  // nullptr restores the default
 
 // The open lock taken exclusively without waiting, then the save lock (a store
 // may have opened without getting the open lock), on a handle of the data

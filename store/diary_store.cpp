@@ -5,11 +5,13 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "store/byte_operations.h"
 #include "store/diary_lock.h"
 #include "store/diary_swap.h"
 #include "store/entry_lines.h"
+#include "store/unindexed_tail.h"
 #include "store/record_reach.h"
 #include "store/system_seams.h"
 #include "store/stream_position.h"
@@ -68,14 +70,36 @@ void TWMain::OpenFiles()
         if (free)
             FinishDiarySwap();
     }
+    // Only a tried handle may be taken for the diary's: one that a replacing
+    // command put another file in the place of while this one waited is opened again.
+    constexpr int kTries = 3;
+    LockResult open = LockResult::Failed;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        dataFile = OpenDiaryFile(kDataFile, dataBuffer, dataReadOnly);
+        // Never opened beneath a repair or a restore: the index it replaces
+        // would take this store's saves out of every reader's sight.
+        while ((open = HoldDiaryOpen(dataFile)) == LockResult::Busy) {
+            if (!DiaryBusy()) {
+                std::fclose(dataFile);
+                dataFile = nullptr;
+                RecogniseSealing();
+                opening = ++openings;
+                return;
+            }
+        }
+        if (!dataFile || attempt + 1 == kTries || StillTheFileAt(dataFile, kDataFile))
+            break;
+        if (open == LockResult::Done)
+            ReleaseDiaryOpen(dataFile);
+        std::fclose(dataFile);
+    }
+    // A lock the file system cannot keep guards nothing there; the store
+    // works without it.
+    holdsOpenLock = open == LockResult::Done;
     // A diary opened for reading only still says so at start, as one that
     // cannot be opened does; its saves fail.
-    dataFile = OpenDiaryFile(kDataFile, dataBuffer, dataReadOnly);
     if (!dataFile || dataReadOnly)
         ShowSystemMessage("Cannot open/create data file");
-    // Without it (a replacing command kept the diary past the wait) the store
-    // still works; only a repair may then replace the index beneath it.
-    holdsOpenLock = HoldDiaryOpen(dataFile);
     indexFile = OpenDiaryFile(kIndexFile, indexBuffer, indexReadOnly);
     if (!indexFile || indexReadOnly)
         ShowSystemMessage("Cannot open/create index file");
@@ -118,13 +142,18 @@ void TWMain::Reopen()
 {
     ReleaseDialogFont(dialogFont);
     dialogFont = nullptr;
-    CloseFiles();
     currentRecord = {};
     currentHeader = {};
     loadedTextBytes = 0;
     readFailed = false;
     readFailedFile = nullptr;
     readFailedError = 0;
+    ReopenFiles();
+}
+
+void TWMain::ReopenFiles()
+{
+    CloseFiles();
     dataPosition = -1;
     indexPosition = -1;
     indexBlock.Forget();
@@ -132,6 +161,11 @@ void TWMain::Reopen()
     foundRecord = {};
     foundPending = false;
     OpenFiles();
+}
+
+bool TWMain::FilesAtTheirNames() const
+{
+    return StillTheFileAt(dataFile, kDataFile) && StillTheFileAt(indexFile, kIndexFile);
 }
 
 void TWMain::CloseFiles()
@@ -185,15 +219,35 @@ int TWMain::AppendEntry()
     // entry's place is the end the file has while the lock is held.
     if (sealed.IsSealed() && sealed.Current() != SealedDiary::State::Open)
         return 1;
-    const SaveLock lock(dataFile);
-    if (!lock.Held())
+    std::optional<SaveLock> lock;
+    lock.emplace(dataFile);
+    if (!lock->Held())
         return 1;
+    // A file another program put in the place of one held open (a sync
+    // service, a copy) is where readers look: a save into the old one would
+    // never be seen. The lock goes with the old file, so it is taken again.
+    if (!FilesAtTheirNames()) {
+        lock.reset();
+        const EntryHeader entry = currentHeader;
+        ReopenFiles();
+        currentHeader = entry;
+        if (!dataFile || !indexFile || dataReadOnly || indexReadOnly ||
+            (sealed.IsSealed() && sealed.Current() != SealedDiary::State::Open))
+            return 1;
+        lock.emplace(dataFile);
+        if (!lock->Held() || !FilesAtTheirNames())
+            return 1;
+    }
     dataPosition = -1;
     dataBlock.Forget();
     // 64 bits: a damaged file may be larger than a long holds on Windows.
-    const std::int64_t offset = StreamSize(dataFile);
+    std::int64_t offset = StreamSize(dataFile);
     if (sealed.IsSealed())
         return AppendSealed(offset);
+    if (offset >= 0) {
+        offset = CutAwayUnindexedTail(offset);
+        ForgetReadAhead();
+    }
     // An entry whose place cannot be recorded could never be read back.
     if (offset < 0 || offset > INT32_MAX - kHeaderLength - textLength)
         return 1;
@@ -294,6 +348,52 @@ int TWMain::WriteIndexRecord()
     if (written && !namesOnDisk)
         written = namesOnDisk = FlushDiskFolder(kIndexFile);
     return written ? 0 : 1;
+}
+
+std::int64_t TWMain::CutAwayUnindexedTail(std::int64_t dataSize)
+{
+    bool failed = false;
+    const std::int64_t indexBytes = StreamSize(indexFile);
+    // With no record, the data file may be a diary whose index was lost: it stays.
+    const std::int64_t end = indexBytes < 0 ? 0 : EndOfWholeRecords(indexBytes, failed);
+    if (failed || end < kIndexRecordLength)
+        return dataSize;
+    IndexRecord last{};
+    ReadAheadBlock::Span stored = indexBlock.Take(
+        indexFile, indexPosition, end - kIndexRecordLength, kIndexRecordLength, failed);
+    if (failed || stored.size != kIndexRecordLength)
+        return dataSize;
+    std::memcpy(&last, stored.bytes, sizeof last);
+    const std::int64_t tail = UnindexedTailStart(last, dataSize);
+    if (tail == dataSize)
+        return dataSize;
+    // Only behind the last record's own entry, and only what no record reaches.
+    stored = dataBlock.Take(dataFile, dataPosition, last.offset, kHeaderLength, failed);
+    EntryHeader header{};
+    if (failed || stored.size != kHeaderLength)
+        return dataSize;
+    std::memcpy(&header, stored.bytes, sizeof header);
+    if (!IsRecordsOwnHeader(last, header))
+        return dataSize;
+    stored = dataBlock.Take(dataFile, dataPosition, tail, static_cast<std::size_t>(dataSize - tail),
+                            failed);
+    if (failed || static_cast<std::int64_t>(stored.size) != dataSize - tail ||
+        !IsOneCutOffSave(stored.bytes, dataSize - tail))
+        return dataSize;
+    for (std::int64_t at = 0; at + kIndexRecordLength < end; at += kIndexRecordLength) {
+        stored = indexBlock.Take(indexFile, indexPosition, at, kIndexRecordLength, failed);
+        if (failed || stored.size != kIndexRecordLength)
+            return dataSize;
+        IndexRecord record{};
+        std::memcpy(&record, stored.bytes, sizeof record);
+        if (ReachesInto(record, tail, dataSize))
+            return dataSize;
+    }
+    dataPosition = -1;
+    dataBlock.Forget();
+    if (!CutDiskFile(dataFile, tail) || StreamSize(dataFile) != tail)
+        return -1;
+    return tail;
 }
 
 std::int64_t TWMain::EndOfWholeRecords(std::int64_t size, bool& failed)

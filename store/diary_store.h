@@ -104,6 +104,15 @@ private:
     int AppendSealed(std::int64_t offset);
     // Cuts the index back to its whole records and appends currentRecord.
     int WriteIndexRecord();
+    // Reopen for the files alone: the entry being saved and the dialog font stay.
+    void ReopenFiles();
+    // Whether both open files are still the ones at the diary's names.
+    bool FilesAtTheirNames() const;
+    // Within the save lock: cuts the data file (of `dataSize` bytes) back to
+    // the end of the last indexed entry when what lies behind it is what a
+    // save cut off before its record leaves (store/unindexed_tail.h); answers
+    // the data file's size then, -1 when the cut failed.
+    std::int64_t CutAwayUnindexedTail(std::int64_t dataSize);
     bool MoveCursor(bool forward);  // false at the diary's end, nothing moved
     void ReadIndexRecordAt(std::int32_t position);
     IndexRecord RecordAt(std::int32_t position);

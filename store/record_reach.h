@@ -23,12 +23,14 @@ inline std::int32_t TextBytesAsked(const IndexRecord& record)
 
 // Whether the program shows bytes of the data file (of `dataSize` bytes) for
 // this record: a whole header's room lies inside the file and the record's
-// lengths take some of it.
+// lengths take some of its bytes (a header read, or text the file still holds).
 inline bool ShownByTheProgram(const IndexRecord& record, std::int64_t dataSize)
 {
     if (record.offset < 0 || record.offset + std::int64_t{kHeaderLength} > dataSize)
         return false;
-    return HeaderBytesRead(record) > 0 || TextBytesAsked(record) > 0;
+    const std::int64_t textRoom = dataSize - record.offset - kHeaderLength;
+    return HeaderBytesRead(record) > 0 ||
+           std::min<std::int64_t>(TextBytesAsked(record), textRoom) > 0;
 }
 
 // The record with the lengths the reader really uses over a data file of

@@ -1,5 +1,11 @@
 #include "store/sealed_diary.h"
 
+#include <cstdio>
+#include <system_error>
+#include <filesystem>
+
+#include "store/system_seams.h"
+
 #include <cstring>
 
 namespace {
@@ -117,4 +123,36 @@ bool SealedDiary::Open(const IndexRecord& record, const char* frame, std::size_t
     text = reinterpret_cast<const char*>(content.data()) + kHeaderLength;
     textBytes = static_cast<std::size_t>(opened.textLength);
     return true;
+}
+
+bool ReadKeyFileHere(std::string& bytes)
+{
+    std::FILE* file = OpenDiskFile(kKeyFileName, "rb");
+    if (!file)
+        return false;
+    char block[kKeyFileBytes + 1];
+    const std::size_t size = std::fread(block, 1, sizeof block, file);
+    std::fclose(file);
+    bytes.assign(block, size);
+    return true;
+}
+
+bool SealedDiaryHere()
+{
+    if (std::FILE* key = OpenDiskFile(kKeyFileName, "rb")) {
+        std::fclose(key);
+        return true;
+    }
+    // Only a file can hold the header (a pipe in its place would never answer).
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(kDataFile, error))
+        return false;
+    char head[sizeof kSealedDataMagic] = {};
+    std::FILE* data = OpenDiskFile(kDataFile, "rb");
+    if (!data)
+        return false;
+    const bool sealed = std::fread(head, 1, sizeof head, data) == sizeof head &&
+                        std::memcmp(head, kSealedDataMagic, sizeof head) == 0;
+    std::fclose(data);
+    return sealed;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "sealed/sealed_entry.h"
@@ -16,6 +17,15 @@
 // null: none. The caller keeps it alive while the store is open.
 void UseDiaryKey(const DiaryKey* key);
 const DiaryKey* DiaryKeyInUse();
+
+// The key file beside the diary in the current folder (TARNWLK.DAT), read
+// whole through the disk seam (a byte more than a key file holds, so that a
+// longer file shows); false when there is none.
+bool ReadKeyFileHere(std::string& bytes);
+
+// A key file beside the diary in the current folder, or a data file that
+// starts as a sealed one's.
+bool SealedDiaryHere();
 
 class SealedDiary {
 public:

@@ -274,9 +274,48 @@ std::FILE* SystemCreateNew(const char* name)
 #endif
 }
 
-const DiskCalls kSystemDiskCalls = {SystemOpen,     SystemFlushToDisk, SystemCut,  SystemReplace,
-                                    SystemRemove,   SystemAppend,      SystemLock, FlushFolderOf,
-                                    SystemFileSize, SystemCreateNew};
+#ifdef _WIN32
+// The volume and file id of an open handle; false when the system cannot tell.
+bool FileIdOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info)
+{
+    return handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, &info) != 0;
+}
+#endif
+
+bool SystemSameFile(std::FILE* file, const char* name)
+{
+#ifdef _WIN32
+    BY_HANDLE_FILE_INFORMATION open{};
+    if (!FileIdOf(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))), open))
+        return true;
+    // Asked with no access at all: opening it disturbs no other program.
+    const HANDLE path = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (path == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+    }
+    BY_HANDLE_FILE_INFORMATION named{};
+    const bool known = FileIdOf(path, named);
+    CloseHandle(path);
+    return !known || (open.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
+                      open.nFileIndexHigh == named.nFileIndexHigh &&
+                      open.nFileIndexLow == named.nFileIndexLow);
+#else
+    const int descriptor = fileno(file);
+    struct stat open {};
+    if (descriptor < 0 || fstat(descriptor, &open) != 0)
+        return true;
+    struct stat named {};
+    if (stat(name, &named) != 0)
+        return errno != ENOENT && errno != ENOTDIR;
+    return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+#endif
+}
+
+const DiskCalls kSystemDiskCalls = {SystemOpen,     SystemFlushToDisk, SystemCut,     SystemReplace,
+                                    SystemRemove,   SystemAppend,      SystemLock,    FlushFolderOf,
+                                    SystemFileSize, SystemCreateNew,   SystemSameFile};
 DiskCalls currentDiskCalls = kSystemDiskCalls;
 
 }  // namespace
@@ -323,6 +362,7 @@ DiskCalls SetDiskCalls(const DiskCalls& calls)
         calls.flushFolder ? calls.flushFolder : kSystemDiskCalls.flushFolder;
     currentDiskCalls.size = calls.size ? calls.size : kSystemDiskCalls.size;
     currentDiskCalls.createNew = calls.createNew ? calls.createNew : kSystemDiskCalls.createNew;
+    currentDiskCalls.sameFile = calls.sameFile ? calls.sameFile : kSystemDiskCalls.sameFile;
     return previous;
 }
 
@@ -358,6 +398,11 @@ LockResult LockDiskFile(std::FILE* file, long long byte, LockMode mode)
 bool FlushDiskFolder(const char* name) { return currentDiskCalls.flushFolder(name); }
 
 long long DiskFileSize(std::FILE* file) { return file ? currentDiskCalls.size(file) : -1; }
+
+bool StillTheFileAt(std::FILE* file, const char* name)
+{
+    return file && currentDiskCalls.sameFile(file, name);
+}
 
 std::FILE* CreateBesideDiskFile(const std::string& target, std::string& name)
 {

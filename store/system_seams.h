@@ -49,6 +49,9 @@ struct DiskCalls {
     // Creates `name` for writing and reading ("w+b"), only if no file or link
     // has that name: never an existing file, never through a link.
     std::FILE* (*createNew)(const char* name);
+    // Whether the open file is still the one at `name`: false only when the
+    // name now leads to another file or to none.
+    bool (*sameFile)(std::FILE* file, const char* name);
 };
 
 // Installs `calls` (a null member keeps the system's own) and answers the calls
@@ -83,6 +86,12 @@ long long DiskFileSize(std::FILE* file);
 // One write of `size` bytes at the end of a file opened for appending: another
 // process's save never lands inside it (both hold the save lock).
 bool AppendToDiskFile(std::FILE* file, const void* bytes, std::size_t size);
+// Whether `file` is still the file that `name` leads to (the device and inode
+// of fstat against stat natively; on Windows the volume and file id of the
+// handle against those of the path): a file replaced under its name by another
+// program (a sync service, a copy) answers false, and so does one removed.
+// When the system cannot tell, true: such files are taken as they are.
+bool StillTheFileAt(std::FILE* file, const char* name);
 // A record lock on one byte (fcntl on the open file description natively,
 // LockFileEx on Windows: Wine maps one onto the other, so a native process and
 // one under Wine see each other's locks). Never waits; on a file system

@@ -9,6 +9,7 @@
 #include "res/resource.h"
 #include "store/diary_store.h"
 #include "tests/app/app_fixture.h"
+#include "tests/gui_support/window_manager.h"
 
 namespace app_test {
 namespace {
@@ -34,6 +35,10 @@ void Close(HWND frame, CloseWay way)
         PostMessageA(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
     case CloseWay::AltF4:
+        if (gui_test::WindowManagerWanted()) {
+            gui_test::TypeOnTheDisplay("alt+F4");
+            break;
+        }
         SetForegroundWindow(frame);
         SetFocus(frame);
         gui_test::TypeAltF4();
@@ -51,11 +56,25 @@ std::vector<std::string> SavedTexts()
 
 class ClosingWithADialogOpen : public AppTest, public ::testing::WithParamInterface<CloseWay> {
 protected:
-    // As a user reaching for the frame's close box does, the frame comes first.
+    // As a user reaching for the frame's close box does, the frame comes first (under a
+    // window manager, activated as a click on it does).
     void CloseFromTheFrame() const
     {
+        if (gui_test::WindowManagerWanted()) {
+            EXPECT_TRUE(gui_test::ActivateAsTheUser(frameWindow()))
+                << gui_test::DescribeActiveWindow();
+        }
         SetForegroundWindow(frameWindow());
         Close(frameWindow(), GetParam());
+    }
+
+    // The window manager agrees, where there is one.
+    static void ExpectActiveOnTheDisplay(HWND window)
+    {
+        if (gui_test::WindowManagerWanted()) {
+            EXPECT_TRUE(gui_test::BecomesActive(window))
+                << "the window manager's active window is " << gui_test::DescribeActiveWindow();
+        }
     }
 };
 
@@ -75,6 +94,7 @@ TEST_P(ClosingWithADialogOpen, TheAddDialogAndItsMessageBoxComeForwardAndOkThenS
             ASSERT_NE(nullptr, frameWindow()) << "the frame closed under the dialog";
             EXPECT_EQ(add, dialog);
             EXPECT_EQ(add, GetForegroundWindow()) << "brought forward";
+            ExpectActiveOnTheDisplay(add);
             EXPECT_EQ(text, gui_test::ControlText(add, IDC_ENTRY_TEXT));
             gui_test::PostCommand(add, IDCANCEL);
         },
@@ -88,6 +108,7 @@ TEST_P(ClosingWithADialogOpen, TheAddDialogAndItsMessageBoxComeForwardAndOkThenS
             EXPECT_EQ("Abort Entry?", gui_test::ReadMessageBox(box).text);
             EXPECT_EQ(box, GetForegroundWindow())
                 << "the box, not its disabled dialog, comes forward";
+            ExpectActiveOnTheDisplay(box);
             gui_test::AnswerMessageBox(box, IDNO);
         },
         [&](HWND dialog) {
@@ -119,6 +140,7 @@ TEST_P(ClosingWithADialogOpen, TheReadDialogComesForwardAndClosesAsUsual)
             ASSERT_NE(nullptr, frameWindow());
             EXPECT_EQ(read, dialog);
             EXPECT_EQ(read, GetForegroundWindow());
+            ExpectActiveOnTheDisplay(read);
             EXPECT_EQ("Read me.", gui_test::ControlText(read, IDC_ENTRY_TEXT));
             gui_test::PostCommand(read, IDOK);
         },

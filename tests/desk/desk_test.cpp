@@ -217,7 +217,7 @@ TEST_F(DeskTest, EveryControlOfEveryPageHasANameAndARole)
              control = GetWindow(control, GW_HWNDNEXT)) {
             const gui_test::AccessibleReading read = gui_test::ReadAccessible(control);
             SCOPED_TRACE("control " + std::to_string(GetDlgCtrlID(control)) + " of page " +
-                         std::to_string(page));
+                         std::to_string(page) + ": \"" + gui_test::WindowText(control) + "\"");
             EXPECT_TRUE(read.found);
             if (GetDlgCtrlID(control) == IDC_FIND_COUNT || GetDlgCtrlID(control) == IDC_DAY_COUNT)
                 continue;  // a line of text that says what it holds

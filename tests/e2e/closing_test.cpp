@@ -1,6 +1,8 @@
 // Closing the real program while a dialog is open: Exit, WM_CLOSE, the close box or
 // system menu (SC_CLOSE) and Alt+F4 leave it running with the dialog brought forward,
 // the end of the session is refused while an entry is being written, and OK then saves.
+// Run again under a window manager (openbox.*): there the frame is activated and the
+// keys typed as a user does, and the dialog must be the window manager's active window.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +11,7 @@
 #include "store/diary_format.h"
 #include "tests/e2e/program_driver.h"
 #include "tests/gui_support/controls.h"
+#include "tests/gui_support/window_manager.h"
 
 namespace e2e {
 namespace {
@@ -26,6 +29,8 @@ const char* Describe(CloseWay way)
 // As the user reaching for the frame does: the frame is the foreground window first.
 bool BringFrameForward(const Program& program)
 {
+    if (gui_test::WindowManagerWanted() && !gui_test::ActivateAsTheUser(program.frame()))
+        return false;
     SetForegroundWindow(program.frame());
     return WaitFor([&] { return GetForegroundWindow() == program.frame(); });
 }
@@ -44,7 +49,10 @@ void Close(const Program& program, CloseWay way)
         PostMessageA(program.frame(), WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
     case CloseWay::AltF4:
-        gui_test::TypeAltF4();
+        if (gui_test::WindowManagerWanted())
+            gui_test::TypeOnTheDisplay("alt+F4");
+        else
+            gui_test::TypeAltF4();
         break;
     }
 }
@@ -57,6 +65,12 @@ void EveryCloseBringsForward(const Program& program, HWND dialog)
         Close(program, way);
         EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == dialog; }))
             << "not brought forward";
+        if (gui_test::WindowManagerWanted()) {
+            EXPECT_TRUE(WaitFor([&] {
+                return gui_test::ActiveXWindow() == gui_test::XWindowOf(dialog);
+            })) << "the window manager's active window is "
+                << gui_test::DescribeActiveWindow();
+        }
         EXPECT_TRUE(program.Running());
         EXPECT_TRUE(IsWindowVisible(dialog));
     }
@@ -79,8 +93,16 @@ std::string SavedText(const std::vector<unsigned char>& data)
     return text;
 }
 
+// The runs under a window manager need one.
+#define SKIP_WITHOUT_A_WANTED_WINDOW_MANAGER()                                                    \
+    do {                                                                                          \
+        if (gui_test::WindowManagerWanted() && !gui_test::WindowManagerRuns())                    \
+            GTEST_SKIP() << "no window manager on this display (scripts/test.sh starts openbox)"; \
+    } while (false)
+
 TEST(ClosingTheProgram, AnEntryBeingWrittenOutlivesEveryCloseAndOkThenSavesIt)
 {
+    SKIP_WITHOUT_A_WANTED_WINDOW_MANAGER();
     DiaryFolder folder;
     Program program(folder);
     ASSERT_TRUE(program.Started());
@@ -105,6 +127,7 @@ TEST(ClosingTheProgram, AnEntryBeingWrittenOutlivesEveryCloseAndOkThenSavesIt)
 
 TEST(ClosingTheProgram, TheReadDialogOutlivesEveryCloseAndLetsTheSessionEnd)
 {
+    SKIP_WITHOUT_A_WANTED_WINDOW_MANAGER();
     DiaryFolder folder;
     Program program(folder);
     ASSERT_TRUE(program.Started());
@@ -123,6 +146,7 @@ TEST(ClosingTheProgram, TheReadDialogOutlivesEveryCloseAndLetsTheSessionEnd)
 
 TEST(ClosingTheProgram, WithNoDialogOpenEveryCloseEndsItAtOnce)
 {
+    SKIP_WITHOUT_A_WANTED_WINDOW_MANAGER();
     for (CloseWay way : kAllWays) {
         SCOPED_TRACE(Describe(way));
         DiaryFolder folder;

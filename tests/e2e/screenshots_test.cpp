@@ -58,6 +58,20 @@ TEST(Screenshots, DISABLED_OfTheFrameWithTheGraphAndTheAddAndReadDialogs)
     ASSERT_TRUE(WaitFor([&] { return program.GraphWindow() != nullptr; }));
     Sleep(500);
     gui_test::SaveWindowAsBmp(program.frame(), folderOut + "frame-with-graph.bmp");
+    // The About box and the help window, to look at (at another DPI too).
+    program.Command(IDM_ABOUT);
+    HWND about = program.WaitForWindow("About Tarnwell");
+    ASSERT_NE(nullptr, about);
+    Sleep(1500);
+    gui_test::SaveWindowAsBmp(about, folderOut + "about.bmp");
+    PostCommand(about, IDOK);
+    ASSERT_TRUE(program.WaitForWindowGone("About Tarnwell"));
+    program.Command(IDM_HELP_CONTENTS);
+    HWND help = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (help = FindWindowA("TarnwellToolkitHelp", nullptr)); }));
+    Sleep(500);
+    gui_test::SaveWindowAsBmp(help, folderOut + "help.bmp");
+    PostMessageA(help, WM_CLOSE, 0, 0);
     // Time for a screenshot of the whole display from outside (ImageMagick's import).
     if (const char* hold = std::getenv("TARNWELL_SCREENSHOT_HOLD_MS"))
         Sleep(static_cast<DWORD>(std::atoi(hold)));

@@ -322,6 +322,31 @@ HWND FindSetupWindow(const std::string& caption)
     return found.hwnd;
 }
 
+// The height a static control's text takes when wrapped as the control wraps it,
+// in its own font and width.
+int WrappedTextHeight(HWND control)
+{
+    char text[2048] = {};
+    GetWindowTextA(control, text, sizeof text);
+    RECT client{};
+    GetClientRect(control, &client);
+    HDC dc = GetDC(control);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    RECT needed = client;
+    DrawTextA(dc, text, -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return static_cast<int>(needed.bottom - needed.top);
+}
+
+RECT ScreenRect(HWND window)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
 void ClickNext(HWND setup)
 {
     PostMessageA(setup, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
@@ -358,6 +383,20 @@ TEST_F(InstallerTest, TheLastPageSaysWhereTheDiaryLivesAndRunsTarnwellThere)
         EXPECT_NE(nullptr, strstr(text, "back it up")) << text;
         for (const char* file : {"TARNWLE.DAT", "TARNWLI.DAT", "TARNWL.CFG"})
             EXPECT_NE(nullptr, strstr(text, file)) << text;
+        EXPECT_NE(nullptr, strstr(text, "Tarnwell command line")) << text;
+        // Every word of it is on the page: the wrapped text fits its control, which
+        // the box below does not cover.
+        RECT client{};
+        GetClientRect(where, &client);
+        EXPECT_LE(WrappedTextHeight(where), client.bottom) << "the page cuts its text: " << text;
+        const RECT textRect = ScreenRect(where);
+        const RECT runRect = ScreenRect(run);
+        RECT both{};
+        EXPECT_FALSE(IntersectRect(&both, &textRect, &runRect)) << "Run Tarnwell covers the text";
+        RECT page{};
+        GetClientRect(setup, &page);
+        MapWindowPoints(setup, nullptr, reinterpret_cast<POINT*>(&page), 2);
+        EXPECT_LE(runRect.bottom, page.bottom) << "Run Tarnwell is off the page";
         ClickNext(setup);  // Finish, with Run Tarnwell ticked
     }
     // Started in the diary folder: the store makes its files there at once.
@@ -386,8 +425,37 @@ TEST_F(InstallerTest, TheLastPageSaysWhereTheDiaryLivesAndRunsTarnwellThere)
         TerminateProcess(setupProcess.hProcess, 1);
     CloseHandle(setupProcess.hProcess);
 
-    ASSERT_EQ(0, RunToEnd("\"" + installFolder + "\\Uninstall.exe\" /S"));
+    // The uninstaller, as the user starts it from Settings: its page says the diary stays.
+    ASSERT_EQ(0, RunToEnd("\"" + installFolder + "\\Uninstall.exe\""));
+    HWND uninstall = nullptr;
+    EXPECT_TRUE(e2e::WaitFor(
+        [&] { return (uninstall = FindSetupWindow("Tarnwell Uninstall")) != nullptr; }, 30000))
+        << TopLevelCaptions();
+    if (uninstall) {
+        HWND kept = nullptr;
+        EXPECT_TRUE(e2e::WaitFor([&] {
+            return (kept = ChildWithText(uninstall, "Documents\\Tarnwell", "Static"));
+        })) << "the uninstaller does not say what becomes of the diary";
+        if (kept) {
+            char text[1024] = {};
+            GetWindowTextA(kept, text, sizeof text);
+            EXPECT_NE(nullptr, strstr(text, "are kept")) << text;
+            RECT client{};
+            GetClientRect(kept, &client);
+            EXPECT_LE(WrappedTextHeight(kept), client.bottom) << "the page cuts its text: " << text;
+        }
+        ClickNext(uninstall);  // Uninstall
+        HWND close = nullptr;
+        EXPECT_TRUE(e2e::WaitFor(
+            [&] {
+                return (close = ChildWithText(uninstall, "Close", "Button")) &&
+                       IsWindowEnabled(close);
+            },
+            60000));
+        ClickNext(uninstall);  // Close
+    }
     EXPECT_TRUE(e2e::WaitFor([&] { return !Exists(installFolder); }, 60000));
+    EXPECT_TRUE(Exists(diary)) << "the uninstaller removed the diary folder";
 }
 
 }  // namespace

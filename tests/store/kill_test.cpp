@@ -45,11 +45,20 @@ Mood MoodOf(std::int32_t serial) { return serial % 5 - 2; }
     }
 }
 
-// Walks the whole diary; every entry must be the next serial, byte for byte.
+// Walks the whole diary; every entry must be the next serial, byte for byte,
+// right behind the one before: a save cut off before its record left nothing
+// that a later save landed behind. (Before the first entry a first save cut
+// off may stay: with no record at all, the data file could be a diary whose
+// index was lost, and nothing is cut.)
 std::int32_t CheckWholeDiary()
 {
     std::int32_t count = 0;
+    std::int32_t offset = 0;
     for (int status = theDiary.First(); status == 0; status = theDiary.Next(), ++count) {
+        if (count > 0) {
+            EXPECT_EQ(offset, theDiary.currentRecord.offset) << "entry " << count;
+        }
+        offset = theDiary.currentRecord.offset + 47 + theDiary.currentHeader.textLength;
         const std::string expected = TextOf(count);
         EXPECT_EQ(static_cast<std::int32_t>(expected.size()), +theDiary.currentHeader.textLength)
             << count;

@@ -267,6 +267,14 @@ struct DiskCallbacks {
                                                                   : LockResult::Failed;
     }
 
+    // The stream's file is the one the name holds now.
+    static bool SameFile(std::FILE* file, const char* name)
+    {
+        const Stream* stream = StreamOf(file);
+        const auto found = activeDisk->names.find(name);
+        return !stream || (found != activeDisk->names.end() && found->second == stream->inode);
+    }
+
     static bool Remove(const char* name)
     {
         SimulatedDisk& disk = *activeDisk;
@@ -279,10 +287,11 @@ struct DiskCallbacks {
 SimulatedDisk::SimulatedDisk()
 {
     activeDisk = this;
-    previousCalls = SetDiskCalls(
-        {DiskCallbacks::Open, DiskCallbacks::FlushToDisk, DiskCallbacks::Cut,
-         DiskCallbacks::Replace, DiskCallbacks::Remove, DiskCallbacks::Append, DiskCallbacks::Lock,
-         DiskCallbacks::FlushFolder, DiskCallbacks::Size, DiskCallbacks::CreateNew});
+    previousCalls =
+        SetDiskCalls({DiskCallbacks::Open, DiskCallbacks::FlushToDisk, DiskCallbacks::Cut,
+                      DiskCallbacks::Replace, DiskCallbacks::Remove, DiskCallbacks::Append,
+                      DiskCallbacks::Lock, DiskCallbacks::FlushFolder, DiskCallbacks::Size,
+                      DiskCallbacks::CreateNew, DiskCallbacks::SameFile});
 }
 
 SimulatedDisk::~SimulatedDisk()

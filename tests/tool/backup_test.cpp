@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -319,6 +320,64 @@ TEST_F(BackupTest, KeepRemovesOnlyTheOldestOfItsOwnBackups)
     EXPECT_EQ("Tarnwell-2022-01-01-000000.tar.age", names[2]);
     EXPECT_EQ("Tarnwell-notes", names[4]);
     EXPECT_EQ("mine", ReadFileBytes(destination / names[0] / "mine.txt"));
+    // The backup's line whole first, then one line for each older backup.
+    std::istringstream lines(run.out);
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(0u, line.rfind("Backed up 1 entry to ", 0)) << run.out;
+    EXPECT_NE(std::string::npos, line.find(names[3])) << run.out;
+    int removed = 0;
+    int kept = 0;
+    while (std::getline(lines, line)) {
+        removed += line.rfind("Removed the older backup ", 0) == 0;
+        kept += line.rfind("Kept the older backup ", 0) == 0;
+    }
+    EXPECT_EQ(2, removed) << run.out;
+    EXPECT_EQ(1, kept) << run.out;
+}
+
+// What is wrong with DEST or the diary is said before the passphrase is asked for.
+TEST_F(BackupTest, AnEncryptedBackupThatCannotBeMadeSaysSoBeforeAskingForThePassphrase)
+{
+    fs::create_directory(folder / "no diary");
+    const struct {
+        std::string folder;
+        std::string destination;
+        std::string says;
+    } cases[] = {
+        {folder.string(), (folder / "missing").string(), "missing: no such folder to back up into"},
+        {(folder / "no diary").string(), destination.string(),
+         "no diary: there is no diary in this folder (no TARNWLE.DAT)"},
+    };
+    for (const auto& bad : cases) {
+        SCOPED_TRACE(bad.says);
+        // No console and no passphrase file: asking would fail with its own words.
+        const ToolRun run = RunTool({"--dir", bad.folder, "backup", bad.destination, "--encrypt"});
+        EXPECT_EQ(2, run.status);
+        EXPECT_NE(std::string::npos, run.err.find(bad.says)) << run.err;
+        EXPECT_EQ(std::string::npos, run.err.find("assphrase")) << run.err;
+    }
+    EXPECT_TRUE(InDestination().empty());
+}
+
+// A passphrase file saved in another code page gives other bytes: the message says so.
+TEST_F(BackupTest, APassphraseFileThatIsNotUtf8IsNamedWhenItOpensNothing)
+{
+    MakeDiary({"one"});
+    WriteFileBytes(folder / "utf8.txt", "caf\xc3\xa9 au lait\n");
+    WriteFileBytes(folder / "cp1252.txt", "caf\xe9 au lait\r\n");
+    const fs::path backup = Backup(
+        {"--encrypt", "--passphrase-file", (folder / "utf8.txt").string(), "--work-factor", "10"});
+    const ToolRun other = Verify(backup, "cp1252.txt");
+    EXPECT_EQ(2, other.status);
+    EXPECT_NE(std::string::npos, other.err.find("wrong passphrase")) << other.err;
+    EXPECT_NE(std::string::npos,
+              other.err.find("cp1252.txt holds bytes that are not UTF-8: its first line is used "
+                             "byte for byte"))
+        << other.err;
+    const ToolRun wrong = Verify(backup, "wrong.txt");
+    EXPECT_EQ(std::string::npos, wrong.err.find("UTF-8")) << "a UTF-8 file is not blamed";
+    EXPECT_EQ(0, Verify(backup, "utf8.txt").status);
 }
 
 // --keep removes only what it can tell is its own, whole: a real folder holding
@@ -421,6 +480,34 @@ TEST_F(BackupTest, AnEncryptedBackupWritesNoPlainCopyAnywhere)
     ExpectRestoredAsMade(folder / "restored");
 }
 #endif
+
+// What a backup cut off by a kill left in DEST goes with --keep once it is
+// older than every backup kept; one that may still be written stays.
+TEST_F(BackupTest, KeepRemovesWhatCutOffBackupsLeftOlderThanTheBackupsKept)
+{
+    MakeDiary({"one"});
+    const fs::path oldFile =
+        destination / "Tarnwell-2015-01-01-000000.tar.age.0123456789abcdef.tmp";
+    const fs::path oldFolder = destination / "Tarnwell-2015-01-01-000000.0123456789abcdef.tmp";
+    const fs::path noted = destination / "Tarnwell-2015-01-02-000000.0123456789abcdef.tmp";
+    const fs::path writing = destination / "Tarnwell-2099-01-01-000000.0123456789abcdef.tmp";
+    WriteFileBytes(oldFile, "");
+    for (const fs::path& left : {oldFolder, noted, writing}) {
+        fs::create_directory(left);
+        WriteFileBytes(left / "TARNWLE.DAT", Data());
+    }
+    WriteFileBytes(noted / "notes.txt", "mine");
+    const ToolRun run = Tool({"backup", destination.string(), "--keep", "1"});
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_FALSE(fs::exists(oldFile));
+    EXPECT_FALSE(fs::exists(oldFolder));
+    EXPECT_TRUE(fs::exists(noted / "TARNWLE.DAT"));
+    EXPECT_TRUE(fs::exists(writing / "TARNWLE.DAT"));
+    EXPECT_NE(std::string::npos,
+              run.out.find("Removed " + oldFile.string() + ", left by a backup that was cut off"))
+        << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("Kept " + noted.string())) << run.out;
+}
 
 TEST_F(BackupTest, APassphraseMustBeGivenAndNotEmpty)
 {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tool/own_entry_rule.h"
 #include "tests/tool/tool_fixture.h"
 
 using testing_support::ReadFileBytes;
@@ -66,6 +67,8 @@ struct Damage {
     int checkStatus;
     const char* checkSays;
     std::size_t broughtBack;  // entries the walk shows after the repair that it did not before
+    // Entries the walk showed for records that show no entry of their own: repair drops them.
+    std::size_t dropped = 0;
 };
 
 void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
@@ -80,8 +83,11 @@ const Damage kDamages[] = {
      "TARNWLI.DAT: not a multiple of 28 bytes (cut record at byte 56)", 3},
     {"TornLastRecord", [](std::string&, std::string& index, bool&) { index.resize(28 * 5 - 3); }, 1,
      "cut record at byte 112", 1},
-    {"LastRecordLost", [](std::string&, std::string& index, bool&) { index.resize(28 * 4); }, 1,
-     "TARNWLE.DAT: the entry at byte 227 is not in the index", 1},
+    // What a save cut off before its record leaves: a note, no problem.
+    {"LastRecordLost", [](std::string&, std::string& index, bool&) { index.resize(28 * 4); }, 0,
+     "TARNWLE.DAT: bytes 227 to 4,352 (4,126 bytes) after the last indexed entry are what a save "
+     "cut off before its index record leaves",
+     1},
     {"LastRecordStartsWithZeros",
      [](std::string&, std::string& index, bool&) { index.replace(4 * 28, 16, 16, '\0'); }, 1,
      "TARNWLI.DAT: record 5 at byte 112 at the end begins with a zero byte", 1},
@@ -92,7 +98,9 @@ const Damage kDamages[] = {
      1, "its text runs past the end of the file (4,069 bytes missing)", 0},
     {"BytesAfterTheLastEntry",
      [](std::string& data, std::string&, bool&) { data += "TW\x1a" + std::string(20, '\0'); }, 0,
-     "TARNWLE.DAT: bytes 4,353 to 4,375 (23 bytes) after the last whole entry form no entry", 0},
+     "TARNWLE.DAT: bytes 4,353 to 4,375 (23 bytes) after the last indexed entry are what a save "
+     "cut off",
+     0},
     {"GarbageBetweenEntries",
      [](std::string& data, std::string& index, bool&) {
          data.insert(static_cast<std::size_t>(OffsetOf(2)),
@@ -143,14 +151,34 @@ const Damage kDamages[] = {
      [](std::string&, std::string& index, bool&) {
          SetRecordField(index, 3, kRecordOffsetField, OffsetOf(4) + 47 + 100);
      },
-     1, "record 4 at byte 84: no whole entry at byte 374", 1},
+     1,
+     "record 4 at byte 84: no whole entry at byte 374 of the data file (no entry header); repair "
+     "drops it: it shows no entry of its own (the bytes at byte 374 hold neither the entry mark "
+     "nor a date)",
+     1, 1},
     {"TwoRecordsAtOneOffset",
      [](std::string&, std::string& index, bool&) {
          SetRecordField(index, 2, kRecordOffsetField, OffsetOf(1));
      },
-     1, "record 3 at byte 56: points at the same entry as record 2", 1},
+     1, "record 3 at byte 56: points at the same entry as record 2; repair drops it", 1, 1},
     {"OffsetOffByOne", [](std::string&, std::string& index, bool&) { ShiftOffsets(index, 2, 1); },
-     1, "record 3 at byte 56: no whole entry at byte 128 of the data file (no entry header)", 3},
+     1,
+     "record 3 at byte 56: no whole entry at byte 128 of the data file (no entry header); repair "
+     "drops it",
+     3, 3},
+    // A record whose header room is the file's last 47 bytes, with lengths that
+    // take none of them: it shows nothing, and goes in the first repair.
+    {"RecordWithNoRoomForItsText",
+     [](std::string& data, std::string& index, bool&) {
+         const std::string header = data.substr(0, 47);
+         std::string record = index.substr(0, 28);
+         record.replace(16, 4, Int32(0));
+         record.replace(20, 4, Int32(100));
+         record.replace(24, 4, Int32(static_cast<std::int32_t>(data.size())));
+         data += header.substr(0, 43) + Int32(100);
+         index += record;
+     },
+     1, "record 6 at byte 140: header length 0 (should be 47)", 0},
     {"HeaderClaimsTheNextEntry",
      [](std::string& data, std::string&, bool&) { data.replace(43, 4, Int32(5 + 47 + 28)); }, 1,
      "the text of the entry at byte 0 runs into the entry at byte 52", 0},
@@ -203,9 +231,11 @@ TEST_P(DamageTest, CheckReportsItAndRepairKeepsEveryEntryTheProgramShows)
     EXPECT_EQ(repair.status, 0) << repair.out << repair.err;
     EXPECT_EQ(Data(), data) << "the data file is never changed";
     const std::vector<ShownEntry> after = WalkShownEntries();
+    const std::vector<ShownEntry> own = WithAnEntryOfTheirOwn(before, "TARNWLE.DAT");
+    EXPECT_EQ(own.size(), before.size() - damage.dropped);
     std::string missing;
-    EXPECT_TRUE(KeepsInOrder(before, after, missing)) << "lost " << missing << "\n" << repair.out;
-    EXPECT_EQ(after.size(), before.size() + damage.broughtBack) << repair.out;
+    EXPECT_TRUE(KeepsInOrder(own, after, missing)) << "lost " << missing << "\n" << repair.out;
+    EXPECT_EQ(after.size(), own.size() + damage.broughtBack) << repair.out;
     if (damage.broughtBack > 0 || before.size() != kTexts.size()) {
         EXPECT_NE(
             repair.out.find("The new TARNWLI.DAT: " + std::to_string(after.size()) + " records"),

@@ -1,5 +1,6 @@
 // The fuzz corpus as diaries: check never crashes, and after repair --write the
-// program shows every entry it showed before, in order, the data file untouched.
+// program shows every entry it showed before for a record that shows an entry
+// of its own, in order, the data file untouched.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tool/own_entry_rule.h"
 #include "tests/tool/tool_fixture.h"
 
 using testing_support::ReadFileBytes;
@@ -71,7 +73,9 @@ TEST_F(CorpusTest, CheckNeverCrashesAndRepairKeepsEveryEntryTheProgramShows)
 
         EXPECT_EQ(Data(), data);
         std::string missing;
-        EXPECT_TRUE(KeepsInOrder(before, WalkShownEntries(), missing)) << "lost " << missing;
+        EXPECT_TRUE(
+            KeepsInOrder(WithAnEntryOfTheirOwn(before, "TARNWLE.DAT"), WalkShownEntries(), missing))
+            << "lost " << missing;
     }
 }
 

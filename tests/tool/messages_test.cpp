@@ -78,6 +78,27 @@ TEST_F(ToolTest, VersionAndHelpAnswerOnStandardOutput)
     }
 }
 
+// A folder the user named that holds no diary is named, not a file inside it.
+TEST_F(ToolTest, AFolderWithoutADiaryIsNamedAndSaidToHoldNone)
+{
+    const std::filesystem::path empty = folder / "holds nothing";
+    std::filesystem::create_directory(empty);
+    const std::vector<std::vector<std::string>> commands = {
+        {"check"}, {"repair"}, {"stats"}, {"export", "--format", "csv"}, {"find", "word"}};
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(command[0]);
+        std::vector<std::string> arguments = {"--dir", empty.string()};
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        const ToolRun run = RunTool(arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("holds nothing: there is no diary in this folder (no TARNWLE.DAT)"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("cannot open"), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(empty / "TARNWLE.DAT"));
+    }
+}
+
 // The help a file or a pipe gets is wrapped to 80 columns and names the
 // formats there are, the exports' and the imports'.
 TEST_F(ToolTest, HelpFitsEightyColumnsAndNamesEveryFormat)

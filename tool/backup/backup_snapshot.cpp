@@ -4,8 +4,10 @@
 #include <cstring>
 #include <system_error>
 
+#include "store/diary_lock.h"
 #include "store/stream_position.h"
 #include "store/system_seams.h"
+#include "store/unindexed_tail.h"
 #include "tool/inspect/diary_scan.h"
 #include "tool/backup/hashed_files.h"
 #include "tool/files/plain_file.h"
@@ -19,16 +21,25 @@ bool RecordFits(const IndexRecord& record, std::int64_t dataSize)
            std::int64_t{record.offset} + kHeaderLength + record.textLength <= dataSize;
 }
 
-// Bytes past the last indexed entry are a save in progress when they are at
-// most one entry that has not reached its end yet (or has only just): the
-// program shows nothing of them. Anything more is damage for check to report.
+// Bytes past the last indexed entry are a save in progress, or what a save
+// cut off left, when they are what one save writes (store/unindexed_tail.h):
+// the program shows nothing of them, and a save may cut them away while they
+// are copied. Anything more is damage for check to report. With no record
+// that fits (none yet, or a sealed diary's), only a plain entry begun there.
 bool IsOneSaveInProgress(std::FILE* data, std::int64_t start, std::int64_t dataSize)
 {
-    if (dataSize - start < kHeaderLength)
+    if (dataSize - start > kLongestEntry)
+        return false;
+    std::string bytes(static_cast<std::size_t>(dataSize - start), '\0');
+    if (!bytes.empty() && (!SeekStreamTo(data, start) ||
+                           std::fread(&bytes[0], 1, bytes.size(), data) != bytes.size()))
+        return false;
+    if (start > 0)
+        return IsOneCutOffSave(bytes.data(), dataSize - start);
+    if (bytes.size() < kHeaderLength)
         return true;
     EntryHeader header{};
-    if (!SeekStreamTo(data, start) || std::fread(&header, 1, sizeof header, data) != sizeof header)
-        return false;
+    std::memcpy(&header, bytes.data(), sizeof header);
     return HasEntryMagic(header.magic) && header.headerLength == kHeaderLength &&
            header.textLength >= 0 && header.textLength <= kMaxReadText &&
            start + kHeaderLength + header.textLength >= dataSize;
@@ -86,13 +97,18 @@ std::string PlanSnapshot(bool asItIs, Snapshot& plan)
     // The data file's size first, the index next: every save that had
     // finished by then is in the index, and every record of a save finished
     // later points past the bytes that will be copied.
-    plan.dataSize = StreamSize(plan.data.get());
-    if (plan.dataSize < 0)
-        return std::string(kDataFile) + ": cannot read it";
-    if (std::string failure = ReadIndex(plan); !failure.empty())
-        return failure;
-    if (!asItIs)
-        CutToWholeRecords(plan, plan.data.get());
+    {
+        // No save changes either file's end while the plan is made: one may
+        // cut away what a save cut off left, which the plan then leaves out.
+        const SaveLock savesPaused(plan.data.get(), kSaveLockWait, LockMode::Shared);
+        plan.dataSize = StreamSize(plan.data.get());
+        if (plan.dataSize < 0)
+            return std::string(kDataFile) + ": cannot read it";
+        if (std::string failure = ReadIndex(plan); !failure.empty())
+            return failure;
+        if (!asItIs)
+            CutToWholeRecords(plan, plan.data.get());
+    }
     if (!SeekStreamTo(plan.data.get(), 0))
         return std::string(kDataFile) + ": cannot read it";
 

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "store/diary_format.h"
 #include "store/file_handle.h"
 #include "store/stream_buffer.h"
 #include "store/system_seams.h"
@@ -15,6 +16,7 @@
 #include "tool/inspect/diary_check.h"
 #include "tool/backup/hashed_files.h"
 #include "tool/backup/old_backups.h"
+#include "tool/inspect/diary_files.h"
 #include "tool/text/number_text.h"
 #include "tool/files/interrupt_cleanup.h"
 #include "tool/files/place_new_name.h"
@@ -264,26 +266,32 @@ BackupOutcome PlainBackup(const fs::path& final, const BackupRequest& request)
 
 }  // namespace
 
-BackupOutcome TakeBackup(const BackupRequest& request, SecretText& passphrase)
+std::string BackupCannotStart(const BackupRequest& request)
 {
     const fs::path destination = request.destination;
     std::error_code error;
-    if (!fs::exists(destination, error)) {
-        passphrase.Clear();
-        return Failed(ExitStatus::CannotRun,
-                      destination.string() + ": no such folder to back up into");
-    }
-    if (!fs::is_directory(destination, error)) {
-        passphrase.Clear();
-        return Failed(ExitStatus::CannotRun, destination.string() + ": not a folder");
-    }
+    if (!fs::exists(destination, error))
+        return destination.string() + ": no such folder to back up into";
+    if (!fs::is_directory(destination, error))
+        return destination.string() + ": not a folder";
     const std::string name = BackupName(request.now);
     const fs::path final = destination / (request.encrypt ? name + kEncryptedSuffix : name);
-    if (fs::exists(final, error) || fs::is_symlink(final, error)) {
+    if (fs::exists(final, error) || fs::is_symlink(final, error))
+        return final.string() + ": already exists (one backup a second)";
+    if (!fs::exists(kDataFile, error))
+        return NoDiaryHere();
+    return {};
+}
+
+BackupOutcome TakeBackup(const BackupRequest& request, SecretText& passphrase)
+{
+    if (const std::string failure = BackupCannotStart(request); !failure.empty()) {
         passphrase.Clear();
-        return Failed(ExitStatus::CannotRun,
-                      final.string() + ": already exists (one backup a second)");
+        return Failed(ExitStatus::CannotRun, failure);
     }
+    const fs::path destination = request.destination;
+    const std::string name = BackupName(request.now);
+    const fs::path final = destination / (request.encrypt ? name + kEncryptedSuffix : name);
     if (Stopped(request)) {
         passphrase.Clear();
         return Failed(ExitStatus::Interrupted, kStopped);
@@ -291,6 +299,6 @@ BackupOutcome TakeBackup(const BackupRequest& request, SecretText& passphrase)
     BackupOutcome outcome = request.encrypt ? EncryptedBackup(final, name, request, passphrase)
                                             : PlainBackup(final, request);
     if (outcome.status == ExitStatus::Sound && request.keep > 0)
-        outcome.message += RemoveOldBackups(destination, request.keep);
+        outcome.removals = RemoveOldBackups(destination, request.keep);
     return outcome;
 }

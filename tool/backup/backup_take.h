@@ -6,6 +6,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "tool/outcome/exit_status.h"
 #include "tool/secrets/secret_text.h"
@@ -25,9 +26,15 @@ struct BackupRequest {
 struct BackupOutcome {
     // Sound: made; problems: the diary has problems, nothing made; or it cannot be done.
     ExitStatus status = ExitStatus::CannotRun;
-    std::string made;     // the path of the new backup
-    std::string message;  // what to tell the user (the error when status is not 0)
+    std::string made;                   // the path of the new backup
+    std::string message;                // what to tell the user (the error when status is not 0)
+    std::vector<std::string> removals;  // --keep: one line for each older backup
 };
+
+// Why the backup cannot be taken, asked before the passphrase is: DEST is no
+// folder, the new backup's name is taken, or there is no diary here. Empty when
+// it can.
+std::string BackupCannotStart(const BackupRequest& request);
 
 // The passphrase is wiped as soon as the key is derived from it.
 BackupOutcome TakeBackup(const BackupRequest& request, SecretText& passphrase);

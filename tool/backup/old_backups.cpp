@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "store/system_seams.h"
 #include "tool/backup/backup_layout.h"
 #include "tool/backup/hashed_files.h"
 #include "tool/files/plain_file.h"
@@ -101,9 +102,77 @@ std::string RemoveBackup(const fs::path& old)
     return {};
 }
 
+// "Tarnwell-YYYY-MM-DD-HHMMSS" or the same with ".tar.age", then "." and 16
+// hex digits and ".tmp": what a backup is written under until it is whole.
+bool IsBackupTemporary(const std::string& name, std::string& backupName)
+{
+    const std::string suffix = kTemporarySuffix;
+    const std::size_t random = 1 + 16 + suffix.size();
+    if (name.size() <= random || name.compare(name.size() - suffix.size(), suffix.size(), suffix))
+        return false;
+    const std::size_t dot = name.size() - random;
+    if (name[dot] != '.' ||
+        !std::all_of(name.begin() + static_cast<long>(dot + 1),
+                     name.begin() + static_cast<long>(dot + 17),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
+        return false;
+    backupName = name.substr(0, dot);
+    return IsBackupName(backupName);
+}
+
+// A temporary a cut-off backup left: a plain file, or a real folder holding
+// only plain files with a backup's names. Empty when removed.
+std::string RemoveTemporary(const fs::path& left)
+{
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(left, error);
+    if (fs::is_regular_file(status))
+        return fs::remove(left, error) ? "" : "cannot remove it";
+    if (!fs::is_directory(status))
+        return "it is not a file or a folder";
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(left, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!fs::is_regular_file(entry.symlink_status(error)) ||
+            (!IsBackupDiaryFile(name) && name != kManifestFile))
+            return "it holds " + name + ", which a backup does not write";
+        files.push_back(entry.path());
+    }
+    if (error)
+        return "cannot list it";
+    for (const fs::path& file : files) {
+        if (!fs::remove(file, error))
+            return "cannot remove it";
+    }
+    return fs::remove(left, error) ? "" : "cannot remove it";
+}
+
+// The temporaries of backups older than the oldest one kept: a backup that
+// is still being written is never that old.
+std::string RemoveOldTemporaries(const fs::path& destination, const std::string& oldestKept)
+{
+    std::string said;
+    std::error_code error;
+    std::vector<fs::path> old;
+    for (const fs::directory_entry& entry : fs::directory_iterator(destination, error)) {
+        std::string backupName;
+        if (IsBackupTemporary(entry.path().filename().string(), backupName) &&
+            backupName.compare(0, 26, oldestKept, 0, 26) < 0)
+            old.push_back(entry.path());
+    }
+    std::sort(old.begin(), old.end());
+    for (const fs::path& left : old) {
+        if (std::string why = RemoveTemporary(left); !why.empty())
+            said += "\nKept " + left.string() + ", left by a backup that was cut off: " + why;
+        else
+            said += "\nRemoved " + left.string() + ", left by a backup that was cut off";
+    }
+    return said;
+}
+
 }  // namespace
 
-std::string RemoveOldBackups(const fs::path& destination, int keep)
+std::vector<std::string> RemoveOldBackups(const fs::path& destination, int keep)
 {
     std::vector<fs::path> backups;
     std::error_code error;
@@ -112,23 +181,28 @@ std::string RemoveOldBackups(const fs::path& destination, int keep)
             backups.push_back(entry.path());
     }
     if (error)
-        return PathFailure(destination, "list it", error.value());
+        return {PathFailure(destination, "list it", error.value())};
     std::sort(backups.begin(), backups.end(), [](const fs::path& a, const fs::path& b) {
         return a.filename().string() > b.filename().string();
     });
-    std::string said;
+    std::vector<std::string> said;
     // The newest `keep` real backups stay; a link among them is no backup and counts for none.
     std::size_t i = 0;
+    std::string oldestKept;
     for (int kept = 0; i < backups.size() && kept < keep; ++i) {
-        if (WhyNotABackup(backups[i]).empty())
+        if (WhyNotABackup(backups[i]).empty()) {
             ++kept;
+            oldestKept = backups[i].filename().string();
+        }
     }
     for (; i < backups.size(); ++i) {
         const fs::path& old = backups[i];
         if (std::string why = RemoveBackup(old); !why.empty())
-            said += "\nKept the older backup " + old.string() + ": " + why;
+            said.push_back("Kept the older backup " + old.string() + ": " + why);
         else
-            said += "\nRemoved the older backup " + old.string();
+            said.push_back("Removed the older backup " + old.string());
     }
+    if (!oldestKept.empty())
+        said += RemoveOldTemporaries(destination, oldestKept);
     return said;
 }

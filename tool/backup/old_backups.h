@@ -6,7 +6,8 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // One line per old backup ("Removed the older backup ..." or "Kept the older
-// backup ...: <why>"), each starting with a line break; or why DEST cannot be listed.
-std::string RemoveOldBackups(const std::filesystem::path& destination, int keep);
+// backup ...: <why>"); or the one line of why DEST cannot be listed.
+std::vector<std::string> RemoveOldBackups(const std::filesystem::path& destination, int keep);

@@ -42,18 +42,25 @@ void SetUpBackup(CLI::App& command, CommandLine& line)
 
 ExitStatus RunBackup()
 {
+    request.now = CurrentTime();
+    // What can be told at once is, before the passphrase is asked for twice.
+    if (const std::string failure = BackupCannotStart(request); !failure.empty()) {
+        WriteError(stderr, "nothing backed up: " + failure);
+        return ExitStatus::CannotRun;
+    }
     SecretText passphrase;
     if (request.encrypt) {
         if (std::string failure = GetPassphrase(passphraseFile, true, passphrase); !failure.empty())
             return FailWith(failure);
     }
-    request.now = CurrentTime();
     const BackupOutcome outcome = TakeBackup(request, passphrase);
     if (outcome.status != ExitStatus::Sound) {
         WriteError(stderr, "nothing backed up: " + outcome.message);
         return outcome.status;
     }
     std::printf("Backed up %s to %s\n", outcome.message.c_str(), outcome.made.c_str());
+    for (const std::string& removal : outcome.removals)
+        std::printf("%s\n", removal.c_str());
     for (const std::string& removed : RemoveStaleTemporaries())
         std::printf("Removed %s beside the diary (left by a run of the tool that was cut off)\n",
                     removed.c_str());

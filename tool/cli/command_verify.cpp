@@ -34,13 +34,16 @@ bool PassphraseFor(SecretText& passphrase, ExitStatus& status)
     return true;
 }
 
+// A backup that cannot be opened with a passphrase file's bytes says why they may differ.
 ExitStatus Report(const OpenedBackup& opened)
 {
+    const std::string note =
+        opened.status == ExitStatus::CannotRun ? PassphraseFileNote(passphraseFile) : "";
     for (const std::string& line : opened.lines) {
         if (opened.status == ExitStatus::Sound)
             std::printf("%s\n", line.c_str());
         else
-            WriteError(stderr, line);
+            WriteError(stderr, line + note);
     }
     return opened.status;
 }

@@ -22,39 +22,7 @@ DiaryKey& KeyOfTheRun()
     return key;
 }
 
-bool ReadKeyFile(std::string& bytes)
-{
-    std::FILE* file = OpenDiskFile(kKeyFileName, "rb");
-    if (!file)
-        return false;
-    char block[kKeyFileBytes + 1];
-    const std::size_t size = std::fread(block, 1, sizeof block, file);
-    std::fclose(file);
-    bytes.assign(block, size);
-    return true;
-}
-
 }  // namespace
-
-bool SealedDiaryHere()
-{
-    if (std::FILE* key = OpenDiskFile(kKeyFileName, "rb")) {
-        std::fclose(key);
-        return true;
-    }
-    // Only a file can hold the header (a pipe in its place would never answer).
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(kDataFile, error))
-        return false;
-    char head[sizeof kSealedDataMagic] = {};
-    std::FILE* data = OpenDiskFile(kDataFile, "rb");
-    if (!data)
-        return false;
-    const bool sealed = std::fread(head, 1, sizeof head, data) == sizeof head &&
-                        std::memcmp(head, kSealedDataMagic, sizeof head) == 0;
-    std::fclose(data);
-    return sealed;
-}
 
 bool ReadsThroughTheStore(const std::string& command)
 {
@@ -72,7 +40,7 @@ void AddDiaryPassphraseOption(CLI::App& command, CommandLine& line)
 ExitStatus OpenSealedDiaryKey()
 {
     std::string keyFile;
-    if (!ReadKeyFile(keyFile))
+    if (!ReadKeyFileHere(keyFile))
         return FailWith(
             "this diary is sealed, but its key file TARNWLK.DAT is missing: "
             "without it the diary cannot be opened");

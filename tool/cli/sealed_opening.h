@@ -6,10 +6,8 @@
 
 #include <string>
 
+#include "store/sealed_diary.h"
 #include "tool/cli/tool_command.h"
-
-// A key file beside the diary, or a data file that starts as a sealed one's.
-bool SealedDiaryHere();
 
 // Whether `command` reads the diary through the store, sealed or plain.
 bool ReadsThroughTheStore(const std::string& command);

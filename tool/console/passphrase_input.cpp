@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "tool/files/plain_file.h"
 
@@ -14,6 +15,8 @@
 #include <termios.h>
 #include <unistd.h>
 #endif
+
+#include "tool/text/windows_1252.h"
 
 namespace {
 
@@ -58,10 +61,34 @@ bool ReadHidden(const char* prompt, SecretText& line)
         return false;
     SetConsoleMode(input, (mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT)) | ENABLE_LINE_INPUT);
     Prompt(prompt);
-    const bool read = GatherLine(line, [input](char& c) {
+    // Read as the characters typed and kept in UTF-8, as a terminal gives them natively
+    // and age takes them: the console's code page would give other bytes.
+    char pending[4] = {};
+    int held = 0;
+    int given = 0;
+    const bool read = GatherLine(line, [&](char& c) {
+        if (given < held) {
+            c = pending[given++];
+            return 1;
+        }
+        wchar_t typed[2] = {};
         DWORD got = 0;
-        return ReadConsoleA(input, &c, 1, &got, nullptr) && got == 1 ? 1 : 0;
+        if (!ReadConsoleW(input, typed, 1, &got, nullptr) || got != 1)
+            return 0;
+        int length = 1;
+        if (typed[0] >= 0xD800 && typed[0] < 0xDC00 &&
+            ReadConsoleW(input, typed + 1, 1, &got, nullptr) && got == 1)
+            length = 2;
+        held = WideCharToMultiByte(CP_UTF8, 0, typed, length, pending,
+                                   static_cast<int>(sizeof pending), nullptr, nullptr);
+        WipeBytes(typed, sizeof typed);
+        given = 0;
+        if (held <= 0)
+            return -1;
+        c = pending[given++];
+        return 1;
     });
+    WipeBytes(pending, sizeof pending);
     SetConsoleMode(input, mode);
     std::fprintf(stderr, "\n");
     return read;
@@ -146,6 +173,18 @@ std::string ReadPassphraseFile(const std::string& name, SecretText& passphrase)
     if (passphrase.Empty())
         return name + ": " + kEmptyRefused;
     return {};
+}
+
+std::string PassphraseFileNote(const std::string& name)
+{
+    SecretText line;
+    if (name.empty() || !ReadPassphraseFile(name, line).empty() ||
+        IsUtf8(std::string_view(line.Data(), line.Size())))
+        return {};
+    return "; " + name +
+           " holds bytes that are not UTF-8: its first line is used byte for byte, so a "
+           "passphrase saved in another code page is another passphrase (save the file as "
+           "UTF-8)";
 }
 
 std::string GetPassphrase(const std::string& file, bool confirm, SecretText& passphrase)

@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "store/diary_lock.h"
 #include "store/diary_store.h"
 #include "store/system_seams.h"
+#include "tool/inspect/diary_files.h"
 
 // The tool's store opens nothing until OpenStoreHere finds a diary: a run in a
 // folder without one leaves no empty diary files behind.
@@ -20,6 +22,13 @@ void KeepStoreMessage(const char* text)
         storeMessage = text;
 }
 
+// The tool waits once for a repair or a restore in another process, then says so.
+bool GiveUpTheDiary()
+{
+    storeMessage = std::string(kDataFile) + ": " + kDiaryBeingReplaced;
+    return false;
+}
+
 bool DiaryFileIsThere(const char* name)
 {
     std::error_code error;
@@ -31,12 +40,13 @@ bool DiaryFileIsThere(const char* name)
 std::string OpenStoreHere()
 {
     if (!DiaryFileIsThere(kDataFile))
-        return std::string(kDataFile) + ": missing";
+        return NoDiaryHere();
     if (!DiaryFileIsThere(kIndexFile))
         return std::string(kIndexFile) +
                ": missing (\"repair --write\" rebuilds it from the data file)";
     // The store's messages become the tool's one-line error.
     SetSystemMessage(KeepStoreMessage);
+    SetDiaryBusy(GiveUpTheDiary);
     storeMessage.clear();
     theDiary.Reopen();
     // A diary the store could open for reading only still exports and sums up.

@@ -7,6 +7,7 @@
 
 #include "store/mood.h"
 #include "tool/inspect/diary_files.h"
+#include "tool/inspect/own_entry.h"
 #include "store/record_reach.h"
 #include "tool/text/number_text.h"
 #include "tool/inspect/problem_list.h"
@@ -50,10 +51,17 @@ std::string StrayLine(const StrayBytes& stray)
 void CheckDataFile(const LoadedDiary& diary, ProblemList& problems, std::vector<std::string>& notes)
 {
     const DataScan& scan = diary.scan;
-    // Bytes after the last whole entry that no record reaches are what a save
-    // cut short leaves; the store never reads them, and the next save goes after them.
-    const bool tornTail =
-        scan.EndsInStrayBytes() && !diary.KnownStartIn(scan.lastStray.start, scan.lastStray.end);
+    const std::int64_t tail = diary.unindexedTail;
+    if (tail < scan.fileSize) {
+        notes.push_back(std::string(kDataFile) + ": " + Span(tail, scan.fileSize) +
+                        " after the last indexed entry are what a save cut off before its index "
+                        "record leaves; the program never shows them, and its next save cuts "
+                        "them away");
+    }
+    // Otherwise bytes after the last whole entry that no record reaches are
+    // still what a save cut short may leave; the store never reads them.
+    const bool tornTail = tail == scan.fileSize && scan.EndsInStrayBytes() &&
+                          !diary.KnownStartIn(scan.lastStray.start, scan.lastStray.end);
     std::size_t listed = scan.strays.size();
     std::int64_t unlisted = scan.strayCount - static_cast<std::int64_t>(listed);
     if (tornTail) {
@@ -61,6 +69,9 @@ void CheckDataFile(const LoadedDiary& diary, ProblemList& problems, std::vector<
                         Span(scan.lastStray.start, scan.lastStray.end) +
                         " after the last whole entry form no entry, as a save cut short leaves "
                         "them; the program never reads them");
+    }
+    // The stray bytes noted above are no problem: at most the last stretch.
+    if (tornTail || (scan.strayCount > 0 && scan.lastStray.start >= tail)) {
         if (unlisted > 0)
             --unlisted;
         else
@@ -79,12 +90,24 @@ void CheckDataFile(const LoadedDiary& diary, ProblemList& problems, std::vector<
     problems.AddUnlisted(kOverlaps,
                          scan.overlapCount - static_cast<std::int64_t>(scan.overlaps.size()));
     for (const FoundEntry& entry : scan.entries) {
+        if (entry.offset >= tail)
+            break;
         if (!FindMoodFace(entry.mood))
             problems.Add(kBadMoods, [&] {
                 return data + "the entry at " + At(entry.offset) + " has mood " +
                        std::to_string(entry.mood) + " (moods are -2 to +2)";
             });
     }
+}
+
+// The entries of the scan that stand before the bytes a cut-off save left.
+std::size_t EntriesBeforeTail(const LoadedDiary& diary)
+{
+    const auto& entries = diary.scan.entries;
+    std::size_t count = entries.size();
+    while (count > 0 && entries[count - 1].offset >= diary.unindexedTail)
+        --count;
+    return count;
 }
 
 // Where in the scan the entry at `offset` is, or kNotIndexed; `guess` first,
@@ -116,7 +139,10 @@ std::string WhyNoEntryAt(const LoadedDiary& diary, std::int64_t offset)
 class RecordChecker {
 public:
     RecordChecker(const LoadedDiary& loaded, ProblemList& list)
-        : diary(loaded), problems(list), recordOfEntry(loaded.scan.entries.size(), kNotIndexed)
+        : diary(loaded),
+          problems(list),
+          own(loaded),
+          recordOfEntry(loaded.scan.entries.size(), kNotIndexed)
     {}
 
     void Check(std::int64_t k, const IndexRecord& record);
@@ -125,6 +151,7 @@ public:
 private:
     const LoadedDiary& diary;
     ProblemList& problems;
+    OwnEntries own;  // in step with repair, which drops the records that show none
     std::vector<std::size_t> recordOfEntry;
     std::size_t lastEntry = kNotIndexed;
 };
@@ -155,6 +182,8 @@ void RecordChecker::Check(std::int64_t k, const IndexRecord& record)
         return;
     }
     const std::int64_t fileSize = diary.scan.fileSize;
+    const bool shown = ShownByTheProgram(record, fileSize);
+    const std::string notOwn = shown ? own.WhyNotOwn(k, record) : std::string();
     if (record.offset < 0 || record.offset + std::int64_t{kHeaderLength} > fileSize) {
         problems.Add(kNowhere, [&] {
             return where() + "offset " + WithThousands(record.offset) +
@@ -164,11 +193,14 @@ void RecordChecker::Check(std::int64_t k, const IndexRecord& record)
     }
     const std::size_t entry = FindEntry(diary.scan.entries, record.offset, k);
     if (entry == kNotIndexed) {
-        const bool shown = ShownByTheProgram(record, fileSize);
         problems.Add(kDamagedHeaders, [&] {
+            const std::string verdict =
+                !shown ? ""
+                : notOwn.empty()
+                    ? "; the program still shows it, and repair keeps it"
+                    : "; repair drops it: it shows no entry of its own (" + notOwn + ")";
             return where() + "no whole entry at " + At(record.offset) + " of the data file (" +
-                   WhyNoEntryAt(diary, record.offset) + ")" +
-                   (shown ? "; the program still shows it, and repair keeps it" : "");
+                   WhyNoEntryAt(diary, record.offset) + ")" + verdict;
         });
         return;
     }
@@ -186,7 +218,8 @@ void RecordChecker::Check(std::int64_t k, const IndexRecord& record)
     if (recordOfEntry[entry] != kNotIndexed) {
         problems.Add(kDoubles, [&] {
             return where() + "points at the same entry as record " +
-                   WithThousands(static_cast<std::int64_t>(recordOfEntry[entry]) + 1);
+                   WithThousands(static_cast<std::int64_t>(recordOfEntry[entry]) + 1) +
+                   (notOwn.empty() ? "" : "; repair drops it");
         });
         return;
     }
@@ -202,13 +235,14 @@ void RecordChecker::Check(std::int64_t k, const IndexRecord& record)
 void RecordChecker::CheckUnindexed()
 {
     const auto& entries = diary.scan.entries;
-    for (std::size_t first = 0; first < entries.size();) {
+    const std::size_t before = EntriesBeforeTail(diary);
+    for (std::size_t first = 0; first < before;) {
         if (recordOfEntry[first] != kNotIndexed) {
             ++first;
             continue;
         }
         std::size_t last = first;
-        while (last + 1 < entries.size() && recordOfEntry[last + 1] == kNotIndexed)
+        while (last + 1 < before && recordOfEntry[last + 1] == kNotIndexed)
             ++last;
         problems.Add(kUnindexed, [&] {
             const std::string data = std::string(kDataFile) + ": ";
@@ -295,7 +329,7 @@ CheckReport CheckDiary(const DiaryPrefix& prefix)
         report.error = diary.error;
         return report;
     }
-    report.entries = static_cast<std::int64_t>(diary.scan.entries.size());
+    report.entries = static_cast<std::int64_t>(EntriesBeforeTail(diary));
     ProblemList problems;
     CheckDataFile(diary, problems, report.notes);
     report.error = CheckIndexFile(diary, problems);

@@ -5,9 +5,13 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
+#include "store/diary_lock.h"
+#include "store/record_reach.h"
 #include "store/stream_position.h"
+#include "store/unindexed_tail.h"
 #include "tool/files/plain_file.h"
 #include "tool/text/number_text.h"
 
@@ -58,6 +62,42 @@ private:
     bool sorted = true;
     std::size_t tidyAt = std::size_t{1} << 16;
 };
+
+// Bytes [from, from + count) of the data file, or false.
+bool ReadDataBytes(std::FILE* data, std::int64_t from, std::int64_t count, std::string& bytes)
+{
+    bytes.resize(static_cast<std::size_t>(count));
+    return SeekStreamTo(data, from) && std::fread(&bytes[0], 1, bytes.size(), data) == bytes.size();
+}
+
+// As the store decides it before a save (TWMain::CutAwayUnindexedTail), over
+// the records the program reads; only behind an entry the scan found.
+std::int64_t FindUnindexedTail(const LoadedDiary& diary)
+{
+    const std::int64_t size = diary.scan.fileSize;
+    IndexRecords records = diary.Records();
+    IndexRecord last{};
+    bool any = false;
+    std::int64_t reachBefore = 0;  // the furthest any record before the last reaches
+    for (IndexRecord record; records.Next(record);) {
+        if (any && last.offset >= 0 && last.offset < size)
+            reachBefore = std::max(
+                reachBefore, std::int64_t{last.offset} + kHeaderLength + TextBytesAsked(last));
+        last = record;
+        any = true;
+    }
+    if (!any || records.failed)
+        return size;
+    const std::int64_t tail = UnindexedTailStart(last, size);
+    const FoundEntry* entry = diary.scan.EntryAt(last.offset);
+    if (tail == size || reachBefore > tail || !entry || entry->textLength != last.textLength)
+        return size;
+    std::string bytes;
+    if (!ReadDataBytes(diary.data.get(), tail, size - tail, bytes) ||
+        !IsOneCutOffSave(bytes.data(), size - tail))
+        return size;
+    return tail;
+}
 
 }  // namespace
 
@@ -134,6 +174,14 @@ std::string CannotOpen(const char* name)
     return std::string(name) + ": cannot open (" + std::strerror(errno) + ")";
 }
 
+std::string NoDiaryHere()
+{
+    std::error_code error;
+    const std::string folder = std::filesystem::current_path(error).string();
+    return (error ? std::string("this folder") : folder) +
+           ": there is no diary in this folder (no " + kDataFile + ")";
+}
+
 std::string RecordsAt(std::int64_t first, std::int64_t count)
 {
     if (count == 1)
@@ -144,15 +192,24 @@ std::string RecordsAt(std::int64_t first, std::int64_t count)
            WithThousands((first + count) * kIndexRecordLength - 1) + ")";
 }
 
-LoadedDiary LoadDiary(const DiaryPrefix& prefix)
+LoadedDiary LoadDiary(const DiaryPrefix& prefix, bool pauseSaves)
 {
     LoadedDiary diary;
     std::string refusal;
     diary.data.reset(OpenPlainFile(kDataFile, refusal));
     if (!diary.data) {
-        diary.error = refusal.empty() ? CannotOpen(kDataFile) : Refused(kDataFile, refusal);
+        if (!refusal.empty())
+            diary.error = Refused(kDataFile, refusal);
+        else
+            diary.error = errno == ENOENT ? NoDiaryHere() : CannotOpen(kDataFile);
         return diary;
     }
+    // Both files' ends as one moment left them: never an entry without its
+    // record, nor a record cut short, of a save still in progress. Without
+    // the lock (a save that kept it past the wait) the files are read as they are.
+    std::optional<SaveLock> savesPaused;
+    if (pauseSaves)
+        savesPaused.emplace(diary.data.get(), kSaveLockWait, LockMode::Shared);
     std::setvbuf(diary.data.get(), nullptr, _IONBF, 0);
     diary.index.reset(OpenPlainFile(kIndexFile, refusal));
     if (!diary.index) {
@@ -194,8 +251,11 @@ LoadedDiary LoadDiary(const DiaryPrefix& prefix)
     }
     diary.knownStarts = starts.Take();
     diary.scan = ScanDataFile(diary.data.get(), diary.knownStarts, prefix.dataSize);
-    if (diary.scan.readFailed)
+    if (diary.scan.readFailed) {
         diary.error = std::string(kDataFile) + ": cannot read it";
+        return diary;
+    }
+    diary.unindexedTail = FindUnindexedTail(diary);
     return diary;
 }
 

@@ -49,6 +49,11 @@ struct LoadedDiary {
     // header fits inside the data file.
     std::vector<std::int32_t> knownStarts;
     DataScan scan;
+    // Where the bytes a save cut off before its record left begin, behind the
+    // last indexed entry (store/unindexed_tail.h): the program never shows
+    // them and its next save cuts them away. The data file's size when there
+    // are none.
+    std::int64_t unindexedTail = 0;
 
     std::int64_t RecordCount() const { return indexSize / kIndexRecordLength; }
     std::int64_t TornBytes() const { return indexSize % kIndexRecordLength; }
@@ -69,8 +74,10 @@ struct DiaryPrefix {
 };
 
 // Reads both files of the current folder; refuses (in `error`) what is not a
-// plain file before any read.
-LoadedDiary LoadDiary(const DiaryPrefix& prefix = {});
+// plain file before any read. With `pauseSaves` it holds the save lock shared
+// while it reads (waiting for a save in progress to end), so no save is seen
+// halfway; a command that holds the save lock itself reads without.
+LoadedDiary LoadDiary(const DiaryPrefix& prefix = {}, bool pauseSaves = true);
 
 // "TARNWLI.DAT: is a folder, ..." when either diary file exists but is no plain
 // file (a folder, a FIFO, a device, or a link to one); empty otherwise. Asks
@@ -79,6 +86,10 @@ std::string DiaryFilesNotPlain();
 
 // "TARNWLE.DAT: cannot open (No such file or directory)" from the last errno.
 std::string CannotOpen(const char* name);
+
+// "C:\\Diary: there is no diary in this folder (no TARNWLE.DAT)": the folder the
+// user named with --dir, or the current one, in place of a bare file name.
+std::string NoDiaryHere();
 
 // "record 3 at byte 56" or "records 3 to 9 (bytes 56 to 251)", numbered from 1.
 std::string RecordsAt(std::int64_t first, std::int64_t count);

@@ -11,6 +11,7 @@
 #include "store/diary_lock.h"
 #include "store/record_reach.h"
 #include "tool/inspect/diary_files.h"
+#include "tool/inspect/own_entry.h"
 #include "tool/files/file_replace.h"
 #include "tool/text/number_text.h"
 #include "tool/inspect/problem_list.h"
@@ -33,15 +34,34 @@ IndexRecord RecordFor(const FoundEntry& entry)
 // An index record holds a 32-bit offset: an entry further out cannot be reached.
 bool Reachable(const FoundEntry& entry) { return entry.offset <= INT32_MAX; }
 
-// What the new index makes of an old record: every record the program shows
-// stays, with the lengths the reader takes (whatever the header there says),
-// so a walk shows it byte for byte as before. Only the date texts, which the
-// reader never uses, are set: from a whole header at its offset, or to marks
-// when they begin with a zero byte.
-bool Keep(const IndexRecord& old, const DataScan& scan, IndexRecord& kept)
+std::string WhyDropped(const IndexRecord& record, std::int64_t dataSize)
 {
-    if (!ShownByTheProgram(old, scan.fileSize))
+    if (record.offset == -1)
+        return "offset -1 points at no entry";
+    if (record.offset < 0 || record.offset + std::int64_t{kHeaderLength} > dataSize)
+        return "offset " + WithThousands(record.offset) + " lies outside " + kDataFile + " (" +
+               CountOf(dataSize, "byte", "bytes") + ")";
+    return "its lengths take no byte of " + std::string(kDataFile);
+}
+
+// What the new index makes of an old record: every record the program shows
+// an entry of its own for stays, with the lengths the reader takes (whatever
+// the header there says), so a walk shows it byte for byte as before. Only the
+// date texts, which the reader never uses, are set: from a whole header at its
+// offset, or to marks when they begin with a zero byte. Otherwise `why` says
+// why it goes.
+bool Keep(std::int64_t number, const IndexRecord& old, const DataScan& scan, OwnEntries& own,
+          IndexRecord& kept, std::string& why)
+{
+    if (!ShownByTheProgram(old, scan.fileSize)) {
+        why = WhyDropped(old, scan.fileSize);
         return false;
+    }
+    why = own.WhyNotOwn(number, old);
+    if (!why.empty()) {
+        why = "it shows no entry of its own (" + why + ")";
+        return false;
+    }
     kept = WithLengthsAsRead(old, scan.fileSize);
     if (const FoundEntry* entry = scan.EntryAt(old.offset)) {
         kept.date = entry->date;
@@ -54,16 +74,6 @@ bool Keep(const IndexRecord& old, const DataScan& scan, IndexRecord& kept)
 }
 
 std::string RecordAt(std::int64_t k) { return RecordsAt(k, 1) + " of " + kIndexFile; }
-
-std::string WhyDropped(const IndexRecord& record, std::int64_t dataSize)
-{
-    if (record.offset == -1)
-        return "offset -1 points at no entry";
-    if (record.offset < 0 || record.offset + std::int64_t{kHeaderLength} > dataSize)
-        return "offset " + WithThousands(record.offset) + " lies outside " + kDataFile + " (" +
-               CountOf(dataSize, "byte", "bytes") + ")";
-    return "its lengths take no byte of the entry";
-}
 
 // The old index against the scan, in one pass: what the new one keeps, drops
 // and brings back.
@@ -79,7 +89,7 @@ struct RepairPlan {
     std::int64_t NewRecords() const { return kept + broughtBack; }
 };
 
-RepairPlan PlanRepair(const LoadedDiary& diary, ProblemList& said)
+RepairPlan PlanRepair(const LoadedDiary& diary, OwnEntries& own, ProblemList& said)
 {
     const DataScan& scan = diary.scan;
     RepairPlan plan;
@@ -97,12 +107,11 @@ RepairPlan PlanRepair(const LoadedDiary& diary, ProblemList& said)
         if (!records.Next(old))
             break;
         IndexRecord kept;
-        if (!Keep(old, scan, kept)) {
+        std::string why;
+        if (!Keep(records.number, old, scan, own, kept, why)) {
             ++plan.dropped;
-            said.Add("stretches of records dropped", [&] {
-                return "Dropping " + RecordAt(records.number) + ": " +
-                       WhyDropped(old, scan.fileSize);
-            });
+            said.Add("stretches of records dropped",
+                     [&] { return "Dropping " + RecordAt(records.number) + ": " + why; });
             continue;
         }
         ++plan.kept;
@@ -140,7 +149,7 @@ RepairPlan PlanRepair(const LoadedDiary& diary, ProblemList& said)
 
 // Writes the kept records in their order, each entry brought back just before
 // the first kept record that lies after it in the data file.
-bool WriteNewIndex(LoadedDiary& diary, const RepairPlan& plan, std::FILE* file)
+bool WriteNewIndex(LoadedDiary& diary, const RepairPlan& plan, OwnEntries& own, std::FILE* file)
 {
     const DataScan& scan = diary.scan;
     std::size_t next = 0;  // the next entry of the scan that may come back
@@ -157,12 +166,14 @@ bool WriteNewIndex(LoadedDiary& diary, const RepairPlan& plan, std::FILE* file)
     };
     bool written = true;
     IndexRecords records = diary.Records();
+    own.Restart();
     for (IndexRecord old; written;) {
         records.SkipZeroRecords();
         if (!records.Next(old))
             break;
         IndexRecord kept;
-        if (Keep(old, scan, kept))
+        std::string why;
+        if (Keep(records.number, old, scan, own, kept, why))
             written = bringBackBefore(old.offset) && std::fwrite(&kept, sizeof kept, 1, file) == 1;
     }
     written = written && !records.failed && bringBackBefore(INT64_MAX);
@@ -239,12 +250,13 @@ EngineReport RepairIndex(const RepairOptions& options)
     std::optional<DiaryReplacement> replacing;
     if (options.write && replacing.emplace(kDataFile).InUse())
         return out.Stop(ExitStatus::CannotRun, kDiaryInUse);
-    LoadedDiary diary = LoadDiary();
+    LoadedDiary diary = LoadDiary({}, !options.write);
     if (!diary.error.empty())
         return out.Stop(ExitStatus::CannotRun, diary.error);
     ProblemList said;
     ReportSkipped(diary.scan, said);
-    const RepairPlan plan = PlanRepair(diary, said);
+    OwnEntries own(diary);
+    const RepairPlan plan = PlanRepair(diary, own, said);
     if (plan.failed)
         return out.Stop(ExitStatus::CannotRun, std::string(kIndexFile) + ": cannot read it");
     for (std::string& line : said.Lines())
@@ -280,8 +292,8 @@ EngineReport RepairIndex(const RepairOptions& options)
                             "use --force to overwrite it)");
     std::string failure = BackUp(!diary.indexMissing, out);
     if (failure.empty())
-        failure = WriteReplacing(kIndexFile,
-                                 [&](std::FILE* file) { return WriteNewIndex(diary, plan, file); });
+        failure = WriteReplacing(
+            kIndexFile, [&](std::FILE* file) { return WriteNewIndex(diary, plan, own, file); });
     if (!failure.empty())
         return out.Stop(ExitStatus::CannotRun, failure);
     out.Say(std::string("Wrote ") + kIndexFile + ": " +

@@ -31,7 +31,7 @@ void PutUtf8(std::string& out, std::uint32_t code)
 }
 
 // The code point of the UTF-8 sequence at `at`, which moves past it; nothing when it is not one.
-std::optional<std::uint32_t> NextCodePoint(const std::string& text, std::size_t& at)
+std::optional<std::uint32_t> NextCodePoint(std::string_view text, std::size_t& at)
 {
     const auto lead = static_cast<unsigned char>(text[at]);
     const std::size_t length = lead < 0x80                   ? 1
@@ -56,6 +56,15 @@ std::optional<std::uint32_t> NextCodePoint(const std::string& text, std::size_t&
 }
 
 }  // namespace
+
+bool IsUtf8(std::string_view bytes)
+{
+    for (std::size_t at = 0; at < bytes.size();) {
+        if (!NextCodePoint(bytes, at))
+            return false;
+    }
+    return true;
+}
 
 char16_t Windows1252Character(unsigned char byte)
 {

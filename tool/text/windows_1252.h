@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Each byte becomes one character: 0x00-0x7F as they are, 0xA0-0xFF as the
@@ -22,6 +23,9 @@ char16_t Windows1252Character(unsigned char byte);
 // `unmappedFound` when one is given.
 std::optional<std::string> Utf8ToWindows1252(const std::string& utf8, char unmapped,
                                              std::vector<char32_t>* unmappedFound = nullptr);
+
+// Whether the bytes are UTF-8 throughout (shortest forms, no surrogates).
+bool IsUtf8(std::string_view bytes);
 
 // One character in UTF-8.
 std::string Utf8Of(char32_t code);

@@ -19,6 +19,16 @@ HWND helpPopup = nullptr;
 
 HFONT TextFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
+// Sizes above are for 96 DPI; the text's font grows with the display's DPI, so the
+// windows grow with it and keep as many words to a line.
+int ForDisplay(int pixels)
+{
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return MulDiv(pixels, dpi, 96);
+}
+
 bool IsEscape(UINT message, WPARAM wParam)
 {
     return (message == WM_KEYDOWN || message == WM_CHAR) && wParam == VK_ESCAPE;
@@ -149,10 +159,10 @@ POINT HelpWindowPosition(HWND owner, SIZE size)
 
 HWND CreateHelpWindow(HWND owner)
 {
-    POINT at = HelpWindowPosition(owner, SIZE{kHelpWindowWidth, kHelpWindowHeight});
-    HWND hwnd =
-        CreateWindowExA(0, kWindowClass, "", WS_OVERLAPPEDWINDOW, at.x, at.y, kHelpWindowWidth,
-                        kHelpWindowHeight, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    const SIZE size{ForDisplay(kHelpWindowWidth), ForDisplay(kHelpWindowHeight)};
+    POINT at = HelpWindowPosition(owner, size);
+    HWND hwnd = CreateWindowExA(0, kWindowClass, "", WS_OVERLAPPEDWINDOW, at.x, at.y, size.cx,
+                                size.cy, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!hwnd)
         return nullptr;
     HWND text = CreateWindowExA(
@@ -173,7 +183,7 @@ HWND CreateHelpWindow(HWND owner)
 
 SIZE PopupSize(const std::string& text)
 {
-    RECT area{0, 0, kPopupTextWidth, 0};
+    RECT area{0, 0, ForDisplay(kPopupTextWidth), 0};
     HDC dc = GetDC(nullptr);
     HGDIOBJ previous = SelectObject(dc, TextFont());
     DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &area,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "store/system_seams.h"
@@ -149,9 +150,10 @@ std::string RemoveTemporary(const fs::path& left)
 
 // The temporaries of backups older than the oldest one kept: a backup that
 // is still being written is never that old.
-std::string RemoveOldTemporaries(const fs::path& destination, const std::string& oldestKept)
+std::vector<std::string> RemoveOldTemporaries(const fs::path& destination,
+                                              const std::string& oldestKept)
 {
-    std::string said;
+    std::vector<std::string> said;
     std::error_code error;
     std::vector<fs::path> old;
     for (const fs::directory_entry& entry : fs::directory_iterator(destination, error)) {
@@ -163,9 +165,9 @@ std::string RemoveOldTemporaries(const fs::path& destination, const std::string&
     std::sort(old.begin(), old.end());
     for (const fs::path& left : old) {
         if (std::string why = RemoveTemporary(left); !why.empty())
-            said += "\nKept " + left.string() + ", left by a backup that was cut off: " + why;
+            said.push_back("Kept " + left.string() + ", left by a backup that was cut off: " + why);
         else
-            said += "\nRemoved " + left.string() + ", left by a backup that was cut off";
+            said.push_back("Removed " + left.string() + ", left by a backup that was cut off");
     }
     return said;
 }
@@ -202,7 +204,9 @@ std::vector<std::string> RemoveOldBackups(const fs::path& destination, int keep)
         else
             said.push_back("Removed the older backup " + old.string());
     }
-    if (!oldestKept.empty())
-        said += RemoveOldTemporaries(destination, oldestKept);
+    if (!oldestKept.empty()) {
+        for (std::string& line : RemoveOldTemporaries(destination, oldestKept))
+            said.push_back(std::move(line));
+    }
     return said;
 }

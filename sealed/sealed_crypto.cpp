@@ -32,6 +32,8 @@ void SealedRandom(unsigned char* bytes, std::size_t size)
     gcry_randomize(bytes, size, GCRY_STRONG_RANDOM);
 }
 
+void SealedNonce(unsigned char* bytes, std::size_t size) { gcry_create_nonce(bytes, size); }
+
 bool ScryptDerive(const char* passphrase, std::size_t passphraseSize, const unsigned char* salt,
                   std::size_t saltSize, int logN, int p, unsigned char* key, std::size_t keySize)
 {

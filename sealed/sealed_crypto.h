@@ -8,8 +8,12 @@
 // Starts the library once per process; answers an empty text or why it cannot.
 std::string StartSealedCrypto();
 
-// Fills `size` bytes from the library's strong generator.
+// Fills `size` bytes from the library's strong generator: keys and ids.
 void SealedRandom(unsigned char* bytes, std::size_t size);
+// Fills `size` bytes from the library's nonce generator: unpredictable, never
+// repeated, and cheap enough for every save (the strong generator polls the
+// system's entropy on Windows at each call).
+void SealedNonce(unsigned char* bytes, std::size_t size);
 
 // scrypt with N = 2^logN, r = 8 (the library's fixed r) and `p`, to `keySize`
 // bytes. False when the library refuses (not enough memory, say).

@@ -54,7 +54,7 @@ bool EntrySealer::Seal(std::uint32_t ordinal, std::uint64_t offset, const void* 
     PutU32(out + 8, static_cast<std::uint32_t>(padded + kTagBytes));
     // Random, never derived from the place: a save cut off and made again at
     // the same offset must not reuse a nonce with another text.
-    SealedRandom(out + 12, kNonceBytes);
+    SealedNonce(out + 12, kNonceBytes);
 
     std::vector<unsigned char> plain(padded, 0);
     PutU32(plain.data(), static_cast<std::uint32_t>(size));

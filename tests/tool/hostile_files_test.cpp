@@ -21,8 +21,14 @@
 namespace {
 
 // Far below what reading such a file whole would take, far above what the
-// tool needs (sanitizers and Wine included).
+// tool needs (sanitizers included). Under Wine the process starts at about
+// 100 MB of its own (the loader, the C runtime, Wine's libraries), so the
+// bound is that much higher there.
+#ifdef _WIN32
+constexpr std::uint64_t kMemoryBound = 192u << 20;
+#else
 constexpr std::uint64_t kMemoryBound = 128u << 20;
+#endif
 // Only against a hang: a run that meets it has failed, however loaded the machine.
 constexpr int kHangSeconds = 120;
 constexpr std::size_t kMostLines = 2 * 100 + 20;

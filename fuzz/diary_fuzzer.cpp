@@ -33,6 +33,7 @@
 #include "tests/support/simulated_disk.h"
 #include "tests/support/statistics_walk.h"
 #include "fuzz/repair_check.h"
+#include "sealed/sealed_format.h"
 
 using testing_support::DiskCall;
 
@@ -69,6 +70,15 @@ struct Input {
         return text;
     }
 };
+
+// The model is of a plain diary: a data file that starts as a sealed one's is
+// a sealed diary to the store (sealed_fuzzer's ground), so its first byte is changed.
+void KeepPlain(std::string& data)
+{
+    if (data.size() >= sizeof kSealedDataMagic &&
+        std::memcmp(data.data(), kSealedDataMagic, sizeof kSealedDataMagic) == 0)
+        data[0] = static_cast<char>(data[0] ^ 0x20);
+}
 
 void StepAndCheck(DiaryModel& model, int (TWMain::*step)(), int (DiaryModel::*modelStep)())
 {
@@ -193,6 +203,7 @@ void ReplaceFiles(DiaryModel& model, Input& input)
     const std::uint8_t value = input.Byte();
     if (!model.data.empty())
         model.data[at % model.data.size()] = static_cast<char>(value);
+    KeepPlain(model.data);
     PutFiles(model);
 }
 
@@ -323,6 +334,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::size_t indexLength = input.Length();
     DiaryModel model;
     model.data = input.Text(dataLength);
+    KeepPlain(model.data);
     model.index = input.Text(indexLength);
     const std::string settings = input.Text(input.Byte());
 

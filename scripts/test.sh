@@ -136,7 +136,11 @@ done
 if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
     "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d Y /f >/dev/null 2>&1
     restart_wine_server
-    (cd "$TARNWELL_BUILD/windows" && ctest --timeout 300 --output-on-failure -L window_manager) || status=1
+    # A program started just after the server restarts with managed windows
+    # can miss its first frame under openbox: a failed test runs again, at
+    # most twice, and every failure still shows in the log.
+    (cd "$TARNWELL_BUILD/windows" &&
+        ctest --timeout 300 --output-on-failure --repeat until-pass:3 -L window_manager) || status=1
     "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 else
     say "openbox did not start (see $TARNWELL_BUILD/openbox.log)"

@@ -20,14 +20,6 @@ constexpr int kRow = 24;
 constexpr int kLabel = 150;
 constexpr int kBrowse = 80;
 
-std::string Joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\r\n";
-    return text;
-}
-
 bool Checked(HWND box) { return SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 }  // namespace
@@ -206,9 +198,7 @@ void CopiesPage::Started(bool running)
     if (!running)
         return;
     ShowReport("Working...");
-    HWND bar = Control(IDC_COPIES_PROGRESS);
-    SetWindowLongPtrA(bar, GWL_STYLE, GetWindowLongPtrA(bar, GWL_STYLE) | PBS_MARQUEE);
-    SendMessageA(bar, PBM_SETMARQUEE, TRUE, 30);
+    ShowWorking(IDC_COPIES_PROGRESS);
     EnableWindow(Control(IDC_COPIES_CANCEL), TRUE);
     for (int id : {IDC_BACKUP_START, IDC_VERIFY_START, IDC_RESTORE_START})
         EnableWindow(Control(id), FALSE);
@@ -221,29 +211,12 @@ bool CopiesPage::OnMessage(UINT message, WPARAM, LPARAM lParam)
     if (message != kJobDoneMessage)
         return false;
     std::unique_ptr<JobResult> result(reinterpret_cast<JobResult*>(lParam));
-    HWND bar = Control(IDC_COPIES_PROGRESS);
-    SendMessageA(bar, PBM_SETMARQUEE, FALSE, 0);
-    SetWindowLongPtrA(bar, GWL_STYLE, GetWindowLongPtrA(bar, GWL_STYLE) & ~PBS_MARQUEE);
-    SendMessageA(bar, PBM_SETPOS, result->succeeded ? 100 : 0, 0);
+    ShowDone(IDC_COPIES_PROGRESS, result->succeeded);
     EnableWindow(Control(IDC_COPIES_CANCEL), FALSE);
     for (int id : {IDC_BACKUP_START, IDC_VERIFY_START, IDC_RESTORE_START})
         EnableWindow(Control(id), TRUE);
-    ShowReport(Joined(result->lines));
+    ShowReport(JoinedLines(result->lines));
     return true;
-}
-
-void CopiesPage::BrowseForFolder(int editId, const char* title)
-{
-    char path[MAX_PATH] = {};
-    BROWSEINFOA browse{};
-    browse.hwndOwner = GetAncestor(window, GA_ROOT);
-    browse.lpszTitle = title;
-    browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    if (PIDLIST_ABSOLUTE chosen = SHBrowseForFolderA(&browse)) {
-        if (SHGetPathFromIDListA(chosen, path))
-            SetWindowTextA(Control(editId), path);
-        CoTaskMemFree(chosen);
-    }
 }
 
 void CopiesPage::BrowseForBackupFile()

@@ -33,7 +33,6 @@ private:
     void StartOpen(bool restore);
     void Started(bool running);
     void ShowReport(const std::string& text);
-    void BrowseForFolder(int editId, const char* title);
     void BrowseForBackupFile();
 
     std::unique_ptr<BackgroundJob> job;

@@ -1,6 +1,7 @@
 #include "desk/desk_page.h"
 
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <vector>
 
@@ -105,4 +106,41 @@ std::shared_ptr<SecretText> DeskPage::TakePassphrase(int id)
     WipeBytes(typed.data(), typed.size());
     SetWindowTextA(edit, "");
     return passphrase;
+}
+
+void DeskPage::ShowWorking(int barId)
+{
+    HWND bar = Control(barId);
+    SetWindowLongPtrA(bar, GWL_STYLE, GetWindowLongPtrA(bar, GWL_STYLE) | PBS_MARQUEE);
+    SendMessageA(bar, PBM_SETMARQUEE, TRUE, 30);
+}
+
+void DeskPage::ShowDone(int barId, bool succeeded)
+{
+    HWND bar = Control(barId);
+    SendMessageA(bar, PBM_SETMARQUEE, FALSE, 0);
+    SetWindowLongPtrA(bar, GWL_STYLE, GetWindowLongPtrA(bar, GWL_STYLE) & ~PBS_MARQUEE);
+    SendMessageA(bar, PBM_SETPOS, succeeded ? 100 : 0, 0);
+}
+
+void DeskPage::BrowseForFolder(int editId, const char* title)
+{
+    char path[MAX_PATH] = {};
+    BROWSEINFOA browse{};
+    browse.hwndOwner = GetAncestor(window, GA_ROOT);
+    browse.lpszTitle = title;
+    browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    if (PIDLIST_ABSOLUTE chosen = SHBrowseForFolderA(&browse)) {
+        if (SHGetPathFromIDListA(chosen, path))
+            SetWindowTextA(Control(editId), path);
+        CoTaskMemFree(chosen);
+    }
+}
+
+std::string DeskPage::JoinedLines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class SecretText;
 
@@ -42,6 +43,14 @@ protected:
     // The passphrase typed into an edit, which is emptied; the text is never
     // held in a std::string.
     std::shared_ptr<SecretText> TakePassphrase(int id);
+    // A long job's bar: moving while it works (how long it takes is not known
+    // beforehand), then full when it succeeded and empty when not.
+    void ShowWorking(int barId);
+    void ShowDone(int barId, bool succeeded);
+    // A folder picked in the system's dialog, written into the edit `editId`.
+    void BrowseForFolder(int editId, const char* title);
+    // One line of an edit box per line given.
+    static std::string JoinedLines(const std::vector<std::string>& lines);
     HFONT font = nullptr;
 
 private:

@@ -52,12 +52,12 @@ void FindPage::CreateControls()
                             IDC_FIND_LIST);
     SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
     for (int column = 0; column < 4; ++column) {
-        LVCOLUMNA spec{};
-        spec.mask = LVCF_TEXT | LVCF_WIDTH;
-        spec.pszText = const_cast<char*>(kColumns[column]);
-        spec.cx = kColumnWidths[column];
+        LVCOLUMNA heading{};
+        heading.mask = LVCF_TEXT | LVCF_WIDTH;
+        heading.pszText = const_cast<char*>(kColumns[column]);
+        heading.cx = kColumnWidths[column];
         SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(column),
-                     reinterpret_cast<LPARAM>(&spec));
+                     reinterpret_cast<LPARAM>(&heading));
     }
     AddLabelled("The &entry:", "EDIT",
                 WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,

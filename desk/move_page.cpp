@@ -54,14 +54,6 @@ std::vector<std::string> MoodValues(const std::string& typed)
     return values;
 }
 
-std::string Joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\r\n";
-    return text;
-}
-
 }  // namespace
 
 void MovePage::CreateControls()
@@ -196,10 +188,7 @@ void MovePage::Started(bool running)
         return;
     stepsSeen = 0;
     SetWindowTextA(Control(IDC_MOVE_REPORT), "Working...");
-    HWND bar = Control(IDC_MOVE_PROGRESS);
-    // How many entries a source holds is not known before it is read: the bar moves as they come.
-    SetWindowLongPtrA(bar, GWL_STYLE, GetWindowLongPtrA(bar, GWL_STYLE) | PBS_MARQUEE);
-    SendMessageA(bar, PBM_SETMARQUEE, TRUE, 30);
+    ShowWorking(IDC_MOVE_PROGRESS);
     EnableWindow(Control(IDC_MOVE_CANCEL), TRUE);
     EnableWindow(Control(IDC_IMPORT_START), FALSE);
     EnableWindow(Control(IDC_EXPORT_START), FALSE);
@@ -219,14 +208,11 @@ bool MovePage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     if (message != kJobDoneMessage)
         return false;
     std::unique_ptr<JobResult> result(reinterpret_cast<JobResult*>(lParam));
-    HWND bar = Control(IDC_MOVE_PROGRESS);
-    SendMessageA(bar, PBM_SETMARQUEE, FALSE, 0);
-    SetWindowLongPtrA(bar, GWL_STYLE, GetWindowLongPtrA(bar, GWL_STYLE) & ~PBS_MARQUEE);
-    SendMessageA(bar, PBM_SETPOS, result->succeeded ? 100 : 0, 0);
+    ShowDone(IDC_MOVE_PROGRESS, result->succeeded);
     EnableWindow(Control(IDC_MOVE_CANCEL), FALSE);
     EnableWindow(Control(IDC_IMPORT_START), TRUE);
     EnableWindow(Control(IDC_EXPORT_START), TRUE);
-    SetWindowTextA(Control(IDC_MOVE_REPORT), Joined(result->lines).c_str());
+    SetWindowTextA(Control(IDC_MOVE_REPORT), JoinedLines(result->lines).c_str());
     return true;
 }
 
@@ -246,20 +232,6 @@ void MovePage::BrowseForSource()
     open.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
     if (GetOpenFileNameA(&open))
         SetWindowTextA(Control(IDC_IMPORT_SOURCE), path);
-}
-
-void MovePage::BrowseForFolder(int editId, const char* title)
-{
-    char path[MAX_PATH] = {};
-    BROWSEINFOA browse{};
-    browse.hwndOwner = GetAncestor(window, GA_ROOT);
-    browse.lpszTitle = title;
-    browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    if (PIDLIST_ABSOLUTE chosen = SHBrowseForFolderA(&browse)) {
-        if (SHGetPathFromIDListA(chosen, path))
-            SetWindowTextA(Control(editId), path);
-        CoTaskMemFree(chosen);
-    }
 }
 
 void MovePage::BrowseForOutput()

@@ -33,7 +33,6 @@ private:
     void StartExport();
     void Started(bool running);
     void BrowseForSource();
-    void BrowseForFolder(int editId, const char* title);
     void BrowseForOutput();
 
     std::unique_ptr<BackgroundJob> job;

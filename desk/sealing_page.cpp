@@ -19,14 +19,6 @@ constexpr int kField = 180;
 
 constexpr int kStartButtons[] = {IDC_SEAL_START, IDC_UNSEAL_START, IDC_CHANGE_START};
 
-std::string Joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\r\n";
-    return text;
-}
-
 }  // namespace
 
 void SealingPage::CreateControls()
@@ -159,9 +151,7 @@ void SealingPage::Start(int button)
     if (!job->Start([work](JobProgress& progress) { return RunSealingJob(work, progress); }))
         return;
     ShowReport("Working...");
-    HWND bar = Control(IDC_SEALING_PROGRESS);
-    SetWindowLongPtrA(bar, GWL_STYLE, GetWindowLongPtrA(bar, GWL_STYLE) | PBS_MARQUEE);
-    SendMessageA(bar, PBM_SETMARQUEE, TRUE, 30);
+    ShowWorking(IDC_SEALING_PROGRESS);
     for (int id : kStartButtons)
         EnableWindow(Control(id), FALSE);
 }
@@ -173,11 +163,8 @@ bool SealingPage::OnMessage(UINT message, WPARAM, LPARAM lParam)
     if (message != kJobDoneMessage)
         return false;
     std::unique_ptr<JobResult> result(reinterpret_cast<JobResult*>(lParam));
-    HWND bar = Control(IDC_SEALING_PROGRESS);
-    SendMessageA(bar, PBM_SETMARQUEE, FALSE, 0);
-    SetWindowLongPtrA(bar, GWL_STYLE, GetWindowLongPtrA(bar, GWL_STYLE) & ~PBS_MARQUEE);
-    SendMessageA(bar, PBM_SETPOS, result->succeeded ? 100 : 0, 0);
-    ShowReport(Joined(result->lines));
+    ShowDone(IDC_SEALING_PROGRESS, result->succeeded);
+    ShowReport(JoinedLines(result->lines));
     ShowState();
     return true;
 }

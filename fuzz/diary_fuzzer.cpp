@@ -27,13 +27,13 @@
 #include "store/byte_operations.h"
 #include "store/diary_store.h"
 #include "store/entry_search.h"
+#include "tests/support/raw_entries.h"
 #include "tests/support/shown_entries.h"
 #include "store/system_seams.h"
 #include "store/text_export.h"
 #include "tests/support/simulated_disk.h"
 #include "tests/support/statistics_walk.h"
 #include "fuzz/repair_check.h"
-#include "sealed/sealed_format.h"
 
 using testing_support::DiskCall;
 
@@ -70,15 +70,6 @@ struct Input {
         return text;
     }
 };
-
-// The model is of a plain diary: a data file that starts as a sealed one's is
-// a sealed diary to the store (sealed_fuzzer's ground), so its first byte is changed.
-void KeepPlain(std::string& data)
-{
-    if (data.size() >= sizeof kSealedDataMagic &&
-        std::memcmp(data.data(), kSealedDataMagic, sizeof kSealedDataMagic) == 0)
-        data[0] = static_cast<char>(data[0] ^ 0x20);
-}
 
 void StepAndCheck(DiaryModel& model, int (TWMain::*step)(), int (DiaryModel::*modelStep)())
 {
@@ -203,7 +194,7 @@ void ReplaceFiles(DiaryModel& model, Input& input)
     const std::uint8_t value = input.Byte();
     if (!model.data.empty())
         model.data[at % model.data.size()] = static_cast<char>(value);
-    KeepPlain(model.data);
+    KeepDataFilePlain(model.data);
     PutFiles(model);
 }
 
@@ -334,7 +325,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::size_t indexLength = input.Length();
     DiaryModel model;
     model.data = input.Text(dataLength);
-    KeepPlain(model.data);
+    KeepDataFilePlain(model.data);
     model.index = input.Text(indexLength);
     const std::string settings = input.Text(input.Byte());
 

@@ -14,6 +14,7 @@
 #include "settings/settings_file.h"
 #include "store/diary_format.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/raw_entries.h"
 
 namespace app_test {
 namespace {
@@ -44,6 +45,7 @@ DamagedFiles FromFuzzInput(const std::string& name, const std::string& bytes)
     std::string rest = bytes.substr(4);
     dataLength = std::min(dataLength, rest.size());
     files.data = rest.substr(0, dataLength);
+    KeepDataFilePlain(files.data);
     rest = rest.substr(dataLength);
     indexLength = std::min(indexLength, rest.size());
     files.index = rest.substr(0, indexLength);

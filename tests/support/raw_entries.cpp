@@ -1,7 +1,9 @@
 #include "tests/support/raw_entries.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "sealed/sealed_format.h"
 #include "store/byte_operations.h"
 
 void AppendRawEntry(std::string& data, std::string& index, const EntryHeader& header,
@@ -19,4 +21,11 @@ void AppendRawEntry(std::string& data, std::string& index, const EntryHeader& he
     if (header.scrambled == 1)
         ScrambleBytes(data.data() + textStart, data.size() - textStart);
     index.append(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+void KeepDataFilePlain(std::string& data)
+{
+    if (data.size() >= sizeof kSealedDataMagic &&
+        std::memcmp(data.data(), kSealedDataMagic, sizeof kSealedDataMagic) == 0)
+        data[0] = static_cast<char>(data[0] ^ 0x20);
 }

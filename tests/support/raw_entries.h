@@ -15,3 +15,8 @@
 // onto `index`.
 void AppendRawEntry(std::string& data, std::string& index, const EntryHeader& header,
                     const char* text, std::optional<std::int32_t> offset = std::nullopt);
+
+// The fuzz corpus is of plain diaries: a data file that starts as a sealed
+// one's is a sealed diary to the store (the sealed fuzzer's ground), so its
+// first byte is changed. Every reader of the corpus applies the same rule.
+void KeepDataFilePlain(std::string& data);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/raw_entries.h"
 #include "tests/tool/own_entry_rule.h"
 #include "tests/tool/tool_fixture.h"
 
@@ -38,7 +39,9 @@ void WriteDiaryFrom(const std::string& input)
     }
     dataLength = std::min(dataLength, rest.size());
     indexLength = std::min(indexLength, rest.size() - dataLength);
-    WriteFileBytes("TARNWLE.DAT", rest.substr(0, dataLength));
+    std::string data = rest.substr(0, dataLength);
+    KeepDataFilePlain(data);
+    WriteFileBytes("TARNWLE.DAT", data);
     WriteFileBytes("TARNWLI.DAT", rest.substr(dataLength, indexLength));
     WriteFileBytes("TARNWL.CFG", rest.substr(dataLength + indexLength));
 }

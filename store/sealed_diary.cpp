@@ -55,15 +55,9 @@ bool SealedDiary::Seal(std::uint32_t ordinal, std::int64_t offset, const EntryHe
 {
     if (state != State::Open)
         return false;
-    std::vector<unsigned char> plain(kHeaderLength + textSize);
-    std::memcpy(plain.data(), &header, kHeaderLength);
-    if (textSize > 0)
-        std::memcpy(plain.data() + kHeaderLength, plainText, textSize);
-    frame.resize(SealedFrameLength(plain.size()));
-    const bool sealed = sealer->Seal(ordinal, static_cast<std::uint64_t>(offset), plain.data(),
-                                     plain.size(), frame.data());
-    WipeSecret(plain.data(), plain.size());
-    return sealed;
+    frame.resize(SealedFrameLength(kHeaderLength + textSize));
+    return sealer->Seal(ordinal, static_cast<std::uint64_t>(offset), &header, kHeaderLength,
+                        plainText, textSize, frame.data());
 }
 
 namespace {

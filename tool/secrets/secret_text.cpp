@@ -2,12 +2,9 @@
 
 #include <cstring>
 
-void WipeBytes(void* bytes, std::size_t size)
-{
-    volatile unsigned char* at = static_cast<volatile unsigned char*>(bytes);
-    for (std::size_t i = 0; i < size; ++i)
-        at[i] = 0;
-}
+#include "sealed/locked_bytes.h"
+
+void WipeBytes(void* bytes, std::size_t size) { WipeSecret(bytes, size); }
 
 void SecretText::Append(char c)
 {

@@ -213,10 +213,10 @@ int main(int argc, char** argv)
         openMs.push_back(Since(start));
     }
     const double open = bench::Median(openMs);
-    std::printf("Opening the key at the parameters chosen here (N = 2^%d, r = 8, p = %d): "
-                "%.0f ms (target 250 to 1000 ms: %s)\n",
-                parameters.logN, parameters.p, open,
-                open >= 250 && open <= 1000 ? "met" : "NOT met");
+    std::printf(
+        "Opening the key at the parameters chosen here (N = 2^%d, r = 8, p = %d): "
+        "%.0f ms (target 250 to 1000 ms: %s)\n",
+        parameters.logN, parameters.p, open, open >= 250 && open <= 1000 ? "met" : "NOT met");
 
     // --quick: the 100,000 entries alone.
     const bool quick = argc > 1 && std::string(argv[1]) == "--quick";

@@ -18,9 +18,12 @@ void UseDiaryKey(const DiaryKey* key) { keyInUse = key; }
 
 const DiaryKey* DiaryKeyInUse() { return keyInUse; }
 
+SealedDiary::~SealedDiary() { WipeSecret(content.data(), content.size()); }
+
 void SealedDiary::Recognise(const unsigned char* head, std::size_t size, bool keyFileBeside)
 {
     sealer.reset();
+    WipeSecret(content.data(), content.size());
     // A key file beside makes the diary sealed whatever its data file starts
     // with (a damaged header is then no plain diary); an empty data file there
     // is a sealed diary with no entries yet.

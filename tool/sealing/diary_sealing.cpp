@@ -284,8 +284,8 @@ SealingResult SealDiaryHere(const SecretText& passphrase, const KdfParameters& p
     EntryStreamSealer entries(sealed, data, index, records);
     const bool dataWritten =
         WriteBesideAndReplace(
-            SwapNewName(kDataFile).c_str(),
-            [&](std::FILE* file) { return entries.WriteTo(file); }, StreamBuffering::Large)
+            SwapNewName(kDataFile).c_str(), [&](std::FILE* file) { return entries.WriteTo(file); },
+            StreamBuffering::Large)
             .Succeeded();
     WipeSecret(data.data(), data.size());
     if (!dataWritten)

@@ -15,8 +15,8 @@
 
 using testing_support::DiaryTest;
 using testing_support::ReadFileBytes;
-using testing_support::WalkTexts;
 using testing_support::ReopenDiary;
+using testing_support::WalkTexts;
 using testing_support::WriteFileBytes;
 
 namespace {

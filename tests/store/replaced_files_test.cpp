@@ -16,8 +16,8 @@
 namespace fs = std::filesystem;
 using testing_support::DiaryTest;
 using testing_support::ReadFileBytes;
-using testing_support::WalkTexts;
 using testing_support::ReopenDiary;
+using testing_support::WalkTexts;
 using testing_support::WriteFileBytes;
 
 namespace {

@@ -36,7 +36,8 @@ protected:
         WriteFileBytes("pass.txt", std::string(kPassphrase) + "\n");
         WriteFileBytes("wrong.txt", "another passphrase\n");
         WriteFileBytes("age.txt", "the backup's passphrase\n");
-        const ToolRun sealed = Tool({"seal", "--passphrase-file", "pass.txt", "--work-factor", "10"});
+        const ToolRun sealed =
+            Tool({"seal", "--passphrase-file", "pass.txt", "--work-factor", "10"});
         ASSERT_EQ(sealed.status, 0) << sealed.err;
         data = Data();
         index = Index();
@@ -70,8 +71,8 @@ protected:
         std::vector<std::pair<std::size_t, std::size_t>> frames;
         for (std::size_t at = 0; at + kSealedIndexRecordBytes <= index.size();
              at += kSealedIndexRecordBytes) {
-            const SealedIndexFields record = ReadSealedIndexRecord(
-                reinterpret_cast<const unsigned char*>(index.data()) + at);
+            const SealedIndexFields record =
+                ReadSealedIndexRecord(reinterpret_cast<const unsigned char*>(index.data()) + at);
             frames.emplace_back(record.offset, record.frameLength);
         }
         return frames;
@@ -193,8 +194,8 @@ TEST_F(SealedInspectTest, BackupsHoldTheKeyFileAndRestoreADiaryThatOpensWithTheP
     fs::create_directory("dest");
     ToolRun run = Tool({"backup", "dest"});
     ASSERT_EQ(run.status, 0) << run.err;
-    run = Tool({"backup", "dest", "--encrypt", "--passphrase-file", "age.txt", "--work-factor",
-                "10"});
+    run = Tool(
+        {"backup", "dest", "--encrypt", "--passphrase-file", "age.txt", "--work-factor", "10"});
     ASSERT_EQ(run.status, 0) << run.err;
     fs::path plain, encrypted;
     for (const fs::directory_entry& entry : fs::directory_iterator("dest"))

@@ -22,7 +22,6 @@ struct CheckReport {
     bool sealed = false;         // the diary is a sealed one
     bool authenticated = false;  // and every entry was opened with its key
 
-
     // "1,234 entries, no problems" or "1,234 entries, 3 problems".
     std::string Summary() const;
     ExitStatus Status() const

@@ -287,8 +287,8 @@ EngineReport RepairSealedIndex(const RepairOptions& options, EngineReport& out)
     if (diary.indexMissing)
         out.Say(std::string(kIndexFile) + " is missing");
     else
-        out.Say(std::string(kIndexFile) + " now: " +
-                CountOf(diary.RecordCount(), "record", "records") + ", of which " +
+        out.Say(std::string(kIndexFile) +
+                " now: " + CountOf(diary.RecordCount(), "record", "records") + ", of which " +
                 WithThousands(plan.kept) + " kept in their places");
     out.Say("The new " + std::string(kIndexFile) + ": " + CountOf(records, "record", "records") +
             " (" + CountOf(plan.broughtBack, "entry", "entries") +

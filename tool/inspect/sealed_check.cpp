@@ -163,11 +163,10 @@ void SealedChecker::CheckFrames()
         if (indexed[i])
             continue;
         if (frame.ordinal < indexedAt.size() && indexedAt[frame.ordinal] > frame.offset) {
-            report.notes.push_back(
-                std::string(kDataFile) + ": the frame at " + At(frame.offset) + " (" +
-                CountOf(frame.length, "byte", "bytes") +
-                ") is a save cut off before its index record, saved again at " +
-                At(indexedAt[frame.ordinal]) + "; the program never shows it");
+            report.notes.push_back(std::string(kDataFile) + ": the frame at " + At(frame.offset) +
+                                   " (" + CountOf(frame.length, "byte", "bytes") +
+                                   ") is a save cut off before its index record, saved again at " +
+                                   At(indexedAt[frame.ordinal]) + "; the program never shows it");
             continue;
         }
         if (frame.offset >= lastIndexedEnd && std::int64_t{frame.ordinal} == next &&
@@ -248,9 +247,9 @@ void SealedChecker::Authenticate(const DiaryKey& key)
         if (!defect.empty() || !FindMoodFace(header.mood))
             problems.Add(kBadContents, [&] {
                 return EntryName(k, own->offset) + ": opens, but " +
-                       (defect.empty() ? "its mood is " + std::to_string(header.mood) +
-                                             " (moods are -2 to +2)"
-                                       : "its header is damaged (" + defect + ")");
+                       (defect.empty()
+                            ? "its mood is " + std::to_string(header.mood) + " (moods are -2 to +2)"
+                            : "its header is damaged (" + defect + ")");
             });
     }
     report.authenticated = true;
@@ -286,10 +285,9 @@ CheckReport CheckSealedDiary(const DiaryPrefix& prefix)
             return report;
         }
     }
-    const bool keyOpens = key && diary.key == KeyFileState::Whole && diary.headerDefect.empty() &&
-                          !diary.idDiffers &&
-                          std::memcmp(key->Id(), diary.keyFile.data() + kKeyFileIdAt,
-                                      kDiaryIdBytes) == 0;
+    const bool keyOpens =
+        key && diary.key == KeyFileState::Whole && diary.headerDefect.empty() && !diary.idDiffers &&
+        std::memcmp(key->Id(), diary.keyFile.data() + kKeyFileIdAt, kDiaryIdBytes) == 0;
     if (keyOpens)
         checker.Authenticate(*key);
     else if (keyFileUsable)

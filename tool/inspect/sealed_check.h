@@ -15,5 +15,6 @@ CheckReport CheckSealedDiary(const DiaryPrefix& prefix = {});
 // Where a check with no key in use gets the key of the whole key file it
 // finds (verify: the one inside a backup): an empty answer with `key` set, or
 // left null to check without it; otherwise why it cannot be opened. None by default.
-using SealedKeySource = std::function<std::string(const std::string& keyFile, const DiaryKey*& key)>;
+using SealedKeySource =
+    std::function<std::string(const std::string& keyFile, const DiaryKey*& key)>;
 void SetSealedKeySource(SealedKeySource source);

@@ -31,8 +31,8 @@ public:
     const unsigned char* At(std::int64_t at, std::size_t count)
     {
         if (at < start || at + static_cast<std::int64_t>(count) > start + held) {
-            const std::size_t wanted = static_cast<std::size_t>(
-                std::min<std::int64_t>(std::max(kBlock, count), end - at));
+            const std::size_t wanted =
+                static_cast<std::size_t>(std::min<std::int64_t>(std::max(kBlock, count), end - at));
             block.resize(wanted);
             if (!SeekStreamTo(file, at) || std::fread(block.data(), 1, wanted, file) != wanted) {
                 failed = true;
@@ -151,8 +151,8 @@ void ReadDataHeader(LoadedSealedDiary& diary)
     }
     unsigned char id[kDiaryIdBytes] = {};
     if (size < sizeof head) {
-        diary.headerDefect = "cut short at " + CountOf(static_cast<std::int64_t>(size), "byte",
-                                                       "bytes");
+        diary.headerDefect =
+            "cut short at " + CountOf(static_cast<std::int64_t>(size), "byte", "bytes");
     } else if (!ReadSealedDataHeader(head, size, id)) {
         diary.headerDefect = "not a sealed diary's";
     } else if (diary.key == KeyFileState::Whole &&
@@ -172,9 +172,9 @@ bool SealedDiaryToInspect()
 
 const SealedFrame* LoadedSealedDiary::FrameAt(std::int64_t offset) const
 {
-    const auto found =
-        std::lower_bound(frames.begin(), frames.end(), offset,
-                         [](const SealedFrame& frame, std::int64_t at) { return frame.offset < at; });
+    const auto found = std::lower_bound(
+        frames.begin(), frames.end(), offset,
+        [](const SealedFrame& frame, std::int64_t at) { return frame.offset < at; });
     return found != frames.end() && found->offset == offset ? &*found : nullptr;
 }
 
@@ -194,7 +194,7 @@ LoadedSealedDiary LoadSealedDiary(const DiaryPrefix& prefix, bool pauseSaves)
     std::string refusal;
     diary.data.reset(OpenPlainFile(kDataFile, refusal));
     if (!diary.data) {
-        diary.error = !refusal.empty()    ? Refused(kDataFile, refusal)
+        diary.error = !refusal.empty()  ? Refused(kDataFile, refusal)
                       : errno == ENOENT ? NoDiaryHere()
                                         : CannotOpen(kDataFile);
         return diary;

@@ -287,3 +287,31 @@ TEST_F(SealedInspectTest, ABackupWithoutTheKeyFileIsRefusedAndADamagedEntryFound
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SealedInspectTest, ImportWithASealedDiaryNeedsItsPassphraseAndSaysTheNewOneIsPlain)
+{
+    WriteFileBytes("journal.txt", "[2020-06-28 18:22] From jrnl\n");
+    const std::string with = fs::current_path().string();
+    ToolRun run = Tool({"import", "--format", "jrnl", "journal.txt", "--into", "new", "--with",
+                        with, "--passphrase-file", "wrong.txt"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("wrong passphrase"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists("new"));
+    run = Tool({"import", "--format", "jrnl", "journal.txt", "--into", "new", "--with", with,
+                "--passphrase-file", "pass.txt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("the new diary is plain"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(fs::path("new") / kKeyFileName));
+    const fs::path here = fs::current_path();
+    fs::current_path("new");
+    const std::vector<WalkedEntry> imported = Walk();
+    fs::current_path(here);
+    ASSERT_EQ(imported.size(), made.size() + 1);
+    // The jrnl entry of 2020 comes after the diary's of 1999.
+    EXPECT_EQ(std::vector<WalkedEntry>(imported.begin(), imported.end() - 1), made);
+    EXPECT_EQ(imported.back().text, "From jrnl");
+}
+
+}  // namespace

@@ -116,6 +116,18 @@ SealingResult Failed(const std::string& message)
     return result.Stop(ExitStatus::CannotRun, message);
 }
 
+using StopFlag = const std::atomic<bool>*;
+
+bool Stopped(StopFlag stop) { return stop && stop->load(); }
+
+// The new files written so far are removed: nothing of the change is left.
+SealingResult StoppedResult()
+{
+    RemoveUncommittedSwapFiles();
+    SealingResult result;
+    return result.Stop(ExitStatus::Interrupted, "cancelled: nothing was changed");
+}
+
 SealingResult Done(const std::string& message)
 {
     SealingResult result;
@@ -192,8 +204,8 @@ IndexRecord RecordNumber(const std::string& index, std::size_t number)
 class EntryStreamSealer {
 public:
     EntryStreamSealer(SealedDiary& sealer, const std::string& plainData,
-                      const std::string& plainIndex, std::size_t count)
-        : sealed(sealer), data(plainData), index(plainIndex), records(count)
+                      const std::string& plainIndex, std::size_t count, StopFlag stopFlag)
+        : sealed(sealer), data(plainData), index(plainIndex), records(count), stop(stopFlag)
     {
         sealedIndex.reserve(records * kSealedIndexRecordBytes);
     }
@@ -207,6 +219,8 @@ public:
             return false;
         std::int64_t offset = sizeof head;
         for (std::size_t number = 0; number < records; ++number) {
+            if (Stopped(stop))
+                return false;  // a Cancel: the new file is removed, nothing changed
             EntryHeader header;
             const IndexRecord record = RecordNumber(index, number);
             if (!PlainEntryAt(data, record, header))
@@ -238,6 +252,7 @@ private:
     const std::string& data;
     const std::string& index;
     const std::size_t records;
+    const StopFlag stop;
     std::string sealedIndex;
     // One buffer for every text (growing one would leave copies unwiped).
     std::vector<char> text = std::vector<char>(kMaxReadText);
@@ -246,7 +261,8 @@ private:
 
 }  // namespace
 
-SealingResult SealDiaryHere(const SecretText& passphrase, const KdfParameters& parameters)
+SealingResult SealDiaryHere(const SecretText& passphrase, const KdfParameters& parameters,
+                            StopFlag stop)
 {
     HeldDiary held;
     if (held.InUse())
@@ -267,6 +283,8 @@ SealingResult SealDiaryHere(const SecretText& passphrase, const KdfParameters& p
         data.size() + records * (kFramePrefixBytes + kPaddingStep + kTagBytes) > INT32_MAX)
         return Failed("the diary is too large to seal (a sealed data file holds at most 2 GB)");
 
+    if (Stopped(stop))
+        return StoppedResult();
     DiaryKey key;
     key.MakeNew();
     const std::string keyFile = WrapDiaryKey(key, passphrase.Data(), passphrase.Size(), parameters);
@@ -278,22 +296,32 @@ SealingResult SealDiaryHere(const SecretText& passphrase, const KdfParameters& p
     UseDiaryKey(nullptr);
 
     Step("reading");
+    if (Stopped(stop))
+        return StoppedResult();
     if (!WriteNewFile(kKeyFileName, keyFile))
         return Failed("the key file could not be written; nothing was changed");
     Step("key file");
-    EntryStreamSealer entries(sealed, data, index, records);
+    if (Stopped(stop))
+        return StoppedResult();
+    EntryStreamSealer entries(sealed, data, index, records, stop);
     const bool dataWritten =
         WriteBesideAndReplace(
             SwapNewName(kDataFile).c_str(), [&](std::FILE* file) { return entries.WriteTo(file); },
             StreamBuffering::Large)
             .Succeeded();
     WipeSecret(data.data(), data.size());
+    if (Stopped(stop))
+        return StoppedResult();
     if (!dataWritten)
         return Failed("the sealed data file could not be written; nothing was changed");
     Step("data file");
+    if (Stopped(stop))
+        return StoppedResult();
     if (!WriteNewFile(kIndexFile, entries.Index()))
         return Failed("the sealed index could not be written; nothing was changed");
     Step("index");
+    if (Stopped(stop))
+        return StoppedResult();
     if (!held.CommitAndFinish({kKeyFileName, kDataFile, kIndexFile}, {}, true))
         return Failed("the sealed files could not be put in place; nothing was changed");
     return Done(
@@ -301,7 +329,7 @@ SealingResult SealDiaryHere(const SecretText& passphrase, const KdfParameters& p
         "for good, so keep a copy of TARNWLK.DAT with your backups.");
 }
 
-SealingResult UnsealDiaryHere(const SecretText& passphrase)
+SealingResult UnsealDiaryHere(const SecretText& passphrase, StopFlag stop)
 {
     HeldDiary held;
     if (held.InUse())
@@ -311,6 +339,8 @@ SealingResult UnsealDiaryHere(const SecretText& passphrase)
         return Failed("this diary is not sealed (no TARNWLK.DAT)");
     if (!ReadWholeFile(kDataFile, data) || !ReadWholeFile(kIndexFile, index))
         return Failed("no diary here (TARNWLE.DAT and TARNWLI.DAT) or it cannot be read");
+    if (Stopped(stop))
+        return StoppedResult();
     DiaryKey key;
     switch (OpenKeyFile(keyFile, passphrase.Data(), passphrase.Size(), key)) {
     case KeyFileOutcome::Opened:
@@ -337,6 +367,10 @@ SealingResult UnsealDiaryHere(const SecretText& passphrase)
     plainData.reserve(data.size());
     plainIndex.reserve(records * kIndexRecordLength);
     for (std::size_t number = 0; number < records; ++number) {
+        if (Stopped(stop)) {
+            WipeSecret(plainData.data(), plainData.size());
+            return StoppedResult();
+        }
         IndexRecord record;
         std::memcpy(&record, index.data() + number * kIndexRecordLength, sizeof record);
         SealedDiary::MarkIfMisplaced(record,
@@ -355,20 +389,28 @@ SealingResult UnsealDiaryHere(const SecretText& passphrase)
         AppendPlainEntry(plainData, plainIndex, header, text, textBytes);
     }
     Step("reading");
+    if (Stopped(stop)) {
+        WipeSecret(plainData.data(), plainData.size());
+        return StoppedResult();
+    }
     if (!WriteNewFile(kDataFile, plainData))
         return Failed("the plain data file could not be written; nothing was changed");
     Step("data file");
+    WipeSecret(plainData.data(), plainData.size());
+    if (Stopped(stop))
+        return StoppedResult();
     if (!WriteNewFile(kIndexFile, plainIndex))
         return Failed("the plain index could not be written; nothing was changed");
     Step("index");
-    WipeSecret(plainData.data(), plainData.size());
+    if (Stopped(stop))
+        return StoppedResult();
     if (!held.CommitAndFinish({kDataFile, kIndexFile}, {kKeyFileName}, false))
         return Failed("the plain files could not be put in place; nothing was changed");
     return Done("unsealed: the diary's files are plain again, readable by anyone who has them");
 }
 
 SealingResult ChangePassphraseHere(const SecretText& oldPassphrase, const SecretText& newPassphrase,
-                                   const KdfParameters& parameters)
+                                   const KdfParameters& parameters, StopFlag stop)
 {
     HeldDiary held;
     if (held.InUse())
@@ -387,11 +429,15 @@ SealingResult ChangePassphraseHere(const SecretText& oldPassphrase, const Secret
     case KeyFileOutcome::CannotDerive:
         return Failed("the key could not be derived (not enough memory?)");
     }
+    if (Stopped(stop))
+        return StoppedResult();
     const std::string rewrapped =
         WrapDiaryKey(key, newPassphrase.Data(), newPassphrase.Size(), parameters);
     if (rewrapped.empty())
         return Failed("the key could not be derived from the new passphrase");
     Step("reading");
+    if (Stopped(stop))
+        return StoppedResult();
     const ReplaceOutcome outcome = WriteBesideAndReplace(kKeyFileName, [&](std::FILE* file) {
         return std::fwrite(rewrapped.data(), 1, rewrapped.size(), file) == rewrapped.size();
     });

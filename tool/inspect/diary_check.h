@@ -32,3 +32,6 @@ struct CheckReport {
 
 // Checks the diary of the current folder (its first bytes only, when given).
 CheckReport CheckDiary(const DiaryPrefix& prefix = {});
+// Checks a diary already read (LoadStreamedDiary); `settingsSize` -1 when
+// there is no settings file.
+CheckReport CheckLoadedDiary(const LoadedDiary& diary, std::int64_t settingsSize);

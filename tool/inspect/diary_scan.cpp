@@ -10,6 +10,20 @@
 
 namespace {
 
+class FileDataSource : public DataSource {
+public:
+    explicit FileDataSource(std::FILE* stream) : file(stream) {}
+    bool SeekTo(std::int64_t position) override { return SeekStreamTo(file, position); }
+    std::size_t Read(void* bytes, std::size_t size) override
+    {
+        return std::fread(bytes, 1, size, file);
+    }
+    bool Failed() const override { return std::ferror(file) != 0; }
+
+private:
+    std::FILE* file;
+};
+
 // Reads the data file forwards in large page-aligned blocks and keeps the
 // bytes asked for at hand; going back before the block is not needed.
 class ForwardReader {
@@ -17,7 +31,7 @@ public:
     // A page in front of the block takes what is kept across a refill, so the
     // read itself lands at a page start: a read into a buffer just past one
     // copies several times slower.
-    explicit ForwardReader(std::FILE* stream) : file(stream), storage(kPage + kBlock)
+    explicit ForwardReader(DataSource& stream) : source(stream), storage(kPage + kBlock)
     {
         if (storage.size() == 0)
             throw std::bad_alloc();
@@ -59,19 +73,19 @@ private:
         start = position;
         held = keep;
         const std::int64_t readFrom = position + static_cast<std::int64_t>(keep);
-        if (readFrom != filePosition && !SeekStreamTo(file, readFrom)) {
+        if (readFrom != filePosition && !source.SeekTo(readFrom)) {
             failed = true;
             return false;
         }
-        const std::size_t got = std::fread(aligned + kPage, 1, kBlock, file);
-        if (got < kBlock && std::ferror(file))
+        const std::size_t got = source.Read(aligned + kPage, kBlock);
+        if (got < kBlock && source.Failed())
             failed = true;
         filePosition = readFrom + static_cast<std::int64_t>(got);
         held += got;
         return true;
     }
 
-    std::FILE* file;
+    DataSource& source;
     AlignedBlock storage;
     char* aligned = nullptr;
     char* begin = nullptr;
@@ -145,15 +159,24 @@ std::string HeaderDefect(const EntryHeader& header, std::int64_t offset, std::in
 DataScan ScanDataFile(std::FILE* file, const std::vector<std::int32_t>& knownStarts,
                       std::int64_t size)
 {
-    DataScan scan;
-    scan.fileSize = StreamSize(file);
-    if (size >= 0 && scan.fileSize > size)
-        scan.fileSize = size;
-    if (scan.fileSize < 0 || !SeekStreamTo(file, 0)) {
+    std::int64_t fileSize = StreamSize(file);
+    if (size >= 0 && fileSize > size)
+        fileSize = size;
+    if (fileSize < 0 || !SeekStreamTo(file, 0)) {
+        DataScan scan;
         scan.readFailed = true;
         return scan;
     }
-    ForwardReader reader(file);
+    FileDataSource source(file);
+    return ScanDataFile(source, fileSize, knownStarts);
+}
+
+DataScan ScanDataFile(DataSource& source, std::int64_t size,
+                      const std::vector<std::int32_t>& knownStarts)
+{
+    DataScan scan;
+    scan.fileSize = size;
+    ForwardReader reader(source);
     scan.entries.reserve(knownStarts.size() + 64);
     auto known = knownStarts.begin();
     std::int64_t position = 0;

@@ -43,14 +43,14 @@ public:
     {
         // A backup folder packed from inside ("tar -C Tarnwell-... -cf x.tar .") has no folder.
         const std::size_t slash = name.find('/');
-        const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+        const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
         const std::string folder =
             slash == std::string::npos ? std::string(kFolderOfLooseFiles) : name.substr(0, slash);
-        if ((!IsBackupDiaryFile(file) && file != kManifestFile) || !seen.insert(file).second)
+        if ((!IsBackupDiaryFile(base) && base != kManifestFile) || !seen.insert(base).second)
             return Unexpected("the file " + name);
-        if (std::string failure = TakeTop(folder); !failure.empty())
-            return failure;
-        pieces.push_back({Piece::Kind::Start, file, size, {}});
+        if (std::string refused = TakeTop(folder); !refused.empty())
+            return refused;
+        pieces.push_back({Piece::Kind::Start, base, size, {}});
         return {};
     }
 

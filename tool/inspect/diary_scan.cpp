@@ -10,15 +10,14 @@
 
 namespace {
 
-class FileDataSource : public DataSource {
+// A file read as DataSource reads, without its virtual calls: check and
+// backup scan files, only verify a stream.
+class FileSource {
 public:
-    explicit FileDataSource(std::FILE* stream) : file(stream) {}
-    bool SeekTo(std::int64_t position) override { return SeekStreamTo(file, position); }
-    std::size_t Read(void* bytes, std::size_t size) override
-    {
-        return std::fread(bytes, 1, size, file);
-    }
-    bool Failed() const override { return std::ferror(file) != 0; }
+    explicit FileSource(std::FILE* stream) : file(stream) {}
+    bool SeekTo(std::int64_t position) { return SeekStreamTo(file, position); }
+    std::size_t Read(void* bytes, std::size_t size) { return std::fread(bytes, 1, size, file); }
+    bool Failed() const { return std::ferror(file) != 0; }
 
 private:
     std::FILE* file;
@@ -26,12 +25,13 @@ private:
 
 // Reads the data file forwards in large page-aligned blocks and keeps the
 // bytes asked for at hand; going back before the block is not needed.
+template <class Source>
 class ForwardReader {
 public:
     // A page in front of the block takes what is kept across a refill, so the
     // read itself lands at a page start: a read into a buffer just past one
     // copies several times slower.
-    explicit ForwardReader(DataSource& stream) : source(stream), storage(kPage + kBlock)
+    explicit ForwardReader(Source& stream) : source(stream), storage(kPage + kBlock)
     {
         if (storage.size() == 0)
             throw std::bad_alloc();
@@ -85,7 +85,7 @@ private:
         return true;
     }
 
-    DataSource& source;
+    Source& source;
     AlignedBlock storage;
     char* aligned = nullptr;
     char* begin = nullptr;
@@ -94,7 +94,8 @@ private:
     std::int64_t filePosition = 0;
 };
 
-bool ReadHeaderAt(ForwardReader& reader, std::int64_t position, EntryHeader& header)
+template <class Source>
+bool ReadHeaderAt(ForwardReader<Source>& reader, std::int64_t position, EntryHeader& header)
 {
     std::size_t count = kHeaderLength;
     const char* bytes = reader.At(position, count);
@@ -109,7 +110,9 @@ bool ReadHeaderAt(ForwardReader& reader, std::int64_t position, EntryHeader& hea
 
 // The next place at or after `from` where a plausible header begins; the file's
 // size when there is none.
-std::int64_t NextPlausibleHeader(ForwardReader& reader, std::int64_t from, std::int64_t fileSize)
+template <class Source>
+std::int64_t NextPlausibleHeader(ForwardReader<Source>& reader, std::int64_t from,
+                                 std::int64_t fileSize)
 {
     constexpr std::size_t kLook = 4096;
     for (std::int64_t position = from; position < fileSize;) {
@@ -130,6 +133,50 @@ std::int64_t NextPlausibleHeader(ForwardReader& reader, std::int64_t from, std::
         position = candidate + 1;
     }
     return fileSize;
+}
+
+template <class Source>
+DataScan ScanFrom(Source& source, std::int64_t size, const std::vector<std::int32_t>& knownStarts)
+{
+    DataScan scan;
+    scan.fileSize = size;
+    ForwardReader<Source> reader(source);
+    scan.entries.reserve(knownStarts.size() + 64);
+    auto known = knownStarts.begin();
+    std::int64_t position = 0;
+    while (position < scan.fileSize) {
+        EntryHeader header{};
+        const bool whole = ReadHeaderAt(reader, position, header);
+        if (!whole || !IsPlausibleHeader(header, position, scan.fileSize)) {
+            std::string defect;
+            if (HasEntryMagic(header.magic))
+                defect = whole ? HeaderDefect(header, position, scan.fileSize)
+                               : "an entry header cut short by the end of the file";
+            const std::int64_t next = NextPlausibleHeader(reader, position + 1, scan.fileSize);
+            scan.lastStray = {position, next, defect};
+            if (++scan.strayCount <= kListedOfAKind)
+                scan.strays.push_back(scan.lastStray);
+            position = next;
+            continue;
+        }
+        scan.entries.push_back({position, header.date, header.textLength, header.mood});
+        std::int64_t next = scan.entries.back().End();
+        while (known != knownStarts.end() && *known <= position)
+            ++known;
+        for (; known != knownStarts.end() && *known < next; ++known) {
+            EntryHeader inner{};
+            if (ReadHeaderAt(reader, *known, inner) &&
+                IsPlausibleHeader(inner, *known, scan.fileSize)) {
+                if (++scan.overlapCount <= kListedOfAKind)
+                    scan.overlaps.push_back({position, *known});
+                next = *known;
+                break;
+            }
+        }
+        position = next;
+    }
+    scan.readFailed = reader.failed;
+    return scan;
 }
 
 }  // namespace
@@ -167,52 +214,14 @@ DataScan ScanDataFile(std::FILE* file, const std::vector<std::int32_t>& knownSta
         scan.readFailed = true;
         return scan;
     }
-    FileDataSource source(file);
-    return ScanDataFile(source, fileSize, knownStarts);
+    FileSource source(file);
+    return ScanFrom(source, fileSize, knownStarts);
 }
 
 DataScan ScanDataFile(DataSource& source, std::int64_t size,
                       const std::vector<std::int32_t>& knownStarts)
 {
-    DataScan scan;
-    scan.fileSize = size;
-    ForwardReader reader(source);
-    scan.entries.reserve(knownStarts.size() + 64);
-    auto known = knownStarts.begin();
-    std::int64_t position = 0;
-    while (position < scan.fileSize) {
-        EntryHeader header{};
-        const bool whole = ReadHeaderAt(reader, position, header);
-        if (!whole || !IsPlausibleHeader(header, position, scan.fileSize)) {
-            std::string defect;
-            if (HasEntryMagic(header.magic))
-                defect = whole ? HeaderDefect(header, position, scan.fileSize)
-                               : "an entry header cut short by the end of the file";
-            const std::int64_t next = NextPlausibleHeader(reader, position + 1, scan.fileSize);
-            scan.lastStray = {position, next, defect};
-            if (++scan.strayCount <= kListedOfAKind)
-                scan.strays.push_back(scan.lastStray);
-            position = next;
-            continue;
-        }
-        scan.entries.push_back({position, header.date, header.textLength, header.mood});
-        std::int64_t next = scan.entries.back().End();
-        while (known != knownStarts.end() && *known <= position)
-            ++known;
-        for (; known != knownStarts.end() && *known < next; ++known) {
-            EntryHeader inner{};
-            if (ReadHeaderAt(reader, *known, inner) &&
-                IsPlausibleHeader(inner, *known, scan.fileSize)) {
-                if (++scan.overlapCount <= kListedOfAKind)
-                    scan.overlaps.push_back({position, *known});
-                next = *known;
-                break;
-            }
-        }
-        position = next;
-    }
-    scan.readFailed = reader.failed;
-    return scan;
+    return ScanFrom(source, size, knownStarts);
 }
 
 const FoundEntry* DataScan::EntryAt(std::int64_t offset) const

@@ -1,11 +1,14 @@
 #include "tool/backup/backup_open.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <system_error>
 
+#include "sealed/sealed_format.h"
 #include "store/file_handle.h"
 #include "store/system_seams.h"
 #include "tool/age/chunk_stream.h"
@@ -34,6 +37,15 @@ OpenedBackup Outcome(ExitStatus status, std::string line)
     return outcome;
 }
 
+using StopFlag = const std::atomic<bool>*;
+
+bool Stopped(StopFlag stop) { return stop && stop->load(); }
+
+OpenedBackup StoppedOutcome()
+{
+    return Outcome(ExitStatus::Interrupted, "cancelled before the backup was checked to its end");
+}
+
 // A folder of ours in `parent`, removed with everything in it when done.
 class WorkFolder {
 public:
@@ -48,11 +60,13 @@ public:
         if (made)
             fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, error);
     }
-    ~WorkFolder()
+    ~WorkFolder() { Remove(); }
+    void Remove()
     {
         std::error_code ignored;
         if (made)
             fs::remove_all(path, ignored);
+        made = false;
     }
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
@@ -121,6 +135,13 @@ OpenedBackup CheckedAgainstManifest(const Manifest& manifest, const CheckReport&
 {
     if (!report.error.empty())
         return Outcome(ExitStatus::CannotRun, report.error);
+    const bool keyListed =
+        std::any_of(manifest.files.begin(), manifest.files.end(),
+                    [](const ManifestFile& file) { return file.name == kKeyFileName; });
+    if (report.sealed && !keyListed)
+        return Outcome(ExitStatus::Problems,
+                       std::string("incomplete: a backup of a sealed diary without its ") +
+                           kKeyFileName + ", without which no entry can be opened");
     OpenedBackup outcome;
     outcome.status = ExitStatus::Sound;
     // Sound, or exactly as damaged as check found the copy when it was taken with --anyway.
@@ -139,12 +160,16 @@ OpenedBackup CheckedAgainstManifest(const Manifest& manifest, const CheckReport&
     if (manifest.problems > 0)
         line += ", copied as it is with " + CountOf(manifest.problems, "problem", "problems") +
                 " that check reports";
+    if (report.sealed)
+        line += report.authenticated ? " of a sealed diary, every one opened with its key"
+                                     : " of a sealed diary (their texts were not authenticated: "
+                                       "that needs the diary's passphrase)";
     outcome.lines.push_back(line);
     return outcome;
 }
 
 // The manifest, then every file against it, then check on the diary.
-OpenedBackup CheckFolder(const fs::path& folder)
+OpenedBackup CheckFolder(const fs::path& folder, StopFlag stop)
 {
     Manifest manifest;
     if (OpenedBackup read = ReadManifest(folder, manifest); read.status != ExitStatus::Sound)
@@ -154,6 +179,8 @@ OpenedBackup CheckFolder(const fs::path& folder)
     outcome.status = ExitStatus::Sound;
     std::set<std::string> present;
     for (const ManifestFile& expected : manifest.files) {
+        if (Stopped(stop))
+            return StoppedOutcome();
         ManifestFile found;
         std::error_code error;
         if (!fs::exists(fs::symlink_status(folder / expected.name, error))) {
@@ -175,25 +202,27 @@ OpenedBackup CheckFolder(const fs::path& folder)
         outcome.status = ExitStatus::Problems;
         return outcome;
     }
-    return CheckedAgainstManifest(manifest, CheckDiaryIn(folder));
+    if (Stopped(stop))
+        return StoppedOutcome();
+    const CheckReport report = CheckDiaryIn(folder);
+    if (Stopped(stop))
+        return StoppedOutcome();
+    return CheckedAgainstManifest(manifest, report);
 }
 
 // Writes the encrypted backup's files into `into` as they are decrypted: the
 // new diary's own staging folder, the only place its plain bytes go.
-OpenedBackup Unpack(const fs::path& file, SecretText& passphrase, const fs::path& into)
+OpenedBackup UnpackFrom(EncryptedArchive& archive, const fs::path& into, StopFlag stop)
 {
-    EncryptedArchive archive(file);
-    if (!archive.Open(passphrase))
-        return Outcome(archive.failure, archive.failureText);
     std::vector<unsigned char> block(kAgeChunkSize);
     std::string name;
     std::uint64_t size = 0;
     std::string failure;
-    while (failure.empty() && archive.NextFile(name, size)) {
+    while (failure.empty() && !Stopped(stop) && archive.NextFile(name, size)) {
         HashedFileWriter writer(into / name);
         failure = writer.OpenFailure();
-        for (std::size_t got;
-             failure.empty() && (got = archive.Read(block.data(), block.size())) > 0;) {
+        for (std::size_t got; !Stopped(stop) && failure.empty() &&
+                              (got = archive.Read(block.data(), block.size())) > 0;) {
             if (!writer.Write(block.data(), got)) {
                 ManifestFile ignored;
                 failure = writer.Close(false, ignored);
@@ -204,6 +233,8 @@ OpenedBackup Unpack(const fs::path& file, SecretText& passphrase, const fs::path
             failure = writer.Close(true, written);
     }
     WipeBytes(block.data(), block.size());
+    if (Stopped(stop))
+        return StoppedOutcome();
     if (!failure.empty())
         return Outcome(ExitStatus::CannotRun, failure);
     if (archive.failure != ExitStatus::Sound)
@@ -213,16 +244,42 @@ OpenedBackup Unpack(const fs::path& file, SecretText& passphrase, const fs::path
     return outcome;
 }
 
-// The data file as the archive hands it out.
+OpenedBackup Unpack(const fs::path& file, SecretText& passphrase, const fs::path& into,
+                    StopFlag stop)
+{
+    EncryptedArchive archive(file);
+    if (!archive.Open(passphrase))
+        return Outcome(archive.failure, archive.failureText);
+    return UnpackFrom(archive, into, stop);
+}
+
+// The data file as the archive hands it out; its first bytes kept, which
+// tell a sealed diary. A Cancel ends it as a failed read.
 class ArchivedData : public DataSource {
 public:
-    explicit ArchivedData(EncryptedArchive& from) : archive(from) {}
+    ArchivedData(EncryptedArchive& from, StopFlag stopFlag) : archive(from), stop(stopFlag) {}
     bool SeekTo(std::int64_t) override { return false; }  // CapturingStream only reads
-    std::size_t Read(void* bytes, std::size_t size) override { return archive.Read(bytes, size); }
-    bool Failed() const override { return archive.failure != ExitStatus::Sound; }
+    std::size_t Read(void* bytes, std::size_t size) override
+    {
+        if (Stopped(stop))
+            return 0;
+        const std::size_t got = archive.Read(bytes, size);
+        if (first.size() < sizeof kSealedDataMagic)
+            first.append(static_cast<const char*>(bytes),
+                         std::min(got, sizeof kSealedDataMagic - first.size()));
+        return got;
+    }
+    bool Failed() const override { return archive.failure != ExitStatus::Sound || Stopped(stop); }
+    bool Sealed() const
+    {
+        return first.size() == sizeof kSealedDataMagic &&
+               first.compare(0, first.size(), kSealedDataMagic, sizeof kSealedDataMagic) == 0;
+    }
 
 private:
     EncryptedArchive& archive;
+    StopFlag stop;
+    std::string first;
 };
 
 // The most of an index verify holds to check a backup as a stream: some 19
@@ -240,6 +297,7 @@ struct StreamedBackup {
     std::int64_t settingsSize = -1;
     LoadedDiary diary;
     bool diaryLoaded = false;
+    bool sealedData = false;
     OpenedBackup refused;  // Sound unless a file is refused
 };
 
@@ -253,17 +311,18 @@ bool ReadWhole(EncryptedArchive& archive, std::uint64_t size, std::string& text)
 // One pass: every file hashed; the manifest and the index held; the data
 // file checked as it passes when the index came before it (otherwise, or
 // with `dataOnly` on a second pass, only the data file is looked at).
-void ReadArchive(EncryptedArchive& archive, StreamedBackup& backup, bool dataOnly)
+void ReadArchive(EncryptedArchive& archive, StreamedBackup& backup, bool dataOnly, StopFlag stop)
 {
     backup.refused.status = ExitStatus::Sound;
     std::string name;
     std::uint64_t size = 0;
-    while (archive.NextFile(name, size)) {
+    while (!Stopped(stop) && archive.NextFile(name, size)) {
         if (name == kDataFile && (dataOnly || backup.indexSeen)) {
-            ArchivedData data(archive);
+            ArchivedData data(archive, stop);
             backup.diary = LoadStreamedDiary(backup.index, !backup.indexSeen, data,
                                              static_cast<std::int64_t>(size));
             backup.diaryLoaded = true;
+            backup.sealedData = data.Sealed();
         } else if (dataOnly) {
             continue;
         } else if (name == kManifestFile && size > kLargestManifest) {
@@ -294,16 +353,36 @@ void ReadArchive(EncryptedArchive& archive, StreamedBackup& backup, bool dataOnl
     }
 }
 
+// A sealed diary's files are checked where they lie, as its own check reads
+// them: unpacked again into a folder of ours in the folder the tool works in
+// (readable by the user alone, removed when done). What they hold is sealed
+// with the diary's key, never plain.
+OpenedBackup VerifySealedFiles(EncryptedArchive& archive, StopFlag stop)
+{
+    std::error_code error;
+    WorkFolder work(fs::current_path(error), ".tarnwell-verify-");
+    if (!work.made)
+        return Outcome(ExitStatus::CannotRun,
+                       PathFailure(work.path, "create it", work.error.value()));
+    RemovedOnInterrupt workOnInterrupt(work.path, true);
+    if (!archive.Restart())
+        return Outcome(archive.failure, archive.failureText);
+    OpenedBackup outcome = UnpackFrom(archive, work.path, stop);
+    return outcome.status == ExitStatus::Sound ? CheckFolder(work.path, stop) : outcome;
+}
+
 // Checks an encrypted backup as a stream: the archive is decrypted a chunk at a
 // time, every file hashed and the diary checked as they pass, and nothing is
 // written anywhere (the folder verify runs in may be one the user cannot write).
-OpenedBackup VerifyEncrypted(const fs::path& file, SecretText& passphrase)
+OpenedBackup VerifyEncrypted(const fs::path& file, SecretText& passphrase, StopFlag stop)
 {
     EncryptedArchive archive(file);
     if (!archive.Open(passphrase))
         return Outcome(archive.failure, archive.failureText);
     StreamedBackup backup;
-    ReadArchive(archive, backup, false);
+    ReadArchive(archive, backup, false, stop);
+    if (Stopped(stop))
+        return StoppedOutcome();
     if (archive.failure != ExitStatus::Sound)
         return Outcome(archive.failure, archive.failureText);
     if (backup.refused.status != ExitStatus::Sound)
@@ -333,13 +412,17 @@ OpenedBackup VerifyEncrypted(const fs::path& file, SecretText& passphrase)
     if (!backup.diaryLoaded) {
         const ManifestFile first = backup.found[kDataFile];
         if (archive.Restart())
-            ReadArchive(archive, backup, true);
+            ReadArchive(archive, backup, true, stop);
+        if (Stopped(stop))
+            return StoppedOutcome();
         if (archive.failure != ExitStatus::Sound)
             return Outcome(archive.failure, archive.failureText);
         if (!backup.diaryLoaded || backup.found[kDataFile].sha256 != first.sha256)
             return Outcome(ExitStatus::Problems,
                            std::string(kDataFile) + ": changed while verify read it twice");
     }
+    if (backup.found.count(kKeyFileName) > 0 || backup.sealedData)
+        return VerifySealedFiles(archive, stop);
     return CheckedAgainstManifest(manifest, CheckLoadedDiary(backup.diary, backup.settingsSize));
 }
 
@@ -361,7 +444,7 @@ OpenedBackup Unfinished(const std::string& backup)
 }
 
 // Copies a folder backup's files into `into`, each a plain file.
-OpenedBackup CopyFolderBackup(const fs::path& backup, const fs::path& into)
+OpenedBackup CopyFolderBackup(const fs::path& backup, const fs::path& into, StopFlag stop)
 {
     Manifest manifest;
     if (OpenedBackup read = ReadManifest(backup, manifest); read.status != ExitStatus::Sound)
@@ -369,6 +452,8 @@ OpenedBackup CopyFolderBackup(const fs::path& backup, const fs::path& into)
     manifest.files.push_back({kManifestFile, 0, ""});
     // The copies are what gets checked: they are what the diary will be.
     for (const ManifestFile& file : manifest.files) {
+        if (Stopped(stop))
+            return StoppedOutcome();
         const fs::path from = backup / file.name;
         std::error_code error;
         if (!fs::exists(fs::symlink_status(from, error)))
@@ -454,7 +539,7 @@ OpenedBackup TakeTarget(const std::string& folder, RestoreTarget& target)
 // target, flushed, and only then takes the target's name in one step: after
 // a cut at any moment the target is as it was, or holds every file.
 OpenedBackup RestoreInStaging(const std::string& backup, const std::string& folder,
-                              SecretText& passphrase)
+                              SecretText& passphrase, StopFlag stop)
 {
     std::error_code error;
     if (IsUnfinished(backup)) {
@@ -480,11 +565,16 @@ OpenedBackup RestoreInStaging(const std::string& backup, const std::string& fold
                        PathFailure(staging.path, "create it", staging.error.value()));
     }
     RemovedOnInterrupt stagingOnInterrupt(staging.path, true);
-    OpenedBackup outcome = encrypted ? Unpack(backup, passphrase, staging.path)
-                                     : (passphrase.Clear(), CopyFolderBackup(backup, staging.path));
+    OpenedBackup outcome = encrypted
+                               ? Unpack(backup, passphrase, staging.path, stop)
+                               : (passphrase.Clear(), CopyFolderBackup(backup, staging.path, stop));
     if (outcome.status == ExitStatus::Sound)
-        outcome = CheckFolder(staging.path);
+        outcome = CheckFolder(staging.path, stop);
+    // The last moment a Cancel is heeded: from here the new diary is put in place.
+    if (outcome.status == ExitStatus::Sound && Stopped(stop))
+        outcome = StoppedOutcome();
     if (outcome.status != ExitStatus::Sound) {
+        staging.Remove();  // first: it is inside the folders made above the target
         ForgetTarget(target);
         return outcome;
     }
@@ -495,6 +585,7 @@ OpenedBackup RestoreInStaging(const std::string& backup, const std::string& fold
         failure = target.existed ? PlaceOverEmptyFolder(staging.path, target.path)
                                  : PlaceUnderNewName(staging.path, target.path);
     if (!failure.empty()) {
+        staging.Remove();
         ForgetTarget(target);
         return Outcome(ExitStatus::CannotRun, failure);
     }
@@ -510,7 +601,7 @@ bool IsEncryptedBackup(const std::string& backup)
     return !IsUnfinished(backup) && fs::is_regular_file(backup, error);
 }
 
-OpenedBackup VerifyBackup(const std::string& backup, SecretText& passphrase)
+OpenedBackup VerifyBackup(const std::string& backup, SecretText& passphrase, StopFlag stop)
 {
     std::error_code error;
     if (IsUnfinished(backup)) {
@@ -519,19 +610,19 @@ OpenedBackup VerifyBackup(const std::string& backup, SecretText& passphrase)
     }
     if (fs::is_directory(backup, error)) {
         passphrase.Clear();
-        return CheckFolder(backup);
+        return CheckFolder(backup, stop);
     }
     if (!fs::is_regular_file(backup, error)) {
         passphrase.Clear();
         return Outcome(ExitStatus::CannotRun, backup + ": no such backup");
     }
-    return VerifyEncrypted(backup, passphrase);
+    return VerifyEncrypted(backup, passphrase, stop);
 }
 
 OpenedBackup RestoreBackup(const std::string& backup, const std::string& folder,
-                           SecretText& passphrase)
+                           SecretText& passphrase, StopFlag stop)
 {
-    OpenedBackup outcome = RestoreInStaging(backup, folder, passphrase);
+    OpenedBackup outcome = RestoreInStaging(backup, folder, passphrase, stop);
     if (outcome.status != ExitStatus::Sound)
         return outcome;
     const std::string whole = outcome.lines.back();

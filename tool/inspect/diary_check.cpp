@@ -11,6 +11,8 @@
 #include "store/record_reach.h"
 #include "tool/text/number_text.h"
 #include "tool/inspect/problem_list.h"
+#include "tool/inspect/sealed_check.h"
+#include "tool/inspect/sealed_files.h"
 #include "store/stream_position.h"
 
 namespace {
@@ -297,7 +299,8 @@ std::string CheckIndexFile(const LoadedDiary& diary, ProblemList& problems)
     return {};
 }
 
-void CheckSettingsFile(std::int64_t size, ProblemList& problems)
+// A settings file of `size` bytes (-1: none) that is not the program's 49.
+void CheckSettingsSize(std::int64_t size, ProblemList& problems)
 {
     if (size >= 0 && size != 49)
         problems.Add("settings files of the wrong size", [&] {
@@ -306,7 +309,16 @@ void CheckSettingsFile(std::int64_t size, ProblemList& problems)
         });
 }
 
+std::int64_t SettingsFileSize()
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(kSettingsFileName, error);
+    return error ? -1 : static_cast<std::int64_t>(size);
+}
+
 }  // namespace
+
+void CheckSettingsFile(ProblemList& problems) { CheckSettingsSize(SettingsFileSize(), problems); }
 
 std::string CheckReport::Summary() const
 {
@@ -320,10 +332,9 @@ std::string CheckReport::Summary() const
 
 CheckReport CheckDiary(const DiaryPrefix& prefix)
 {
-    std::error_code error;
-    const auto settingsSize = std::filesystem::file_size(kSettingsFileName, error);
-    return CheckLoadedDiary(LoadDiary(prefix),
-                            error ? -1 : static_cast<std::int64_t>(settingsSize));
+    if (SealedDiaryToInspect())
+        return CheckSealedDiary(prefix);
+    return CheckLoadedDiary(LoadDiary(prefix), SettingsFileSize());
 }
 
 CheckReport CheckLoadedDiary(const LoadedDiary& diary, std::int64_t settingsSize)
@@ -337,7 +348,7 @@ CheckReport CheckLoadedDiary(const LoadedDiary& diary, std::int64_t settingsSize
     ProblemList problems;
     CheckDataFile(diary, problems, report.notes);
     report.error = CheckIndexFile(diary, problems);
-    CheckSettingsFile(settingsSize, problems);
+    CheckSettingsSize(settingsSize, problems);
     report.problems = problems.Lines();
     report.problemCount = problems.Count();
     return report;

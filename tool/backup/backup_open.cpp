@@ -34,6 +34,15 @@ OpenedBackup Outcome(ExitStatus status, std::string line)
     return outcome;
 }
 
+using StopFlag = const std::atomic<bool>*;
+
+bool Stopped(StopFlag stop) { return stop && stop->load(); }
+
+OpenedBackup StoppedOutcome()
+{
+    return Outcome(ExitStatus::Interrupted, "cancelled before the backup was checked to its end");
+}
+
 // A folder of ours in `parent`, removed with everything in it when done.
 class WorkFolder {
 public:
@@ -48,11 +57,13 @@ public:
         if (made)
             fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, error);
     }
-    ~WorkFolder()
+    ~WorkFolder() { Remove(); }
+    void Remove()
     {
         std::error_code ignored;
         if (made)
             fs::remove_all(path, ignored);
+        made = false;
     }
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
@@ -84,7 +95,7 @@ OpenedBackup ReadManifest(const fs::path& folder, Manifest& manifest)
 }
 
 // The manifest, then every file against it, then check on the diary.
-OpenedBackup CheckFolder(const fs::path& folder)
+OpenedBackup CheckFolder(const fs::path& folder, StopFlag stop)
 {
     Manifest manifest;
     if (OpenedBackup read = ReadManifest(folder, manifest); read.status != ExitStatus::Sound)
@@ -94,6 +105,8 @@ OpenedBackup CheckFolder(const fs::path& folder)
     outcome.status = ExitStatus::Sound;
     std::set<std::string> listed;
     for (const ManifestFile& expected : manifest.files) {
+        if (Stopped(stop))
+            return StoppedOutcome();
         listed.insert(expected.name);
         ManifestFile found;
         std::error_code error;
@@ -124,7 +137,11 @@ OpenedBackup CheckFolder(const fs::path& folder)
         return outcome;
     }
 
+    if (Stopped(stop))
+        return StoppedOutcome();
     const CheckReport report = CheckDiaryIn(folder);
+    if (Stopped(stop))
+        return StoppedOutcome();
     if (!report.error.empty())
         return Outcome(ExitStatus::CannotRun, report.error);
     if (report.sealed && listed.count(kKeyFileName) == 0)
@@ -239,7 +256,7 @@ private:
 
 // Decrypts the file and unpacks the backup's files into `into`.
 OpenedBackup Unpack(const fs::path& file, SecretText& passphrase, const fs::path& into,
-                    bool flushToDisk)
+                    bool flushToDisk, StopFlag stop)
 {
     if (std::string failure = StartCryptoLibrary(); !failure.empty()) {
         passphrase.Clear();
@@ -274,6 +291,8 @@ OpenedBackup Unpack(const fs::path& file, SecretText& passphrase, const fs::path
     UstarReader tar(unpacker);
     std::vector<unsigned char> chunk;
     for (bool last = false; !problem && !last;) {
+        if (Stopped(stop))
+            return StoppedOutcome();
         problem = age.NextChunk(chunk, last);
         if (problem)
             break;
@@ -314,7 +333,7 @@ OpenedBackup Unfinished(const std::string& backup)
 }
 
 // Copies a folder backup's files into `into`, each a plain file.
-OpenedBackup CopyFolderBackup(const fs::path& backup, const fs::path& into)
+OpenedBackup CopyFolderBackup(const fs::path& backup, const fs::path& into, StopFlag stop)
 {
     Manifest manifest;
     if (OpenedBackup read = ReadManifest(backup, manifest); read.status != ExitStatus::Sound)
@@ -322,6 +341,8 @@ OpenedBackup CopyFolderBackup(const fs::path& backup, const fs::path& into)
     manifest.files.push_back({kManifestFile, 0, ""});
     // The copies are what gets checked: they are what the diary will be.
     for (const ManifestFile& file : manifest.files) {
+        if (Stopped(stop))
+            return StoppedOutcome();
         const fs::path from = backup / file.name;
         std::error_code error;
         if (!fs::exists(fs::symlink_status(from, error)))
@@ -407,7 +428,7 @@ OpenedBackup TakeTarget(const std::string& folder, RestoreTarget& target)
 // target, flushed, and only then takes the target's name in one step: after
 // a cut at any moment the target is as it was, or holds every file.
 OpenedBackup RestoreInStaging(const std::string& backup, const std::string& folder,
-                              SecretText& passphrase)
+                              SecretText& passphrase, StopFlag stop)
 {
     std::error_code error;
     if (IsUnfinished(backup)) {
@@ -433,11 +454,16 @@ OpenedBackup RestoreInStaging(const std::string& backup, const std::string& fold
                        PathFailure(staging.path, "create it", staging.error.value()));
     }
     RemovedOnInterrupt stagingOnInterrupt(staging.path, true);
-    OpenedBackup outcome = encrypted ? Unpack(backup, passphrase, staging.path, true)
-                                     : (passphrase.Clear(), CopyFolderBackup(backup, staging.path));
+    OpenedBackup outcome = encrypted
+                               ? Unpack(backup, passphrase, staging.path, true, stop)
+                               : (passphrase.Clear(), CopyFolderBackup(backup, staging.path, stop));
     if (outcome.status == ExitStatus::Sound)
-        outcome = CheckFolder(staging.path);
+        outcome = CheckFolder(staging.path, stop);
+    // The last moment a Cancel is heeded: from here the new diary is put in place.
+    if (outcome.status == ExitStatus::Sound && Stopped(stop))
+        outcome = StoppedOutcome();
     if (outcome.status != ExitStatus::Sound) {
+        staging.Remove();  // first: it is inside the folders made above the target
         ForgetTarget(target);
         return outcome;
     }
@@ -448,6 +474,7 @@ OpenedBackup RestoreInStaging(const std::string& backup, const std::string& fold
         failure = target.existed ? PlaceOverEmptyFolder(staging.path, target.path)
                                  : PlaceUnderNewName(staging.path, target.path);
     if (!failure.empty()) {
+        staging.Remove();
         ForgetTarget(target);
         return Outcome(ExitStatus::CannotRun, failure);
     }
@@ -463,7 +490,7 @@ bool IsEncryptedBackup(const std::string& backup)
     return !IsUnfinished(backup) && fs::is_regular_file(backup, error);
 }
 
-OpenedBackup VerifyBackup(const std::string& backup, SecretText& passphrase)
+OpenedBackup VerifyBackup(const std::string& backup, SecretText& passphrase, StopFlag stop)
 {
     std::error_code error;
     if (IsUnfinished(backup)) {
@@ -472,7 +499,7 @@ OpenedBackup VerifyBackup(const std::string& backup, SecretText& passphrase)
     }
     if (fs::is_directory(backup, error)) {
         passphrase.Clear();
-        return CheckFolder(backup);
+        return CheckFolder(backup, stop);
     }
     if (!fs::is_regular_file(backup, error)) {
         passphrase.Clear();
@@ -488,14 +515,14 @@ OpenedBackup VerifyBackup(const std::string& backup, SecretText& passphrase)
                        PathFailure(work.path, "create it", work.error.value()));
     }
     RemovedOnInterrupt workOnInterrupt(work.path, true);
-    OpenedBackup outcome = Unpack(backup, passphrase, work.path, false);
-    return outcome.status == ExitStatus::Sound ? CheckFolder(work.path) : outcome;
+    OpenedBackup outcome = Unpack(backup, passphrase, work.path, false, stop);
+    return outcome.status == ExitStatus::Sound ? CheckFolder(work.path, stop) : outcome;
 }
 
 OpenedBackup RestoreBackup(const std::string& backup, const std::string& folder,
-                           SecretText& passphrase)
+                           SecretText& passphrase, StopFlag stop)
 {
-    OpenedBackup outcome = RestoreInStaging(backup, folder, passphrase);
+    OpenedBackup outcome = RestoreInStaging(backup, folder, passphrase, stop);
     if (outcome.status != ExitStatus::Sound)
         return outcome;
     const std::string whole = outcome.lines.back();

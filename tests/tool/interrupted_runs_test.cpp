@@ -94,8 +94,9 @@ TEST_F(ToolTest, ACtrlBreakAtTheConsoleLeavesNoTemporaryFile)
     // from a pipe under Wine has none that takes control events).
     FreeConsole();
     const bool madeConsole = AllocConsole();
-    std::string commandLine = "\"" + ToolPath().string() +
-                              "\" backup dest --encrypt --passphrase-file pass.txt --work-factor 18";
+    std::string commandLine =
+        "\"" + ToolPath().string() +
+        "\" backup dest --encrypt --passphrase-file pass.txt --work-factor 18";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};

@@ -110,13 +110,13 @@ TEST(SealedDiary, SealedByTheNativeToolOpensWithItsPassphrase)
     program.Key(VK_F3);
     HWND read = program.WaitForWindow("Read Entries");
     ASSERT_NE(nullptr, read);
-    EXPECT_TRUE(
-        e2e::WaitFor([&] { return e2e::GetText(read, IDC_ENTRY_TEXT).rfind("native 0:", 0) == 0; }))
-        << e2e::GetText(read, IDC_ENTRY_TEXT);
+    EXPECT_TRUE(e2e::WaitFor([&] {
+        return e2e::GetText(read, IDC_ENTRY_TEXT).rfind("native 0:", 0) == 0;
+    })) << e2e::GetText(read, IDC_ENTRY_TEXT);
     e2e::PostCommand(read, IDC_LAST);
-    EXPECT_TRUE(
-        e2e::WaitFor([&] { return e2e::GetText(read, IDC_ENTRY_TEXT).rfind("native 1:", 0) == 0; }))
-        << e2e::GetText(read, IDC_ENTRY_TEXT);
+    EXPECT_TRUE(e2e::WaitFor([&] {
+        return e2e::GetText(read, IDC_ENTRY_TEXT).rfind("native 1:", 0) == 0;
+    })) << e2e::GetText(read, IDC_ENTRY_TEXT);
     e2e::PostCommand(read, IDOK);
     ASSERT_TRUE(program.WaitForWindowGone("Read Entries"));
     program.Command(IDM_EXIT);

@@ -106,9 +106,10 @@ TEST_F(SealingTest, RefusedWhileTheDiaryIsOpenOrSealedAlreadyOrDamaged)
     ASSERT_EQ(Tool({"seal", "--passphrase-file", "pass.txt", "--work-factor", "10"}).status, 0);
     run = Tool({"seal", "--passphrase-file", "pass.txt", "--work-factor", "10"});
     EXPECT_EQ(run.status, 2);
+    // check reads a sealed diary as far as it can without the key, and says so.
     run = Tool({"check"});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("sealed"), std::string::npos);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("not authenticated"), std::string::npos);
 }
 
 TEST_F(SealingTest, ADamagedEntryStopsSealAndUnsealBeforeAnythingChanges)

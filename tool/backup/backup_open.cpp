@@ -6,6 +6,7 @@
 #include <set>
 #include <system_error>
 
+#include "sealed/sealed_format.h"
 #include "store/file_handle.h"
 #include "store/system_seams.h"
 #include "tool/age/age_armor.h"
@@ -143,6 +144,10 @@ OpenedBackup CheckFolder(const fs::path& folder, StopFlag stop)
         return StoppedOutcome();
     if (!report.error.empty())
         return Outcome(ExitStatus::CannotRun, report.error);
+    if (report.sealed && listed.count(kKeyFileName) == 0)
+        return Outcome(ExitStatus::Problems,
+                       std::string("incomplete: a backup of a sealed diary without its ") +
+                           kKeyFileName + ", without which no entry can be opened");
     // Sound, or exactly as damaged as check found the copy when it was taken with --anyway.
     if (static_cast<std::int64_t>(report.problems.size()) != manifest.problems ||
         report.entries != manifest.entries) {
@@ -159,6 +164,10 @@ OpenedBackup CheckFolder(const fs::path& folder, StopFlag stop)
     if (manifest.problems > 0)
         line += ", copied as it is with " + CountOf(manifest.problems, "problem", "problems") +
                 " that check reports";
+    if (report.sealed)
+        line += report.authenticated ? " of a sealed diary, every one opened with its key"
+                                     : " of a sealed diary (their texts were not authenticated: "
+                                       "that needs the diary's passphrase)";
     outcome.lines.push_back(line);
     return outcome;
 }

@@ -1,8 +1,13 @@
 // `import --format FORMAT SOURCE --into FOLDER [--with FOLDER] [--replace-unstorable]
 // [--mood NAME=VALUE ...] [--time-format FORMAT]`: a new diary from another program's export.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "sealed/diary_key.h"
+#include "store/file_handle.h"
+#include "tool/console/passphrase_input.h"
 
 #include "tool/formats/import_source.h"
 #include "tool/formats/import_report.h"
@@ -19,6 +24,35 @@ std::string with;
 bool replaceUnstorable = false;
 std::vector<std::string> moodNames;
 std::string timeFormat;
+std::string passphraseFile;
+
+// The key of the sealed diary in `folder`, opened with its passphrase.
+std::string OpenKeyIn(const std::string& folder, DiaryKey& key)
+{
+    const std::string name = (std::filesystem::path(folder) / kKeyFileName).string();
+    const FileHandle file = OpenFile(name, "rb");
+    char bytes[kKeyFileBytes + 1];
+    const std::size_t size = file ? std::fread(bytes, 1, sizeof bytes, file.get()) : 0;
+    const std::string keyFile(bytes, size);
+    if (!file)
+        return name + ": missing: the sealed diary cannot be opened without it";
+    if (!KeyFileIntact(keyFile))
+        return name + ": damaged: the sealed diary cannot be opened without it";
+    SecretText passphrase;
+    if (std::string failure = GetPassphrase(passphraseFile, false, passphrase); !failure.empty())
+        return failure;
+    switch (OpenKeyFile(keyFile, passphrase.Data(), passphrase.Size(), key)) {
+    case KeyFileOutcome::Opened:
+        return {};
+    case KeyFileOutcome::WrongPassphrase:
+        return folder + ": wrong passphrase" + PassphraseFileNote(passphraseFile);
+    case KeyFileOutcome::Damaged:
+        return name + ": damaged: the sealed diary cannot be opened without it";
+    case KeyFileOutcome::CannotDerive:
+        break;
+    }
+    return "the key could not be derived from the passphrase (not enough memory?)";
+}
 
 std::string ReadMoodOptions(ImportOptions& options)
 {
@@ -69,6 +103,12 @@ void SetUpImport(CLI::App& command, CommandLine& line)
                     "jrnl: the timeformat of the journal's entry lines, as in jrnl's settings "
                     "(\"%d.%m.%Y %H:%M\"); without it the common ones are tried")
         ->type_name("FORMAT");
+    command
+        .add_option("--passphrase-file", passphraseFile,
+                    "The passphrase of a sealed diary that --with names, from the first line of "
+                    "FILE (default: asked at the console)")
+        ->type_name("FILE");
+    line.namesFromStartingFolder.push_back(&passphraseFile);
     line.namesFromStartingFolder.push_back(&source);
     line.namesFromStartingFolder.push_back(&into);
     line.namesFromStartingFolder.push_back(&with);
@@ -84,7 +124,16 @@ ExitStatus RunImport()
     if (const std::string why = diary.Open(); !why.empty())
         return FailWith(why);
     if (!with.empty()) {
-        if (const std::string why = diary.Merge(with); !why.empty())
+        static DiaryKey key;
+        const bool sealed = HoldsSealedDiary(with);
+        if (sealed) {
+            if (const std::string why = OpenKeyIn(with, key); !why.empty())
+                return FailWith(why);
+            WriteError(stderr, with +
+                                   " holds a sealed diary: the new diary is plain, readable by "
+                                   "anyone who has its files (seal it when done)");
+        }
+        if (const std::string why = diary.Merge(with, sealed ? &key : nullptr); !why.empty())
             return FailWith(why);
     }
     if (const std::string why = FindImportFormat(format)->read(source, options, diary);

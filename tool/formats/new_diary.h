@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "store/sealed_diary.h"
 #include "tool/files/interrupt_cleanup.h"
 #include "tool/formats/import_source.h"
 
@@ -35,7 +36,9 @@ public:
     // the entries' staging file there. Answers an empty text or the reason.
     std::string Open();
     // Takes every entry of the diary in `folder`, bytes unchanged; only reads it.
-    std::string Merge(const std::string& folder);
+    // A sealed diary there is read with `key` (its own, from its key file):
+    // without one it is refused.
+    std::string Merge(const std::string& folder, const DiaryKey* key = nullptr);
     void SourceIsNewestFirst() override { newestFirst = true; }
 
     void Take(SourceEntry& entry) override;
@@ -56,6 +59,7 @@ private:
     };
     void Stage(const EntryHeader& header, const char* text, std::size_t length, std::int64_t stamp);
     void StageText(const LocalStamp& stamp, Mood mood, const std::string& text);
+    std::string MergeSealed(const std::string& folder, const DiaryKey& key);
     std::string WriteSorted();
     void RemoveFiles();
     std::FILE* CreateBeside(const char* diaryFile);
@@ -80,6 +84,10 @@ private:
     std::uint64_t taken = 0;
     ImportReport report;
 };
+
+// Whether the diary in `folder` is sealed: a key file beside it, or a data
+// file that starts as a sealed one's.
+bool HoldsSealedDiary(const std::string& folder);
 
 // Splits a text longer than the program stores at the last line break (else
 // space) before the limit into pieces, each continuation starting "(continued) ".

@@ -11,6 +11,8 @@
 #include "store/record_reach.h"
 #include "tool/text/number_text.h"
 #include "tool/inspect/problem_list.h"
+#include "tool/inspect/sealed_check.h"
+#include "tool/inspect/sealed_files.h"
 #include "store/stream_position.h"
 
 namespace {
@@ -298,6 +300,8 @@ std::string CheckIndexFile(const LoadedDiary& diary, ProblemList& problems)
     return {};
 }
 
+}  // namespace
+
 void CheckSettingsFile(ProblemList& problems)
 {
     std::error_code error;
@@ -308,8 +312,6 @@ void CheckSettingsFile(ProblemList& problems)
                    CountOf(static_cast<std::int64_t>(size), "byte", "bytes") + ", should be 49";
         });
 }
-
-}  // namespace
 
 std::string CheckReport::Summary() const
 {
@@ -323,6 +325,8 @@ std::string CheckReport::Summary() const
 
 CheckReport CheckDiary(const DiaryPrefix& prefix)
 {
+    if (SealedDiaryToInspect())
+        return CheckSealedDiary(prefix);
     CheckReport report;
     const LoadedDiary diary = LoadDiary(prefix);
     if (!diary.error.empty()) {

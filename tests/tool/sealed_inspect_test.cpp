@@ -10,6 +10,7 @@
 
 #include "sealed/diary_key.h"
 #include "sealed/sealed_entry.h"
+#include "store/diary_lock.h"
 #include "store/sealed_diary.h"
 #include "tests/tool/tool_fixture.h"
 #include "tool/inspect/diary_check.h"
@@ -312,6 +313,48 @@ TEST_F(SealedInspectTest, ImportWithASealedDiaryNeedsItsPassphraseAndSaysTheNewO
     // The jrnl entry of 2020 comes after the diary's of 1999.
     EXPECT_EQ(std::vector<WalkedEntry>(imported.begin(), imported.end() - 1), made);
     EXPECT_EQ(imported.back().text, "From jrnl");
+}
+
+}  // namespace
+
+namespace {
+
+// Into a sealed diary the entries are added after its own, sealed, all in one
+// step; without its passphrase, or while the diary is open, nothing changes.
+TEST_F(SealedInspectTest, ImportIntoASealedDiaryAddsSealedEntriesOrNothing)
+{
+    WriteFileBytes("journal.txt", "[2028-01-01 10:00] Later\n[2020-06-28 18:22] Earlier\n");
+    const std::string into = fs::current_path().string();
+    const std::vector<std::string> import = {
+        "import", "--format", "jrnl", "journal.txt", "--into", into, "--passphrase-file"};
+    std::vector<std::string> arguments = import;
+    arguments.push_back("wrong.txt");
+    ToolRun run = Tool(arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("wrong passphrase"), std::string::npos) << run.err;
+    EXPECT_EQ(Data(), data);
+    EXPECT_EQ(Index(), index);
+
+    arguments.back() = "pass.txt";
+    ReopenDiary();  // a store holds the diary, as the running program does
+    run = Tool(arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(kDiaryInUse), std::string::npos) << run.err;
+    theDiary.CloseFiles();
+    EXPECT_EQ(Data(), data);
+
+    run = Tool(arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Data().compare(0, data.size(), data), 0);  // only added to
+    for (const char* piece : {"Later", "Earlier", "2028", "2020"})
+        EXPECT_EQ(Data().find(piece), std::string::npos) << piece;
+    const std::vector<WalkedEntry> walked = SealedWalk();
+    ASSERT_EQ(walked.size(), made.size() + 2);
+    EXPECT_EQ(std::vector<WalkedEntry>(walked.begin(), walked.begin() + 4), made);
+    EXPECT_EQ(walked[4].text, "Earlier");
+    EXPECT_EQ(walked[5].text, "Later");
+    run = Tool({"check", "--passphrase-file", "pass.txt"});
+    EXPECT_EQ(run.out, "6 entries, no problems\n") << run.out;
 }
 
 }  // namespace

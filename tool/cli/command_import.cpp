@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sealed/diary_key.h"
+#include "store/byte_operations.h"
 #include "store/file_handle.h"
 #include "tool/console/passphrase_input.h"
 
@@ -13,6 +14,7 @@
 #include "tool/formats/import_report.h"
 #include "tool/formats/import_text.h"
 #include "tool/formats/new_diary.h"
+#include "tool/sealing/sealed_append.h"
 #include "tool/cli/tool_command.h"
 
 namespace {
@@ -69,6 +71,32 @@ void PrintReport(const ImportReport& report, bool written)
         std::printf("%s\n", line.c_str());
 }
 
+// The sorted entries sealed and added to the sealed diary in --into, all or none.
+std::string AddToSealedDiary(NewDiary& diary, const DiaryKey& key)
+{
+    std::vector<PlainEntry> entries;
+    std::string why =
+        diary.ForEachSorted([&](const EntryHeader& header, const char* text, std::size_t size) {
+            PlainEntry entry{header, std::string(text, size)};
+            entry.header.scrambled = 0;
+            ScrambleBytes(entry.text.data(), size);
+            entries.push_back(std::move(entry));
+        });
+    if (why.empty()) {
+        std::error_code error;
+        const std::filesystem::path here = std::filesystem::current_path(error);
+        std::filesystem::current_path(into, error);
+        if (error)
+            why = into + ": cannot work there (" + error.message() + ")";
+        else
+            why = AppendSealedEntriesHere(key, entries).problem;
+        std::filesystem::current_path(here, error);
+    }
+    for (PlainEntry& entry : entries)
+        WipeSecret(entry.text.data(), entry.text.size());
+    return why;
+}
+
 }  // namespace
 
 void SetUpImport(CLI::App& command, CommandLine& line)
@@ -85,7 +113,10 @@ void SetUpImport(CLI::App& command, CommandLine& line)
         ->required()
         ->check(OneOf(names));
     command.add_option("SOURCE", source, "The file (or folder) to import")->required();
-    command.add_option("--into", into, "The folder of the new diary; it must hold none yet")
+    command
+        .add_option(
+            "--into", into,
+            "The folder of the new diary (it must hold none yet), or of a sealed diary to add to")
         ->type_name("FOLDER")
         ->required();
     command
@@ -105,8 +136,8 @@ void SetUpImport(CLI::App& command, CommandLine& line)
         ->type_name("FORMAT");
     command
         .add_option("--passphrase-file", passphraseFile,
-                    "The passphrase of a sealed diary that --with names, from the first line of "
-                    "FILE (default: asked at the console)")
+                    "The passphrase of a sealed diary that --into or --with names, from the "
+                    "first line of FILE (default: asked at the console)")
         ->type_name("FILE");
     line.namesFromStartingFolder.push_back(&passphraseFile);
     line.namesFromStartingFolder.push_back(&source);
@@ -120,7 +151,14 @@ ExitStatus RunImport()
     options.timeFormat = timeFormat;
     if (const std::string why = ReadMoodOptions(options); !why.empty())
         return FailWith(why);
-    NewDiary diary(into, replaceUnstorable);
+    // A sealed diary in --into takes the entries; any other diary there is refused.
+    static DiaryKey intoKey;
+    const bool intoSealed = HoldsSealedDiary(into);
+    if (intoSealed) {
+        if (const std::string why = OpenKeyIn(into, intoKey); !why.empty())
+            return FailWith(why);
+    }
+    NewDiary diary(into, replaceUnstorable, intoSealed);
     if (const std::string why = diary.Open(); !why.empty())
         return FailWith(why);
     if (!with.empty()) {
@@ -139,7 +177,7 @@ ExitStatus RunImport()
     if (const std::string why = FindImportFormat(format)->read(source, options, diary);
         !why.empty())
         return FailWith(why + ": nothing was written");
-    const std::string why = diary.Finish();
+    const std::string why = intoSealed ? AddToSealedDiary(diary, intoKey) : diary.Finish();
     PrintReport(diary.Report(), why.empty());
     std::fflush(stdout);
     if (!why.empty())

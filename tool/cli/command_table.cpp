@@ -48,7 +48,8 @@ const std::vector<ToolCommand>& ToolCommands()
          "them, then a table per period."},
         {"import", SetUpImport, RunImport,
          "Makes a new diary in --into from another diary program's export, entries sorted by "
-         "their dates. Exit status 0: written, 1: written with entries skipped, characters "
+         "their dates (or adds them, sealed, to a sealed diary there). Exit status 0: written, 1: "
+         "written with entries skipped, characters "
          "replaced or zones not found, 2: nothing written. The formats"},
         {"find", SetUpFind, RunFind,
          "Lists every entry, oldest first, that holds every word given (case and accents "

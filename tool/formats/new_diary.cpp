@@ -116,8 +116,8 @@ EntryHeader StampedHeader(const LocalStamp& stamp, Mood mood, std::int32_t textL
     return header;
 }
 
-NewDiary::NewDiary(std::string intoFolder, bool replace)
-    : folder(std::move(intoFolder)), replaceUnstorable(replace)
+NewDiary::NewDiary(std::string intoFolder, bool replace, bool intoSealedDiary)
+    : folder(std::move(intoFolder)), replaceUnstorable(replace), intoSealed(intoSealedDiary)
 {}
 
 NewDiary::~NewDiary()
@@ -156,6 +156,11 @@ std::string NewDiary::Open()
     std::error_code error;
     writeFolder = folder;
     const fs::file_status status = fs::status(folder, error);
+    // Into a sealed diary the entries are only staged here, beside its files.
+    if (intoSealed) {
+        staging = CreateBeside(kDataFile);
+        return staging ? "" : Failed(folder, "write there");
+    }
     for (const char* name : {kDataFile, kIndexFile}) {
         if (fs::exists(status) && fs::exists(InFolder(folder, name), error))
             return InFolder(folder, name) + ": already there; import into a folder without a diary";
@@ -389,11 +394,36 @@ std::string NewDiary::Merge(const std::string& from, const DiaryKey* key)
     return failure;
 }
 
-std::string NewDiary::WriteSorted()
+void NewDiary::Sort()
 {
     std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
         return a.stamp != b.stamp ? a.stamp < b.stamp : a.order < b.order;
     });
+}
+
+std::string NewDiary::ForEachSorted(
+    const std::function<void(const EntryHeader&, const char*, std::size_t)>& take)
+{
+    if (std::string why = CanFinish(); !why.empty())
+        return why;
+    Sort();
+    std::vector<char> entry(static_cast<std::size_t>(kHeaderLength + kMaxReadText));
+    if (std::fflush(staging) != 0)
+        return Failed(folder, "write there");
+    for (const Placed& one : placed) {
+        const auto length = static_cast<std::size_t>(kHeaderLength + one.textLength);
+        if (!SeekStreamTo(staging, one.offset) || std::fread(entry.data(), length, 1, staging) != 1)
+            return Failed(folder, "read back what was staged there");
+        EntryHeader header;
+        std::memcpy(&header, entry.data(), sizeof header);
+        take(header, entry.data() + kHeaderLength, static_cast<std::size_t>(one.textLength));
+    }
+    return {};
+}
+
+std::string NewDiary::WriteSorted()
+{
+    Sort();
     FileHandle dataFile(CreateBeside(kDataFile));
     if (!dataFile)
         return Failed(folder, "write the new diary there");
@@ -456,7 +486,7 @@ std::string NewDiary::WriteSorted()
                                : PlaceUnderNewName(stagingFolder, folder);
 }
 
-std::string NewDiary::Finish()
+std::string NewDiary::CanFinish() const
 {
     if (!failure.empty())
         return failure;
@@ -465,6 +495,13 @@ std::string NewDiary::Finish()
                "\"?\"): nothing was written";
     if (placed.empty())
         return "no entries to write: nothing was written";
+    return {};
+}
+
+std::string NewDiary::Finish()
+{
+    if (std::string why = CanFinish(); !why.empty())
+        return why;
     std::string why = WriteSorted();
     finished = why.empty();
     if (finished) {

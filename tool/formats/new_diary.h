@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,7 +28,9 @@ struct ImportReport {
 
 class NewDiary : public EntrySink {
 public:
-    NewDiary(std::string folder, bool replaceUnstorable);
+    // `intoSealedDiary`: the folder holds a sealed diary that the entries are
+    // added to (ForEachSorted hands them over); otherwise it must hold none.
+    NewDiary(std::string folder, bool replaceUnstorable, bool intoSealedDiary = false);
     ~NewDiary() override;
     NewDiary(const NewDiary&) = delete;
     NewDiary& operator=(const NewDiary&) = delete;
@@ -49,6 +52,10 @@ public:
     // why nothing was written (also characters that cannot be stored).
     std::string Finish();
     const ImportReport& Report() const { return report; }
+    // The entries sorted as Finish writes them, each with its header as saved
+    // and its text as stored (scrambled); an empty text or why not (as Finish).
+    std::string ForEachSorted(
+        const std::function<void(const EntryHeader&, const char*, std::size_t)>& take);
 
 private:
     struct Placed {
@@ -60,6 +67,8 @@ private:
     void Stage(const EntryHeader& header, const char* text, std::size_t length, std::int64_t stamp);
     void StageText(const LocalStamp& stamp, Mood mood, const std::string& text);
     std::string MergeSealed(const std::string& folder, const DiaryKey& key);
+    std::string CanFinish() const;
+    void Sort();
     std::string WriteSorted();
     void RemoveFiles();
     std::FILE* CreateBeside(const char* diaryFile);
@@ -73,6 +82,7 @@ private:
     std::unique_ptr<RemovedOnInterrupt> folderOnInterrupt;  // the staging folder, until finished
     bool finished = false;
     bool replaceUnstorable;
+    bool intoSealed;
     bool newestFirst = false;
     std::string failure;  // the first reason the import cannot go on
     std::FILE* staging = nullptr;

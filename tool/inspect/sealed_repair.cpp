@@ -98,16 +98,22 @@ SealedRepairPlan PlanSealedRepair(const LoadedSealedDiary& diary)
     for (std::size_t k = slots; k < old; ++k)
         said.Add("records dropped",
                  [&] { return "Dropping " + Record(k) + ": it points at no frame of its own"; });
-    if (const std::int64_t unread = diary.RecordCount() - static_cast<std::int64_t>(old))
+    if (const std::int64_t beyond = diary.BeyondFrames()) {
+        changed += beyond;
         said.Add("records dropped", [&] {
-            return "Dropping " + RecordsAt(static_cast<std::int64_t>(old), unread) + " of " +
-                   kIndexFile +
+            return "Dropping " + RecordsAt(static_cast<std::int64_t>(old), beyond) + " of " +
+                   kIndexFile + ": more records than the data file holds frames for";
+        });
+    }
+    if (const std::int64_t unread = diary.RecordCount() - diary.readRecords)
+        said.Add("records dropped", [&] {
+            return "Dropping " + RecordsAt(diary.readRecords, unread) + " of " + kIndexFile +
                    " at its end: the program does not read them (they begin with a zero byte, "
                    "as a save cut short leaves them)";
         });
     plan.lines = said.Lines();
     // Records kept at a damaged frame are said, but change nothing.
     plan.sound = !diary.indexMissing && diary.TornBytes() == 0 && slots == old &&
-                 diary.RecordCount() == static_cast<std::int64_t>(old) && changed == 0;
+                 diary.RecordCount() == diary.readRecords && changed == 0;
     return plan;
 }

@@ -35,6 +35,9 @@ struct CheckReport {
 // Checks the diary of the current folder (its first bytes only, when given); a
 // sealed one without its key, or with the key in use (UseDiaryKey).
 CheckReport CheckDiary(const DiaryPrefix& prefix = {});
+// Checks a diary already read (LoadStreamedDiary); `settingsSize` -1 when
+// there is no settings file.
+CheckReport CheckLoadedDiary(const LoadedDiary& diary, std::int64_t settingsSize);
 
 class ProblemList;
 // A settings file that is not the program's 49 bytes.

@@ -58,6 +58,9 @@ LRESULT CALLBACK DeskPage::Procedure(HWND window, UINT message, WPARAM wParam, L
         case WM_SIZE:
             page->Layout(LOWORD(lParam), HIWORD(lParam));
             return 0;
+        case WM_NEXTDLGCTL:
+            // A multi-line edit hands Tab on to its parent: the frame moves the focus.
+            return SendMessageA(GetAncestor(window, GA_ROOT), message, wParam, lParam);
         default:
             if (page->OnMessage(message, wParam, lParam))
                 return 0;

@@ -21,17 +21,10 @@ namespace fs = std::filesystem;
 using testing_support::DiaryTest;
 using testing_support::ReadFileBytes;
 using testing_support::ReopenDiary;
+using testing_support::WalkTexts;
 using testing_support::WriteFileBytes;
 
 namespace {
-
-std::vector<std::string> WalkTexts()
-{
-    std::vector<std::string> texts;
-    for (int status = theDiary.First(); status == 0; status = theDiary.Next())
-        texts.emplace_back(entryText);
-    return texts;
-}
 
 TEST_F(DiaryTest, AnOpenFileIsTheOneAtItsNameUntilAnotherTakesTheName)
 {

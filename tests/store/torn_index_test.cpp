@@ -13,17 +13,10 @@
 
 using testing_support::DiaryTest;
 using testing_support::ReadFileBytes;
+using testing_support::WalkTexts;
 using testing_support::WriteFileBytes;
 
 namespace {
-
-std::vector<std::string> WalkTexts()
-{
-    std::vector<std::string> texts;
-    for (int status = theDiary.First(); status == 0; status = theDiary.Next())
-        texts.emplace_back(entryText);
-    return texts;
-}
 
 class TornIndexTest : public DiaryTest {};
 

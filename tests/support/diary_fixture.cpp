@@ -91,6 +91,14 @@ std::vector<std::string> TemporaryFilesHere()
 
 void ReopenDiary() { theDiary.Reopen(); }
 
+std::vector<std::string> WalkTexts()
+{
+    std::vector<std::string> texts;
+    for (int status = theDiary.First(); status == 0; status = theDiary.Next())
+        texts.emplace_back(entryText);
+    return texts;
+}
+
 void DiaryTest::SetUp()
 {
     previousFolder = std::filesystem::current_path();

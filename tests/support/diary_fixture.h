@@ -28,6 +28,9 @@ std::vector<std::string> TemporaryFilesHere();
 // Closes and reopens both diary files in the current folder, as a new run would.
 void ReopenDiary();
 
+// The texts of the open diary's entries, first to last, as Read steps through them.
+std::vector<std::string> WalkTexts();
+
 class DiaryTest : public ::testing::Test {
 public:
     static std::time_t now;                    // what the test clock answers

@@ -5,7 +5,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 
+#include "sealed/locked_bytes.h"
+#include "sealed/sealed_entry.h"
+#include "store/sealed_diary.h"
 #include "store/system_seams.h"
 #include "tool/inspect/diary_files.h"
 
@@ -185,6 +189,79 @@ std::string ReadDiaryCopy(const fs::path& dataFile, const fs::path& indexFile, D
     if (scan.readFailed || scan.fileSize != size)
         return name + ": cannot read it (it changed or a read failed)";
     copy.entries = std::move(scan.entries);
+    return {};
+}
+
+bool LooksSealed(const fs::path& dataFile)
+{
+    unsigned char head[kSealedDataHeaderBytes] = {};
+    std::size_t size = 0;
+    if (FileHandle data{OpenToRead(dataFile)})
+        size = std::fread(head, 1, sizeof head, data.get());
+    std::error_code error;
+    SealedDiary probe;
+    probe.Recognise(head, size, fs::exists(dataFile.parent_path() / kKeyFileName, error));
+    return probe.IsSealed();
+}
+
+std::string ReadSealedDiaryCopy(const fs::path& dataFile, const DiaryKey& key, DiaryCopy& copy)
+{
+    const std::string name = dataFile.string();
+    std::string file;
+    {
+        FileHandle data(OpenToRead(dataFile));
+        if (!data)
+            return CannotOpen(name.c_str());
+        std::setvbuf(data.get(), nullptr, _IONBF, 0);
+        const long long size = DiskFileSize(data.get());
+        if (size < 0 || size > INT32_MAX)
+            return name + ": cannot read it (" + (size < 0 ? "no size" : "larger than 2 GiB") + ")";
+        file.resize(static_cast<std::size_t>(size));
+        if (size > 0 && std::fread(&file[0], 1, file.size(), data.get()) != file.size())
+            return name + ": cannot read it (" + std::strerror(errno) + ")";
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+    unsigned char id[kDiaryIdBytes] = {};
+    if (file.empty())
+        return {};  // a sealed diary with no entries yet
+    if (!ReadSealedDataHeader(bytes, file.size(), id))
+        return name + ": not a sealed diary's data file (its header is damaged, or it is plain)";
+    if (std::memcmp(id, key.Id(), sizeof id) != 0)
+        return name +
+               ": sealed under another key than this diary's: merge takes copies sealed "
+               "under the same passphrase only";
+    EntrySealer sealer(key);
+    if (!sealer.Ready())
+        return name + ": cannot open its entries (the cipher did not start)";
+    const std::string magic(kSealedEntryMagic, sizeof kSealedEntryMagic);
+    std::vector<unsigned char> content;
+    for (std::size_t at = kSealedDataHeaderBytes; at < file.size();) {
+        const FramePrefix prefix = ReadFramePrefix(bytes + at, file.size() - at);
+        long length = -1;
+        if (prefix.valid && prefix.frameLength <= file.size() - at) {
+            content.resize(prefix.frameLength);
+            length =
+                sealer.Open(prefix.ordinal, at, bytes + at, prefix.frameLength, content.data());
+        }
+        EntryHeader header{};
+        if (length >= kHeaderLength)
+            std::memcpy(&header, content.data(), sizeof header);
+        if (length < kHeaderLength || header.textLength != length - kHeaderLength ||
+            header.scrambled != 0 || !IsPlausibleHeader(header, 0, length)) {
+            // A whole frame that does not open is counted; a cut-off save's bytes are not.
+            if (length >= 0 || (prefix.valid && prefix.frameLength <= file.size() - at))
+                ++copy.unopened;
+            const std::size_t next = file.find(magic, at + 1);
+            at = next == std::string::npos ? file.size() : next;
+            continue;
+        }
+        copy.entries.push_back({static_cast<std::int64_t>(copy.bytes.size()), header.date,
+                                header.textLength, header.mood});
+        copy.bytes.append(reinterpret_cast<const char*>(content.data()),
+                          static_cast<std::size_t>(length));
+        at += prefix.frameLength;
+    }
+    WipeSecret(content.data(), content.size());
     return {};
 }
 

@@ -8,18 +8,32 @@
 #include <string>
 #include <vector>
 
+#include "sealed/diary_key.h"
 #include "tool/inspect/diary_scan.h"
 
 struct DiaryCopy {
-    std::string label;                // the name the user knows it by
-    std::string bytes;                // the whole data file
+    std::string label;  // the name the user knows it by
+    // The whole data file; of a sealed one, its opened entries one after the
+    // other (header and text, the text not scrambled).
+    std::string bytes;
     std::vector<FoundEntry> entries;  // in file order
+    std::int64_t unopened = 0;        // a sealed copy's frames whole but not opening
 };
 
 // Reads `dataFile` and finds its entries; `indexFile`, when there is one,
 // only tells the scan where entries start. Answers an empty text or why not.
 std::string ReadDiaryCopy(const std::filesystem::path& dataFile,
                           const std::filesystem::path& indexFile, DiaryCopy& copy);
+
+// Whether the data file starts as a sealed one's, or a key file lies beside it.
+bool LooksSealed(const std::filesystem::path& dataFile);
+
+// Reads the sealed `dataFile` whole and opens its frames with `key`, each
+// found by its own prefix at its own offset (no index is trusted; a frame cut
+// short at the end is no entry). Answers an empty text or why not: a copy
+// sealed under another key is refused whole.
+std::string ReadSealedDiaryCopy(const std::filesystem::path& dataFile, const DiaryKey& key,
+                                DiaryCopy& copy);
 
 struct EntryRef {
     std::uint32_t copy;

@@ -25,6 +25,9 @@ struct MergeStaging {
     std::vector<std::filesystem::path> copiesToMove;
     std::filesystem::path settingsToKeep;  // a newer TARNWL.CFG to put in place; empty: none
     bool keepOldSettings = false;          // TARNWL.CFG stays: the backup gets a copy of it
+    // A sealed diary's key: the merged entries are sealed with it, and the
+    // key file (which stays) gets a copy in the backup. Null: a plain diary.
+    const DiaryKey* key = nullptr;
 };
 
 // Writes the merged diary and MERGE.txt into a new staging folder, flushed to

@@ -101,6 +101,12 @@ public:
             size *= 2;
         slots.assign(size, Slot{0, {kEmpty, 0}});
     }
+    // The table is far larger than the caches: each lookup's slot is asked
+    // for ahead of it, while the ones before it are looked at.
+    void FetchAhead(std::uint64_t hash) const
+    {
+        __builtin_prefetch(&slots[hash & (slots.size() - 1)]);
+    }
     // Whether an entry the same as `ref` is there; adds `ref` when not.
     template <class Same>
     bool FindOrAdd(std::uint64_t hash, EntryRef ref, Same same)
@@ -124,6 +130,26 @@ private:
     };
     std::vector<Slot> slots;
 };
+
+// Entries stored byte for byte alike (header and text) are the same entry.
+bool SameBytes(const DiaryCopy& a, const FoundEntry& entryA, const DiaryCopy& b,
+               const FoundEntry& entryB)
+{
+    return entryA.textLength == entryB.textLength &&
+           std::memcmp(a.bytes.data() + entryA.offset, b.bytes.data() + entryB.offset,
+                       static_cast<std::size_t>(kHeaderLength + entryA.textLength)) == 0;
+}
+
+// How many of the copy's first entries are the first copy's, byte for byte:
+// copies of one diary share all they held before they went apart.
+std::size_t SharedStart(const DiaryCopy& first, const DiaryCopy& copy)
+{
+    const std::size_t most = std::min(first.entries.size(), copy.entries.size());
+    std::size_t shared = 0;
+    while (shared < most && SameBytes(first, first.entries[shared], copy, copy.entries[shared]))
+        ++shared;
+    return shared;
+}
 
 bool SameEntry(const std::vector<DiaryCopy>& copies, EntryRef a, EntryRef b)
 {
@@ -270,46 +296,64 @@ MergePlan PlanMerge(const std::vector<DiaryCopy>& copies)
     MergePlan plan;
     plan.taken.assign(copies.size(), 0);
     plan.doubled.assign(copies.size(), 0);
+    // A copy's shared start is the first copy's entries again: each is a
+    // duplicate of an entry that copy gave, found without the table.
+    std::vector<std::size_t> shared(copies.size(), 0);
     std::size_t all = 0;
-    for (const DiaryCopy& copy : copies)
-        all += copy.entries.size();
-    SeenEntries seen(all);
-    std::vector<std::vector<EntryRef>> kept(copies.size());
     for (std::uint32_t c = 0; c < copies.size(); ++c) {
-        for (std::uint32_t e = 0; e < copies[c].entries.size(); ++e) {
-            const EntryRef ref{c, e};
-            const std::uint64_t hash =
-                IdentityHash(copies[c], copies[c].entries[e], HeaderOf(copies, ref));
-            if (seen.FindOrAdd(hash, ref,
+        if (c > 0)
+            shared[c] = SharedStart(copies[0], copies[c]);
+        all += copies[c].entries.size() - shared[c];
+    }
+    SeenEntries seen(all);
+    struct Kept {
+        EntryRef ref;
+        std::int64_t moment;
+    };
+    std::vector<std::vector<Kept>> kept(copies.size());
+    std::vector<std::uint64_t> hashes;
+    std::vector<std::int64_t> moments;
+    constexpr std::size_t kAhead = 16;
+    for (std::uint32_t c = 0; c < copies.size(); ++c) {
+        const DiaryCopy& copy = copies[c];
+        plan.doubled[c] = static_cast<std::int64_t>(shared[c]);
+        const std::size_t first = shared[c];
+        const std::size_t count = copy.entries.size() - first;
+        hashes.resize(count);
+        moments.resize(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            const EntryHeader header = HeaderOf(copies, {c, static_cast<std::uint32_t>(first + k)});
+            hashes[k] = IdentityHash(copy, copy.entries[first + k], header);
+            moments[k] = SavedMoment(header);
+        }
+        kept[c].reserve(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            if (k + kAhead < count)
+                seen.FetchAhead(hashes[k + kAhead]);
+            const EntryRef ref{c, static_cast<std::uint32_t>(first + k)};
+            if (seen.FindOrAdd(hashes[k], ref,
                                [&](EntryRef earlier) { return SameEntry(copies, earlier, ref); })) {
                 ++plan.doubled[c];
                 continue;
             }
-            kept[c].push_back(ref);
+            kept[c].push_back({ref, moments[k]});
             ++plan.taken[c];
         }
     }
-    // Each copy's next kept entry and its moment; the earliest goes next.
+    // Each copy's next kept entry; the earliest goes next, an earlier copy's on a tie.
     std::vector<std::size_t> next(copies.size(), 0);
-    std::vector<std::int64_t> moment(copies.size(), 0);
-    auto loadMoment = [&](std::size_t c) {
-        if (next[c] < kept[c].size())
-            moment[c] = SavedMoment(HeaderOf(copies, kept[c][next[c]]));
-    };
     std::size_t total = 0;
-    for (std::size_t c = 0; c < copies.size(); ++c) {
-        loadMoment(c);
-        total += kept[c].size();
-    }
+    for (const std::vector<Kept>& list : kept)
+        total += list.size();
     plan.order.reserve(total);
     while (plan.order.size() < total) {
         std::size_t best = copies.size();
         for (std::size_t c = 0; c < copies.size(); ++c) {
-            if (next[c] < kept[c].size() && (best == copies.size() || moment[c] < moment[best]))
+            if (next[c] < kept[c].size() &&
+                (best == copies.size() || kept[c][next[c]].moment < kept[best][next[best]].moment))
                 best = c;
         }
-        plan.order.push_back(kept[best][next[best]++]);
-        loadMoment(best);
+        plan.order.push_back(kept[best][next[best]++].ref);
     }
     return plan;
 }

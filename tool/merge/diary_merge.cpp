@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <system_error>
 
@@ -13,6 +14,7 @@
 #include "store/sealed_diary.h"
 #include "store/system_seams.h"
 #include "tool/backup/backup_layout.h"
+#include "tool/backup/hashed_files.h"
 #include "tool/inspect/conflict_copies.h"
 #include "tool/inspect/diary_files.h"
 #include "tool/merge/merge_copies.h"
@@ -200,7 +202,18 @@ EngineReport MergeDiary(const MergeRequest& request)
                         "; the other is in " + staging.backupFolder);
 
     // Nothing read is needed any more but the entries' bytes, which the copies hold.
+    // The backup's manifest needs the old data file's SHA-256: taken from the
+    // bytes read, on a thread of its own while the merged diary is written and
+    // flushed (a sealed diary's copy holds its entries opened, not the file).
+    std::future<ManifestFile> oldDataHash;
+    if (diaryHere && !request.key)
+        oldDataHash = std::async(std::launch::async, [&copies] {
+            return HashBytes(kDataFile, copies[0].bytes.data(), copies[0].bytes.size());
+        });
     const std::string staged = StageMerge(copies, plan, staging);
+    std::optional<ManifestFile> hashed;
+    if (oldDataHash.valid())
+        hashed = oldDataHash.get();
     // A sealed diary's entries were held opened: gone from memory as soon as they are sealed again.
     if (request.key) {
         for (DiaryCopy& copy : copies)
@@ -210,7 +223,8 @@ EngineReport MergeDiary(const MergeRequest& request)
     if (!staged.empty())
         return Failed(lines, staged);
     // The diary's old data file is replaced under its lock, which goes with it.
-    if (std::string failure = FinishStoppedMerge(replacing, lines); !failure.empty())
+    if (std::string failure = FinishStoppedMerge(replacing, lines, hashed ? &*hashed : nullptr);
+        !failure.empty())
         return Failed(lines, failure);
     lines.push_back(
         "Merged: " + CountOf(static_cast<std::int64_t>(plan.order.size()), "entry", "entries") +

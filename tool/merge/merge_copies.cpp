@@ -209,11 +209,10 @@ std::string ReadDiaryCopy(const fs::path& dataFile, const fs::path& indexFile, D
     if (size > 0 &&
         std::fread(&copy.bytes[0], 1, copy.bytes.size(), data.get()) != copy.bytes.size())
         return name + ": cannot read it (" + std::strerror(errno) + ")";
-    if (std::fseek(data.get(), 0, SEEK_SET) != 0)
-        return name + ": cannot read it";
-    DataScan scan = ScanDataFile(data.get(), IndexedStarts(indexFile, size));
-    if (scan.readFailed || scan.fileSize != size)
-        return name + ": cannot read it (it changed or a read failed)";
+    // Read whole: a file that grew meanwhile is no diary this merge may take.
+    if (std::fgetc(data.get()) != EOF || DiskFileSize(data.get()) != size)
+        return name + ": cannot read it (it changed while it was read)";
+    DataScan scan = ScanDataBytes(copy.bytes.data(), size, IndexedStarts(indexFile, size));
     copy.entries = std::move(scan.entries);
     return {};
 }

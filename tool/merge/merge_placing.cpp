@@ -222,7 +222,7 @@ std::string PlaceOne(const fs::path& staged, const char* name, const fs::path& b
 
 // The manifest of the old files, written last: verify and restore then know
 // the folder as a backup, its files and their check as `backup` writes them.
-std::string WriteManifest(const fs::path& backup)
+std::string WriteManifest(const fs::path& backup, const ManifestFile* oldDataHash)
 {
     if (Exists(backup / kManifestFile) || !Exists(backup / kDataFile))
         return {};
@@ -235,6 +235,10 @@ std::string WriteManifest(const fs::path& backup)
     for (const std::string& name : BackupDiaryFiles()) {
         if (!Exists(backup / name))
             continue;
+        if (oldDataHash && name == kDataFile) {
+            manifest.files.push_back(*oldDataHash);
+            continue;
+        }
         ManifestFile file;
         if (std::string failure = HashFile(backup / name, file); !failure.empty())
             return failure;
@@ -288,7 +292,7 @@ std::string StageMerge(const std::vector<DiaryCopy>& copies, const MergePlan& pl
 bool MergeIsStopped() { return IsPlainFolder(kMergeReady); }
 
 std::string FinishStoppedMerge(std::optional<DiaryReplacement>& oldData,
-                               std::vector<std::string>& lines)
+                               std::vector<std::string>& lines, const ManifestFile* oldDataHash)
 {
     const fs::path ready = kMergeReady;
     const std::vector<std::string> plan = ReadPlan(ready / kPlanFile);
@@ -325,7 +329,7 @@ std::string FinishStoppedMerge(std::optional<DiaryReplacement>& oldData,
             return failure;
     }
     newData.reset();
-    if (std::string failure = WriteManifest(backup); !failure.empty())
+    if (std::string failure = WriteManifest(backup, oldDataHash); !failure.empty())
         return failure;
     std::error_code error;
     fs::remove(ready / kPlanFile, error);

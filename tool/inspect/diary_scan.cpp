@@ -24,12 +24,6 @@ public:
         aligned = storage.data();
         begin = aligned + kPage;
     }
-    // The file's bytes already in memory: every position is held.
-    ForwardReader(const char* bytes, std::size_t size) : file(nullptr), storage(0)
-    {
-        begin = const_cast<char*>(bytes);
-        held = size;
-    }
 
     // Up to `count` (at most a page) bytes from `position`: fewer only at the end of the file.
     const char* At(std::int64_t position, std::size_t& count)
@@ -53,8 +47,6 @@ private:
 
     bool Refill(std::int64_t position)
     {
-        if (!file)
-            return position >= 0 && position < static_cast<std::int64_t>(held);
         const std::int64_t heldEnd = start + static_cast<std::int64_t>(held);
         std::size_t keep = 0;
         if (position >= start && position < heldEnd)
@@ -150,11 +142,18 @@ std::string HeaderDefect(const EntryHeader& header, std::int64_t offset, std::in
     return {};
 }
 
-namespace {
-
-DataScan ScanWith(ForwardReader& reader, DataScan scan,
-                  const std::vector<std::int32_t>& knownStarts)
+DataScan ScanDataFile(std::FILE* file, const std::vector<std::int32_t>& knownStarts,
+                      std::int64_t size)
 {
+    DataScan scan;
+    scan.fileSize = StreamSize(file);
+    if (size >= 0 && scan.fileSize > size)
+        scan.fileSize = size;
+    if (scan.fileSize < 0 || !SeekStreamTo(file, 0)) {
+        scan.readFailed = true;
+        return scan;
+    }
+    ForwardReader reader(file);
     scan.entries.reserve(knownStarts.size() + 64);
     auto known = knownStarts.begin();
     std::int64_t position = 0;
@@ -191,32 +190,6 @@ DataScan ScanWith(ForwardReader& reader, DataScan scan,
     }
     scan.readFailed = reader.failed;
     return scan;
-}
-
-}  // namespace
-
-DataScan ScanDataFile(std::FILE* file, const std::vector<std::int32_t>& knownStarts,
-                      std::int64_t size)
-{
-    DataScan scan;
-    scan.fileSize = StreamSize(file);
-    if (size >= 0 && scan.fileSize > size)
-        scan.fileSize = size;
-    if (scan.fileSize < 0 || !SeekStreamTo(file, 0)) {
-        scan.readFailed = true;
-        return scan;
-    }
-    ForwardReader reader(file);
-    return ScanWith(reader, scan, knownStarts);
-}
-
-DataScan ScanDataBytes(const char* bytes, std::int64_t size,
-                       const std::vector<std::int32_t>& knownStarts)
-{
-    DataScan scan;
-    scan.fileSize = size;
-    ForwardReader reader(bytes, static_cast<std::size_t>(size));
-    return ScanWith(reader, scan, knownStarts);
 }
 
 const FoundEntry* DataScan::EntryAt(std::int64_t offset) const

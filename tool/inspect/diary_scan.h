@@ -65,6 +65,3 @@ struct DataScan {
 // `size` (when not -1) takes only the file's first bytes, as a snapshot has them.
 DataScan ScanDataFile(std::FILE* file, const std::vector<std::int32_t>& knownStarts,
                       std::int64_t size = -1);
-// The same walk over a data file's `size` bytes already read into memory.
-DataScan ScanDataBytes(const char* bytes, std::int64_t size,
-                       const std::vector<std::int32_t>& knownStarts);

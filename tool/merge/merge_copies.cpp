@@ -205,14 +205,17 @@ std::string ReadDiaryCopy(const fs::path& dataFile, const fs::path& indexFile, D
     // Offsets in an index are 32 bits: a larger file is no diary the program wrote.
     if (size < 0 || size > INT32_MAX)
         return name + ": cannot read it (" + (size < 0 ? "no size" : "larger than 2 GiB") + ")";
-    copy.bytes.resize(static_cast<std::size_t>(size));
+    copy.bytes.Allocate(static_cast<std::size_t>(size));
     if (size > 0 &&
-        std::fread(&copy.bytes[0], 1, copy.bytes.size(), data.get()) != copy.bytes.size())
+        std::fread(copy.bytes.data(), 1, copy.bytes.size(), data.get()) != copy.bytes.size())
         return name + ": cannot read it (" + std::strerror(errno) + ")";
-    // Read whole: a file that grew meanwhile is no diary this merge may take.
-    if (std::fgetc(data.get()) != EOF || DiskFileSize(data.get()) != size)
-        return name + ": cannot read it (it changed while it was read)";
-    DataScan scan = ScanDataBytes(copy.bytes.data(), size, IndexedStarts(indexFile, size));
+    // Scanned through the stream again: blocks just copied from the system's
+    // cache are walked faster than the whole file far out of the processor's.
+    if (std::fseek(data.get(), 0, SEEK_SET) != 0)
+        return name + ": cannot read it";
+    DataScan scan = ScanDataFile(data.get(), IndexedStarts(indexFile, size));
+    if (scan.readFailed || scan.fileSize != size)
+        return name + ": cannot read it (it changed or a read failed)";
     copy.entries = std::move(scan.entries);
     return {};
 }

@@ -3,19 +3,55 @@
 // the plan that keeps each entry once, in the order of their saved moments.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "sealed/diary_key.h"
 #include "tool/inspect/diary_scan.h"
 
+// A copy's bytes, held without being filled first: a data file of 60 MB read
+// whole costs a sixth more when its memory is zeroed before the read
+// overwrites it.
+class CopyBytes {
+public:
+    const char* data() const { return held.get(); }
+    char* data() { return held.get(); }
+    std::size_t size() const { return used; }
+    // Room for `size` bytes of no content yet, what was held dropped.
+    void Allocate(std::size_t size)
+    {
+        held.reset(new char[size]);
+        used = capacity = size;
+    }
+    void append(const char* bytes, std::size_t size)
+    {
+        if (used + size > capacity) {
+            capacity = std::max(2 * capacity, used + size);
+            std::unique_ptr<char[]> grown(new char[capacity]);
+            if (used > 0)
+                std::memcpy(grown.get(), held.get(), used);
+            held = std::move(grown);
+        }
+        std::memcpy(held.get() + used, bytes, size);
+        used += size;
+    }
+
+private:
+    std::unique_ptr<char[]> held;
+    std::size_t used = 0;
+    std::size_t capacity = 0;
+};
+
 struct DiaryCopy {
     std::string label;  // the name the user knows it by
     // The whole data file; of a sealed one, its opened entries one after the
     // other (header and text, the text not scrambled).
-    std::string bytes;
+    CopyBytes bytes;
     std::vector<FoundEntry> entries;  // in file order
     std::int64_t unopened = 0;        // a sealed copy's frames whole but not opening
 };

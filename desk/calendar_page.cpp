@@ -1,5 +1,7 @@
 #include "desk/calendar_page.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <mutex>
 #include <utility>
@@ -23,18 +25,24 @@ constexpr int kRow = 24;
 constexpr int kButton = 110;
 constexpr int kYearLabel = 36;
 constexpr int kYearBox = 56;
+constexpr int kProgress = 100;
+constexpr int kCancel = 80;
 constexpr int kFirstYear = 1;
 constexpr int kLastYear = 9999;
 
 // Runs on the job's thread: every day's moods, in one walk of the store.
-JobResult GatherInto(WritingDays& into)
+JobResult GatherInto(WritingDays& into, const std::atomic<bool>& stop)
 {
     JobResult result;
-    const StoreSession store;
-    std::string failure = OpenStoreHere();
-    if (failure.empty()) {
-        into = GatherWritingDays();
+    const StoreSession store(&stop);
+    std::string failure = store.Held() ? OpenStoreHere() : std::string();
+    if (failure.empty() && store.Held()) {
+        into = GatherWritingDays(&stop);
         failure = DiaryReadFailure();
+    }
+    if (stop.load()) {
+        result.cancelled = true;
+        return result;
     }
     result.succeeded = failure.empty();
     if (!result.succeeded)
@@ -84,6 +92,8 @@ void CalendarPage::CreateControls()
         AddControl("BUTTON", "&Next year >", WS_TABSTOP | BS_PUSHBUTTON, IDC_CAL_NEXT),
         "Next year");
     AddControl("STATIC", "Reading the diary...", SS_LEFT | SS_NOPREFIX, IDC_CAL_SUMMARY);
+    toolkit::SetAccessibleName(AddControl(PROGRESS_CLASSA, "", 0, IDC_CAL_PROGRESS), "Progress");
+    AddControl("BUTTON", "&Cancel", WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, IDC_CAL_CANCEL);
     HWND days = AddLabelled("&Days:", kPaintedViewClass, WS_TABSTOP, IDC_CAL_DAYS);
     SetPaintedViewHandlers(
         days, {[this](HDC dc, SIZE size, bool focused) {
@@ -111,7 +121,12 @@ void CalendarPage::Layout(int width, int height)
     x += kYearBox + 10;
     Place(Control(IDC_CAL_NEXT), x, kMargin, kButton, kRow);
     x += kButton + 12;
-    Place(Control(IDC_CAL_SUMMARY), x, kMargin + 4, width - x - kMargin, kRow - 6);
+    // The reading's progress and its Cancel at the row's end.
+    const int cancelLeft = std::max(width - kMargin - kCancel, x);
+    const int progressLeft = std::max(cancelLeft - 8 - kProgress, x);
+    Place(Control(IDC_CAL_SUMMARY), x, kMargin + 4, progressLeft - 8 - x, kRow - 6);
+    Place(Control(IDC_CAL_PROGRESS), progressLeft, kMargin + 4, kProgress, kRow - 8);
+    Place(Control(IDC_CAL_CANCEL), cancelLeft, kMargin, kCancel, kRow);
 
     const int labelTop = kMargin + kRow + 8;
     Place(GetWindow(Control(IDC_CAL_DAYS), GW_HWNDPREV), kMargin, labelTop, 200, kRow - 6);
@@ -140,17 +155,29 @@ void CalendarPage::StartGathering()
         return;
     }
     auto into = std::make_shared<WritingDays>();
-    if (!job->Start([into](JobProgress&) { return GatherInto(*into); }))
+    if (!job->Start(
+            [into](JobProgress& progress) { return GatherInto(*into, progress.CancelFlag()); }))
         return;
     gatheringInto = std::move(into);
     gathering = true;
+    ShowWorking(IDC_CAL_PROGRESS);
+    EnableWindow(Control(IDC_CAL_CANCEL), TRUE);
     ShowFigures();
 }
 
 void CalendarPage::TakeGathered(const JobResult& result)
 {
     gathering = false;
-    failure = result.succeeded || result.lines.empty() ? std::string() : result.lines.front();
+    ShowDone(IDC_CAL_PROGRESS, result.succeeded);
+    EnableWindow(Control(IDC_CAL_CANCEL), FALSE);
+    if (result.cancelled) {
+        // The days read before stay; with none, the summary says why.
+        gatherAgain = false;
+        if (!everGathered)
+            failure = "Reading the diary was cancelled: press F5 to read it again.";
+    } else {
+        failure = result.succeeded || result.lines.empty() ? std::string() : result.lines.front();
+    }
     if (result.succeeded) {
         gathered = std::move(*gatheringInto);
         if (!everGathered && !gathered.days.empty()) {
@@ -328,6 +355,8 @@ void CalendarPage::OnCommand(int id, int code)
             ShowYear(std::stoi(typed));
     } else if (id == IDOK && GetFocus() == Control(IDC_CAL_DAYS)) {
         ShowCursorEntries();
+    } else if ((id == IDC_CAL_CANCEL && code == BN_CLICKED) || id == IDCANCEL) {
+        job->Cancel();
     }
 }
 

@@ -2,7 +2,8 @@
 // painted: one square a day in its face's colour and mark, the months
 // labelled, a day cursor (a click, or the arrow keys; Enter) whose entries show
 // below, and buttons for the year before and after. The days are gathered off
-// the window's thread; a screen reader reads the squares as a list of days.
+// the window's thread, with a progress bar and Cancel; a screen reader reads
+// the squares as a list of days.
 #pragma once
 
 #include <memory>

@@ -47,16 +47,26 @@ JobResult RunBackupJob(const BackupJob& job, JobProgress& progress)
     return result;
 }
 
-JobResult RunOpenBackupJob(const OpenBackupJob& job, JobProgress&)
+JobResult RunOpenBackupJob(const OpenBackupJob& job, JobProgress& progress)
 {
     if (job.backup.empty())
         return Failed("Choose the backup: its folder, or its .tar.age file.");
     SecretText none;
     SecretText& passphrase = job.passphrase ? *job.passphrase : none;
     const StoreSession store;
-    const OpenedBackup opened = job.restoreInto.empty()
-                                    ? VerifyBackup(job.backup, passphrase)
-                                    : RestoreBackup(job.backup, job.restoreInto, passphrase);
+    const std::atomic<bool>* stop = &progress.CancelFlag();
+    const bool verifying = job.restoreInto.empty();
+    const OpenedBackup opened = verifying
+                                    ? VerifyBackup(job.backup, passphrase, stop)
+                                    : RestoreBackup(job.backup, job.restoreInto, passphrase, stop);
+    if (opened.status == ExitStatus::Interrupted) {
+        JobResult result;
+        result.cancelled = true;
+        result.lines.push_back(verifying ? "The verify was cancelled: the backup was not checked "
+                                           "to its end."
+                                         : "The restore was cancelled: nothing was restored.");
+        return result;
+    }
     JobResult result;
     result.succeeded = opened.status == ExitStatus::Sound;
     result.lines = opened.lines;

@@ -37,6 +37,7 @@ void SealingPage::CreateControls()
     AddControl("BUTTON", "&Change the passphrase", WS_TABSTOP | BS_PUSHBUTTON, IDC_CHANGE_START);
     toolkit::SetAccessibleName(AddControl(PROGRESS_CLASSA, "", 0, IDC_SEALING_PROGRESS),
                                "Progress");
+    AddControl("BUTTON", "Cance&l", WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, IDC_SEALING_CANCEL);
     AddLabelled("Re&sult:", "EDIT",
                 WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
                 IDC_SEALING_REPORT);
@@ -72,8 +73,9 @@ void SealingPage::Layout(int width, int height)
     labelled();
     labelled();
     button();
-    MoveWindow(next(), kMargin, y, width - 2 * kMargin, kRow - 6, TRUE);  // progress
-    y += kRow;
+    MoveWindow(next(), kMargin, y, width - 3 * kMargin - 100, kRow - 6, TRUE);  // progress
+    MoveWindow(next(), width - kMargin - 100, y - 2, 100, kRow, TRUE);          // Cancel
+    y += kRow + 4;
     MoveWindow(next(), kMargin, y, kLabel, kRow - 6, TRUE);
     y += kRow - 6;
     MoveWindow(next(), kMargin, y, width - 2 * kMargin, height - y - kMargin, TRUE);
@@ -100,9 +102,12 @@ void SealingPage::ShowState()
 
 void SealingPage::OnCommand(int id, int code)
 {
-    if ((code == BN_CLICKED || code == 0) &&
-        (id == IDC_SEAL_START || id == IDC_UNSEAL_START || id == IDC_CHANGE_START))
+    if (code != BN_CLICKED && code != 0)
+        return;
+    if (id == IDC_SEAL_START || id == IDC_UNSEAL_START || id == IDC_CHANGE_START)
         Start(id);
+    else if (id == IDC_SEALING_CANCEL || id == IDCANCEL)
+        job->Cancel();
 }
 
 void SealingPage::ShowReport(const std::string& text)
@@ -152,6 +157,7 @@ void SealingPage::Start(int button)
         return;
     ShowReport("Working...");
     ShowWorking(IDC_SEALING_PROGRESS);
+    EnableWindow(Control(IDC_SEALING_CANCEL), TRUE);
     for (int id : kStartButtons)
         EnableWindow(Control(id), FALSE);
 }
@@ -164,6 +170,7 @@ bool SealingPage::OnMessage(UINT message, WPARAM, LPARAM lParam)
         return false;
     std::unique_ptr<JobResult> result(reinterpret_cast<JobResult*>(lParam));
     ShowDone(IDC_SEALING_PROGRESS, result->succeeded);
+    EnableWindow(Control(IDC_SEALING_CANCEL), FALSE);
     ShowReport(JoinedLines(result->lines));
     ShowState();
     return true;

@@ -24,25 +24,31 @@ bool UseTheNewKey(const SecretText& passphrase)
 
 }  // namespace
 
-JobResult RunSealingJob(const SealingJob& job, JobProgress&)
+JobResult RunSealingJob(const SealingJob& job, JobProgress& progress)
 {
+    const std::atomic<bool>* stop = &progress.CancelFlag();
     const StoreSession store;
     SecretText none;
     const SecretText& passphrase = job.passphrase ? *job.passphrase : none;
     SealingResult done;
     switch (job.step) {
     case SealingStep::Seal:
-        done = SealDiaryHere(passphrase, job.parameters);
+        done = SealDiaryHere(passphrase, job.parameters, stop);
         break;
     case SealingStep::Unseal:
-        done = UnsealDiaryHere(passphrase);
+        done = UnsealDiaryHere(passphrase, stop);
         break;
     case SealingStep::ChangePassphrase:
         done = ChangePassphraseHere(passphrase, job.newPassphrase ? *job.newPassphrase : none,
-                                    job.parameters);
+                                    job.parameters, stop);
         break;
     }
     JobResult result;
+    if (done.status == ExitStatus::Interrupted) {
+        result.cancelled = true;
+        result.lines.push_back("Cancelled: the diary is as it was.");
+        return result;
+    }
     result.succeeded = done.status == ExitStatus::Sound;
     result.lines = done.lines;
     if (!done.problem.empty())

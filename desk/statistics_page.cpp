@@ -4,6 +4,8 @@
 #include <mutex>
 #include <utility>
 
+#include <commctrl.h>
+
 #include "desk/desk_ids.h"
 #include "desk/mood_bars.h"
 #include "desk/painted_view.h"
@@ -11,6 +13,7 @@
 #include "store/mood.h"
 #include "tool/entries/entry_fields.h"
 #include "tool/entries/store_session.h"
+#include "tool/query/diary_statistics.h"
 #include "tool/query/writing_runs.h"
 #include "tool/text/formatted_text.h"
 #include "tool/text/number_text.h"
@@ -21,6 +24,8 @@ namespace {
 
 constexpr int kMargin = 8;
 constexpr int kLabel = 18;
+constexpr int kButton = 24;
+constexpr int kCancelWidth = 100;
 
 // The parts of a text between its empty lines.
 std::vector<std::string> Paragraphs(const std::string& text)
@@ -69,22 +74,26 @@ std::string SummaryText(const std::string& moods, const std::string& writing)
     return Utf8ToWindows1252(text, '?').value_or(text);
 }
 
-// Runs on the job's thread: the engines of `stats`, in one turn with the store.
-JobResult CountInto(DiaryFigures& into)
+// Runs on the job's thread: the figures of `stats`, in one walk of the store.
+JobResult CountInto(DiaryFigures& into, const std::atomic<bool>& stop)
 {
     JobResult result;
-    const StoreSession store;
-    std::string failure = OpenStoreHere();
+    const StoreSession store(&stop);
+    std::string failure = store.Held() ? OpenStoreHere() : std::string();
     if (failure.empty()) {
-        const WritingDays days = GatherWritingDays();
-        const std::optional<std::string> moods = MoodSummary(Period::Month);
-        const std::optional<std::vector<PeriodMood>> months = MoodsBy(Period::Month);
-        const std::optional<std::vector<PeriodMood>> weekdays = MoodsBy(Period::Weekday);
+        const std::optional<DiaryStatistics> gathered =
+            store.Held() ? GatherStatistics(&stop) : std::nullopt;
+        if (stop.load()) {
+            result.cancelled = true;
+            return result;
+        }
         failure = DiaryReadFailure();
-        if (failure.empty() && moods && months && weekdays) {
-            into.summary = SummaryText(*moods, WritingSummary(days, Today()));
-            into.months = *months;
-            into.weekdays = *weekdays;
+        if (failure.empty() && gathered) {
+            into.summary =
+                SummaryText(MoodSummaryText(gathered->totals, Period::Month, gathered->byMonth),
+                            WritingSummary(gathered->writing, Today()));
+            into.months = gathered->byMonth;
+            into.weekdays = gathered->byWeekday;
         } else if (failure.empty()) {
             failure = "The diary cannot be read whole.";
         }
@@ -139,11 +148,20 @@ void StatisticsPage::CreateControls()
         toolkit::SetAccessibleList(view, toolkit::SpokenLabel(chart.label),
                                    [this, periods] { return BarLines(figures.*periods); });
     }
+    toolkit::SetAccessibleName(AddControl(PROGRESS_CLASSA, "", 0, IDC_STATS_PROGRESS), "Progress");
+    AddControl("BUTTON", "&Cancel", WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, IDC_STATS_CANCEL);
 }
 
 void StatisticsPage::Layout(int width, int height)
 {
-    // The summary on the left, as wide as its tables; the two charts on the right.
+    // The summary on the left, as wide as its tables; the two charts on the
+    // right; the progress of a count and its Cancel along the bottom.
+    const int cancelTop = std::max(height - kMargin - kButton, 0);
+    MoveWindow(Control(IDC_STATS_PROGRESS), kMargin, cancelTop + 4,
+               std::max(width - 3 * kMargin - kCancelWidth, 0), kButton - 8, TRUE);
+    MoveWindow(Control(IDC_STATS_CANCEL), std::max(width - kMargin - kCancelWidth, 0), cancelTop,
+               kCancelWidth, kButton, TRUE);
+    height = cancelTop;  // the room above the bottom row
     const int summaryWidth = std::clamp(width * 45 / 100, 200, 520);
     HWND summary = Control(IDC_STATS_SUMMARY);
     MoveWindow(GetWindow(summary, GW_HWNDPREV), kMargin, kMargin, summaryWidth, kLabel - 2, TRUE);
@@ -165,6 +183,14 @@ void StatisticsPage::Focus() { SetFocus(Control(IDC_STATS_SUMMARY)); }
 
 void StatisticsPage::Refresh() { StartCounting(); }
 
+void StatisticsPage::OnCommand(int id, int code)
+{
+    if ((id == IDC_STATS_CANCEL || id == IDCANCEL) && (code == BN_CLICKED || code == 0)) {
+        countAgain = false;
+        job->Cancel();
+    }
+}
+
 void StatisticsPage::StartCounting()
 {
     if (counting) {  // the count under way may have missed the latest entries
@@ -172,21 +198,23 @@ void StatisticsPage::StartCounting()
         return;
     }
     auto into = std::make_shared<DiaryFigures>();
-    if (!job->Start([into](JobProgress&) { return CountInto(*into); }))
+    if (!job->Start(
+            [into](JobProgress& progress) { return CountInto(*into, progress.CancelFlag()); }))
         return;
     countingInto = std::move(into);
     counting = true;
+    ShowWorking(IDC_STATS_PROGRESS);
+    EnableWindow(Control(IDC_STATS_CANCEL), TRUE);
 }
 
-bool StatisticsPage::OnMessage(UINT message, WPARAM, LPARAM lParam)
+void StatisticsPage::ShowCounted(const JobResult& result)
 {
-    if (message != kJobDoneMessage)
-        return false;
-    std::unique_ptr<JobResult> result(reinterpret_cast<JobResult*>(lParam));
-    if (result->generation != job->Generation())
-        return true;
-    counting = false;
-    if (result->succeeded) {
+    if (result.cancelled) {
+        // The figures of the count before stay; with none, the summary says why.
+        if (figures.summary.empty())
+            SetWindowTextA(Control(IDC_STATS_SUMMARY),
+                           "Counting was cancelled: press F5 to count again.");
+    } else if (result.succeeded) {
         figures = std::move(*countingInto);
         // Set only when it changed: a Refresh on every return to the window
         // would otherwise scroll the text back to its top.
@@ -195,8 +223,23 @@ bool StatisticsPage::OnMessage(UINT message, WPARAM, LPARAM lParam)
     } else {
         figures = {};
         SetWindowTextA(Control(IDC_STATS_SUMMARY),
-                       result->lines.empty() ? "" : result->lines.front().c_str());
+                       result.lines.empty() ? "" : result.lines.front().c_str());
     }
+}
+
+bool StatisticsPage::OnMessage(UINT message, WPARAM, LPARAM lParam)
+{
+    if (message == kJobProgressMessage)
+        return true;
+    if (message != kJobDoneMessage)
+        return false;
+    std::unique_ptr<JobResult> result(reinterpret_cast<JobResult*>(lParam));
+    if (result->generation != job->Generation())
+        return true;
+    counting = false;
+    ShowDone(IDC_STATS_PROGRESS, result->succeeded);
+    EnableWindow(Control(IDC_STATS_CANCEL), FALSE);
+    ShowCounted(*result);
     countingInto.reset();
     InvalidateRect(Control(IDC_STATS_MONTHS), nullptr, FALSE);
     InvalidateRect(Control(IDC_STATS_WEEKDAYS), nullptr, FALSE);

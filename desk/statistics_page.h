@@ -1,8 +1,8 @@
 // The Statistics page: the tool's summary of the diary (the count, the date
 // range, the average, the days written on with the longest and the current
 // run, the tables), and the moods per month and per weekday as bar charts.
-// The figures are the tool's own engines' (those of `stats`), counted off
-// the window's thread.
+// The figures are the tool's own engines' (those of `stats`), counted in one
+// walk off the window's thread, with a progress bar and Cancel.
 #pragma once
 
 #include <memory>
@@ -28,7 +28,7 @@ public:
     void Layout(int width, int height) override;
     void Focus() override;
     void Refresh() override;
-    void OnCommand(int, int) override {}
+    void OnCommand(int id, int code) override;
     LRESULT OnNotify(const NMHDR&) override { return 0; }
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -40,6 +40,7 @@ protected:
 
 private:
     void StartCounting();
+    void ShowCounted(const JobResult& result);
 
     std::unique_ptr<BackgroundJob> job;
     std::shared_ptr<DiaryFigures> countingInto;

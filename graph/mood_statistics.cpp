@@ -36,11 +36,10 @@ struct CountedEntries {
 CountedEntries counted;
 std::int32_t entriesWalked = 0;
 
-void AppendDate(std::size_t at, const char* format)
+void AppendDate(char (&into)[41], std::size_t at, const char* format, const EntryDate& date)
 {
-    const EntryDate& date = theDiary.currentHeader.date;
-    std::snprintf(dateRangeText + at, sizeof dateRangeText - at, format, date.weekday, date.month,
-                  date.day, date.year);
+    std::snprintf(into + at, sizeof into - at, format, date.weekday, date.month, date.day,
+                  date.year);
 }
 
 // The counted entries may be gone on with when both files are the ones counted,
@@ -68,7 +67,7 @@ void Recompute(std::int32_t& barCount, std::int32_t barMoods[kMaxBars + 1])
 {
     const long long dataSize = DiskFileSize(theDiary.dataFile);
     theDiary.First();
-    AppendDate(0, "From %s %s %s %s to ");
+    const EntryDate first = theDiary.currentHeader.date;
 
     float sum = static_cast<float>(theDiary.currentHeader.mood);
     std::int32_t count = 1;
@@ -111,7 +110,7 @@ void Recompute(std::int32_t& barCount, std::int32_t barMoods[kMaxBars + 1])
     counted.lastRecord = theDiary.currentRecord;
     counted.headersEnd = headersEnd;
 
-    AppendDate(std::strlen(dateRangeText), "%s %s %s %s.");
+    WriteDateRange(first, theDiary.currentHeader.date, dateRangeText);
 
     barCount = std::min(count, kMaxBars);
     barMoods[barCount] = theDiary.currentHeader.mood;
@@ -149,8 +148,16 @@ std::int32_t EntriesWalkedByLastRecomputation() { return entriesWalked; }
 
 void ForgetCountedEntries() { counted.known = false; }
 
-void FormatAverageText()
+void FormatAverageText() { WriteAverageText(averageMood, averageText); }
+
+void WriteDateRange(const EntryDate& first, const EntryDate& last, char (&into)[41])
 {
-    std::snprintf(averageText, sizeof averageText, "Average mood is %1.4f (%s).",
-                  static_cast<double>(averageMood), AverageMoodWord(averageMood));
+    AppendDate(into, 0, "From %s %s %s %s to ", first);
+    AppendDate(into, std::strlen(into), "%s %s %s %s.", last);
+}
+
+void WriteAverageText(float average, char (&into)[64])
+{
+    std::snprintf(into, sizeof into, "Average mood is %1.4f (%s).", static_cast<double>(average),
+                  AverageMoodWord(average));
 }

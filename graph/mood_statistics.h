@@ -33,3 +33,8 @@ std::int32_t EntriesWalkedByLastRecomputation();
 void ForgetCountedEntries();
 
 void FormatAverageText();
+
+// The program's words for its figures, written as into dateRangeText ("From
+// Mon Jan 04 1999 to Tue Feb 05 2000.", cut to its room) and averageText.
+void WriteDateRange(const EntryDate& first, const EntryDate& last, char (&into)[41]);
+void WriteAverageText(float average, char (&into)[64]);

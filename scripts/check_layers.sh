@@ -26,11 +26,11 @@ tool/archive: store
 tool/time: store tool/text
 tool/files: store
 tool/console: store tool/outcome tool/text tool/secrets tool/files
-tool/inspect: store tool/outcome tool/text tool/files
+tool/inspect: store sealed tool/outcome tool/text tool/files
 tool/entries: store tool/text tool/inspect
 tool/query: store graph tool/text tool/files tool/time tool/entries
 tool/formats: store tool/text tool/files tool/time tool/archive tool/inspect tool/entries
-tool/backup: store tool/outcome tool/text tool/files tool/secrets tool/age tool/archive tool/inspect
+tool/backup: store sealed tool/outcome tool/text tool/files tool/secrets tool/age tool/archive tool/inspect
 tool/merge: store sealed tool/outcome tool/text tool/files tool/secrets tool/inspect tool/backup
 tool/sealing: store sealed tool/outcome tool/secrets
 tool/cli: store sealed res tool/outcome tool/sealing tool/text tool/age tool/time tool/files tool/console tool/inspect tool/entries tool/query tool/formats tool/backup tool/merge

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <oleacc.h>
 
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "desk/calendar_page.h"
 #include "desk/calendar_picture.h"
 #include "desk/desk_ids.h"
+#include "desk/store_access.h"
 #include "desk/mood_marks.h"
 #include "store/mood.h"
 #include "tests/desk/desk_on_diary.h"
@@ -204,6 +206,24 @@ TEST_F(CalendarPageTest, AScreenReaderReadsTheSquaresAsAListOfDaysWithTheirMoods
         EXPECT_EQ(control.name, read.name);
         EXPECT_EQ(control.role, read.role) << control.name;
     }
+}
+
+// A reading of the diary waiting for the store stops at Cancel (here Esc, as
+// the frame hands it to the page), keeping the days read before.
+TEST_F(CalendarPageTest, CancelStopsAReadingAndKeepsTheDaysReadBefore)
+{
+    const std::string summary = Text(IDC_CAL_SUMMARY);
+    {
+        const std::lock_guard<std::mutex> otherWork(StoreInUse());
+        page->Refresh();
+        ASSERT_TRUE(page->Working());
+        EXPECT_TRUE(IsWindowEnabled(Control(IDC_CAL_CANCEL)));
+        SendMessageA(desk->m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+        ASSERT_TRUE(Settled());
+    }
+    EXPECT_FALSE(IsWindowEnabled(Control(IDC_CAL_CANCEL)));
+    EXPECT_EQ(summary, Text(IDC_CAL_SUMMARY));
+    EXPECT_EQ(8, page->Gathered().entries);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "desk/copies_page.h"
 #include "desk/desk_ids.h"
@@ -150,6 +151,48 @@ TEST_F(CopiesPageTest, CancelStopsABackupWithNothingLeftBehind)
     ASSERT_TRUE(Done());
     EXPECT_EQ("The backup was cancelled: nothing was backed up.\r\n", Result());
     EXPECT_TRUE(std::filesystem::is_empty(folder / "backups")) << OnlyBackup().string();
+}
+
+// The key derivation made long enough to press Cancel while it runs: the
+// verify and the restore of an encrypted backup stop before their first block,
+// with no folder of theirs left (the restore's target and the folder above it).
+TEST_F(CopiesPageTest, CancelStopsAVerifyAndARestoreWithNothingLeftBehind)
+{
+    page->workFactor = 16;
+    Set(IDC_BACKUP_DEST, (folder / "backups").string());
+    SendMessageA(GetDlgItem(page->window, IDC_BACKUP_ENCRYPT), BM_SETCHECK, BST_CHECKED, 0);
+    Set(IDC_BACKUP_PASSPHRASE, "tarn and fell");
+    Set(IDC_BACKUP_AGAIN, "tarn and fell");
+    Press(IDC_BACKUP_START);
+    ASSERT_TRUE(Done());
+    const std::filesystem::path backup = OnlyBackup();
+    ASSERT_FALSE(backup.empty()) << Result();
+    const auto names = [](const std::filesystem::path& in) {
+        std::vector<std::string> found;
+        for (const auto& item : std::filesystem::directory_iterator(in))
+            found.push_back(item.path().filename().string());
+        return found;
+    };
+    const std::vector<std::string> diary = names("."), above = names(folder);
+
+    Set(IDC_OPEN_BACKUP, backup.string());
+    const struct {
+        int button;
+        const char* said;
+    } steps[] = {
+        {IDC_VERIFY_START, "The verify was cancelled: the backup was not checked to its end.\r\n"},
+        {IDC_RESTORE_START, "The restore was cancelled: nothing was restored.\r\n"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.said);
+        Set(IDC_OPEN_PASSPHRASE, "tarn and fell");
+        Set(IDC_RESTORE_INTO, (folder / "new" / "restored").string());
+        Press(step.button);
+        Press(IDC_COPIES_CANCEL);
+        ASSERT_TRUE(Done());
+        EXPECT_EQ(step.said, Result());
+        EXPECT_EQ(names("."), diary) << "no working folder beside the diary";
+        EXPECT_EQ(names(folder), above) << "no target, no folder made above it";
+    }
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "desk/desk_ids.h"
 #include "desk/desk_wnd.h"
@@ -20,6 +23,12 @@
 #include "tests/tool/tool_runner.h"
 
 namespace {
+
+std::string ReadAll(const char* name)
+{
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class SealedDeskTest : public ::testing::Test {
 protected:
@@ -156,6 +165,43 @@ TEST_F(SealedDeskTest, TheSealingPageSealsChangesThePassphraseAndUnsealsWhileFin
     ASSERT_TRUE(done());
     gui_test::PumpMessages(50);
     EXPECT_FALSE(std::filesystem::exists("TARNWLK.DAT")) << result();
+    EXPECT_EQ(0u,
+              gui_test::WindowText(GetDlgItem(window, IDC_SEAL_STATE)).find("This diary is plain"));
+}
+
+// A Cancel while the seal runs (its key derivation made long enough to press
+// it) leaves the diary whole and plain, with no file of the seal beside it.
+TEST_F(SealedDeskTest, CancelStopsASealWithTheDiaryLeftWholeAndPlain)
+{
+    desk = new CDeskWnd;
+    ASSERT_TRUE(desk->CreateDesk());
+    const std::size_t index = desk->IndexOf("Sealing");
+    ASSERT_LT(index, desk->PageCount());
+    desk->ShowPage(index);
+    auto& page = static_cast<SealingPage&>(desk->Page(index));
+    page.workFactor = 16;
+    HWND window = page.window;
+    const auto before = [] {
+        std::vector<std::pair<std::string, std::uintmax_t>> files;
+        for (const auto& item : std::filesystem::directory_iterator("."))
+            files.emplace_back(item.path().filename().string(), item.file_size());
+        return files;
+    };
+    const auto files = before();
+    const std::string data = ReadAll("TARNWLE.DAT"), records = ReadAll("TARNWLI.DAT");
+    SetWindowTextA(GetDlgItem(window, IDC_SEAL_NEW), "tarn and fell");
+    SetWindowTextA(GetDlgItem(window, IDC_SEAL_AGAIN), "tarn and fell");
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_SEAL_START, BN_CLICKED), 0);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDC_SEALING_CANCEL)));
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_SEALING_CANCEL, BN_CLICKED), 0);
+    ASSERT_TRUE(gui_test::PumpUntil([&] { return !page.Working(); }, 60000));
+    gui_test::PumpMessages(50);
+    EXPECT_EQ("Cancelled: the diary is as it was.\r\n",
+              gui_test::WindowText(GetDlgItem(window, IDC_SEALING_REPORT)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_SEALING_CANCEL)));
+    EXPECT_EQ(before(), files) << "no key file, no new file, no swap file";
+    EXPECT_EQ(ReadAll("TARNWLE.DAT"), data);
+    EXPECT_EQ(ReadAll("TARNWLI.DAT"), records);
     EXPECT_EQ(0u,
               gui_test::WindowText(GetDlgItem(window, IDC_SEAL_STATE)).find("This diary is plain"));
 }

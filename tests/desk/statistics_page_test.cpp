@@ -7,6 +7,7 @@
 #include <oleacc.h>
 
 #include <cstdio>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "desk/mood_bars.h"
 #include "desk/mood_marks.h"
 #include "desk/statistics_page.h"
+#include "desk/store_access.h"
 #include "store/mood.h"
 #include "tests/desk/desk_on_diary.h"
 #include "tests/gui_support/accessibility.h"
@@ -181,6 +183,29 @@ TEST_F(StatisticsPageTest, AScreenReaderReadsTheBarsAsListsOfPeriodsWithTheirMoo
     EXPECT_EQ("Moods per weekday", weekdays.name);
     ASSERT_EQ(page->Figures().weekdays.size(), weekdays.items.size());
     EXPECT_EQ(BarLine(page->Figures().weekdays[0]), weekdays.items[0]);
+}
+
+// A count waiting for the store (another page's long work holds it) stops at
+// Cancel: the figures counted before stay, and the next Refresh counts again.
+TEST_F(StatisticsPageTest, CancelStopsACountAndKeepsTheFiguresBefore)
+{
+    const std::string summary = gui_test::WindowText(Control(IDC_STATS_SUMMARY));
+    const std::size_t months = page->Figures().months.size();
+    {
+        const std::lock_guard<std::mutex> otherWork(StoreInUse());
+        page->Refresh();
+        ASSERT_TRUE(page->Working());
+        EXPECT_TRUE(IsWindowEnabled(Control(IDC_STATS_CANCEL)));
+        SendMessageA(page->window, WM_COMMAND, MAKEWPARAM(IDC_STATS_CANCEL, BN_CLICKED), 0);
+        ASSERT_TRUE(gui_test::PumpUntil([this] { return !page->Working(); }, 10000));
+    }
+    EXPECT_FALSE(IsWindowEnabled(Control(IDC_STATS_CANCEL)));
+    EXPECT_EQ(summary, gui_test::WindowText(Control(IDC_STATS_SUMMARY)));
+    EXPECT_EQ(months, page->Figures().months.size());
+
+    page->Refresh();
+    ASSERT_TRUE(gui_test::PumpUntil([this] { return !page->Working(); }, 10000));
+    EXPECT_EQ(summary, gui_test::WindowText(Control(IDC_STATS_SUMMARY)));
 }
 
 }  // namespace

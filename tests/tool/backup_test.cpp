@@ -3,6 +3,7 @@
 // must not be replaced, a damaged source, DEST faults and --keep.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "tests/tool/tool_fixture.h"
+#include "tool/backup/backup_open.h"
 
 namespace fs = std::filesystem;
 using testing_support::ReadFileBytes;
@@ -205,6 +207,40 @@ INSTANTIATE_TEST_SUITE_P(Backups, BackupDamageTest, ::testing::ValuesIn(kBackupD
                          [](const ::testing::TestParamInfo<BackupDamage>& param) {
                              return std::string(param.param.name);
                          });
+
+// A window's Cancel: verify and restore end Interrupted before their first
+// file, with no working folder, no staging folder and no target left.
+TEST_F(BackupTest, ACancelledVerifyOrRestoreLeavesNothingBehind)
+{
+    MakeDiary(LargeTexts());
+    fs::rename(Backup(), folder / "plain-backup");
+    const fs::path encrypted = EncryptedBackup();
+    auto names = [](const fs::path& in) {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(in))
+            found.push_back(entry.path().filename().string());
+        return found;
+    };
+    const std::vector<std::string> here = names("."), above = names(folder);
+    std::atomic<bool> stop{true};
+    for (const fs::path& backup : {folder / "plain-backup", encrypted}) {
+        SCOPED_TRACE(backup.string());
+        SecretText passphrase;
+        for (char c : std::string("a long passphrase"))
+            passphrase.Append(c);
+        EXPECT_EQ(VerifyBackup(backup.string(), passphrase, &stop).status, ExitStatus::Interrupted);
+        EXPECT_TRUE(passphrase.Empty()) << "wiped all the same";
+        for (char c : std::string("a long passphrase"))
+            passphrase.Append(c);
+        const OpenedBackup restored = RestoreBackup(
+            backup.string(), (folder / "new" / "restored").string(), passphrase, &stop);
+        EXPECT_EQ(restored.status, ExitStatus::Interrupted);
+        ASSERT_FALSE(restored.lines.empty());
+        EXPECT_NE(std::string::npos, restored.lines[0].find("cancelled")) << restored.lines[0];
+        EXPECT_EQ(names("."), here);
+        EXPECT_EQ(names(folder), above) << "no target, no folder above it, no staging folder";
+    }
+}
 
 TEST_F(BackupTest, RestoreNeverReplacesADiary)
 {

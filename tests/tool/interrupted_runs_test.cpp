@@ -13,6 +13,10 @@
 #include "store/diary_store.h"
 #include "tests/tool/tool_fixture.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace fs = std::filesystem;
 using testing_support::WriteFileBytes;
 
@@ -73,6 +77,61 @@ TEST_F(ToolTest, AnInterruptedRunLeavesNoTemporaryFileOrFolder)
             }
         }
     }
+}
+#endif
+
+#ifdef _WIN32
+// The console's Ctrl-Break, sent to a backup while it derives its key (its
+// temporary file made): the handler removes the file and the run ends as
+// interrupted. The tool runs in a process group of its own on the test's
+// console, so the event reaches it alone.
+TEST_F(ToolTest, ACtrlBreakAtTheConsoleLeavesNoTemporaryFile)
+{
+    MakeDiary({"one", "two", "three"});
+    WriteFileBytes("pass.txt", "a long passphrase\n");
+    fs::create_directory("dest");
+    // A console of the test's own, which the tool shares (a program started
+    // from a pipe under Wine has none that takes control events).
+    FreeConsole();
+    const bool madeConsole = AllocConsole();
+    std::string commandLine =
+        "\"" + ToolPath().string() +
+        "\" backup dest --encrypt --passphrase-file pass.txt --work-factor 18";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE,
+                               CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup, &process));
+    CloseHandle(process.hThread);
+    auto temporaryInDest = [] {
+        for (const auto& entry : fs::directory_iterator("dest"))
+            if (entry.path().extension() == ".tmp")
+                return true;
+        return false;
+    };
+    bool seen = false;
+    for (int i = 0; i < 3000 && !seen; ++i) {
+        if (WaitForSingleObject(process.hProcess, 5) != WAIT_TIMEOUT)
+            break;
+        seen = temporaryInDest();
+    }
+    const bool sent = seen && GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, process.dwProcessId);
+    const DWORD lastError = GetLastError();
+    WaitForSingleObject(process.hProcess, 60000);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    if (madeConsole)
+        FreeConsole();
+    ASSERT_TRUE(seen) << "the backup ended before its temporary file was seen";
+    if (!sent || code == 0)
+        GTEST_SKIP() << "this system delivers no console control event to a process group "
+                        "(GenerateConsoleCtrlEvent: "
+                     << (sent ? "sent, but the run went on to its end" : "failed, error ")
+                     << (sent ? 0 : lastError) << ")";
+    EXPECT_EQ(STATUS_CONTROL_C_EXIT, code);
+    EXPECT_FALSE(temporaryInDest());
+    EXPECT_TRUE(fs::is_empty("dest"));
 }
 #endif
 

@@ -2,6 +2,7 @@
 // run stopped at every step leaving the old diary whole or the new one.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -105,9 +106,10 @@ TEST_F(SealingTest, RefusedWhileTheDiaryIsOpenOrSealedAlreadyOrDamaged)
     ASSERT_EQ(Tool({"seal", "--passphrase-file", "pass.txt", "--work-factor", "10"}).status, 0);
     run = Tool({"seal", "--passphrase-file", "pass.txt", "--work-factor", "10"});
     EXPECT_EQ(run.status, 2);
+    // check reads a sealed diary as far as it can without the key, and says so.
     run = Tool({"check"});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("sealed"), std::string::npos);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("not authenticated"), std::string::npos);
 }
 
 TEST_F(SealingTest, ADamagedEntryStopsSealAndUnsealBeforeAnythingChanges)
@@ -206,6 +208,67 @@ TEST_F(SealingTest, AStopAtEveryStepLeavesTheOldDiaryOrTheNewOne)
         EXPECT_EQ(Index(), plainIndex);
         EXPECT_FALSE(std::filesystem::exists(kSwapFileName));
     }
+}
+
+std::atomic<bool> cancelled{false};
+void CancelThere(const char* step)
+{
+    if (stopAt == step)
+        cancelled = true;
+}
+
+// Nothing but the diary's own files: no new file of a change, no swap file.
+void ExpectNoChangeLeft()
+{
+    for (const char* file : {kDataFile, kIndexFile, kKeyFileName})
+        EXPECT_FALSE(std::filesystem::exists(SwapNewName(file))) << SwapNewName(file);
+    EXPECT_FALSE(std::filesystem::exists(kSwapFileName));
+}
+
+// A Cancel (before the start, or after any step before the commit) ends each
+// change Interrupted with the diary as it was.
+TEST_F(SealingTest, ACancelBeforeTheCommitLeavesTheDiaryAsItWas)
+{
+    const KdfParameters fast{10, 1};
+    SetSealingStepHook(CancelThere);
+    for (const char* step : {"", "reading", "key file", "data file", "index"}) {
+        SCOPED_TRACE(std::string("seal cancelled after ") + (*step ? step : "nothing"));
+        stopAt = step;
+        cancelled = *step == '\0';
+        EXPECT_EQ(SealDiaryHere(Secret("first passphrase"), fast, &cancelled).status,
+                  ExitStatus::Interrupted);
+        EXPECT_EQ(Data(), plainData);
+        EXPECT_EQ(Index(), plainIndex);
+        EXPECT_FALSE(std::filesystem::exists(kKeyFileName));
+        ExpectNoChangeLeft();
+    }
+    stopAt.clear();
+    cancelled = false;
+    ASSERT_EQ(SealDiaryHere(Secret("first passphrase"), fast, &cancelled).status,
+              ExitStatus::Sound);
+    const std::string sealedData = Data(), sealedIndex = Index();
+    const std::string keyFile = ReadFileBytes(kKeyFileName);
+    for (const char* step : {"", "reading", "data file", "index"}) {
+        SCOPED_TRACE(std::string("unseal cancelled after ") + (*step ? step : "nothing"));
+        stopAt = step;
+        cancelled = *step == '\0';
+        EXPECT_EQ(UnsealDiaryHere(Secret("first passphrase"), &cancelled).status,
+                  ExitStatus::Interrupted);
+        EXPECT_EQ(Data(), sealedData);
+        EXPECT_EQ(Index(), sealedIndex);
+        ExpectNoChangeLeft();
+    }
+    for (const char* step : {"", "reading"}) {
+        SCOPED_TRACE(std::string("passphrase cancelled after ") + (*step ? step : "nothing"));
+        stopAt = step;
+        cancelled = *step == '\0';
+        EXPECT_EQ(
+            ChangePassphraseHere(Secret("first passphrase"), Secret("other"), fast, &cancelled)
+                .status,
+            ExitStatus::Interrupted);
+        EXPECT_EQ(ReadFileBytes(kKeyFileName), keyFile);
+    }
+    EXPECT_EQ(OpenAndWalk("first passphrase"), made);
 }
 
 }  // namespace

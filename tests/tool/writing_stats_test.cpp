@@ -2,7 +2,9 @@
 // month, and the mood calendar read back cell by cell from its SVG.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -12,7 +14,9 @@
 
 #include "tests/tool/tool_fixture.h"
 #include "tool/time/calendar_day.h"
+#include "tool/query/diary_statistics.h"
 #include "tool/query/mood_calendar.h"
+#include "tool/query/writing_runs.h"
 
 using testing_support::ReadFileBytes;
 using testing_support::UtcTime;
@@ -202,6 +206,47 @@ TEST_F(WritingStatsTest, CalendarHasACellPerDayInItsMoodsColour)
     const ToolRun badYear = Tool({"stats", "--calendar", PictureName(), "--year", "23"});
     EXPECT_EQ(badYear.status, 2);
     EXPECT_NE(badYear.err.find("--year 23"), std::string::npos) << badYear.err;
+}
+
+// The one walk a page of statistics takes gives what `stats` counts in its
+// several walks: on an empty diary, a sound one, and one with a record that
+// points nowhere (its entry reads as the one before).
+TEST_F(WritingStatsTest, OneWalkGathersTheFiguresOfStatsSeveralWalks)
+{
+    const CalendarDay today = CalendarDay::FromNumber(std::time(nullptr) / 86400);
+    const struct {
+        const char* diary;
+        std::int64_t entries;
+    } diaries[] = {{"empty", 0}, {"sound", 14}, {"a record pointing nowhere", 15}};
+    for (const auto& [diary, entries] : diaries) {
+        SCOPED_TRACE(diary);
+        if (std::string(diary) == "sound") {
+            MakeFixture();
+        } else if (std::string(diary) != "empty") {
+            std::string index = Index();
+            IndexRecord record;
+            std::memcpy(&record, index.data() + index.size() - sizeof record, sizeof record);
+            record.offset = 1 << 30;
+            index.insert(index.size() / 2 - index.size() / 2 % sizeof record,
+                         reinterpret_cast<const char*>(&record), sizeof record);
+            theDiary.CloseFiles();
+            testing_support::WriteFileBytes("TARNWLI.DAT", index);
+        }
+        testing_support::ReopenDiary();
+        const std::optional<DiaryStatistics> gathered = GatherStatistics();
+        ASSERT_TRUE(gathered);
+        EXPECT_EQ(gathered->totals.entries, entries);
+        EXPECT_EQ(MoodSummaryText(gathered->totals, Period::Month, gathered->byMonth),
+                  MoodSummary(Period::Month).value_or("none"));
+        EXPECT_EQ(MoodSummaryText(gathered->totals, Period::Weekday, gathered->byWeekday),
+                  MoodSummary(Period::Weekday).value_or("none"));
+        EXPECT_EQ(WritingSummary(gathered->writing, today),
+                  WritingSummary(GatherWritingDays(), today));
+
+        std::atomic<bool> stop{true};
+        EXPECT_FALSE(GatherStatistics(&stop)) << "a stopped walk has no figures";
+        EXPECT_EQ(GatherWritingDays(&stop).entries, 0) << "nor is a day counted";
+    }
 }
 
 TEST(DayFace, SeveralEntriesTakeTheFaceOfTheirAveragesWord)

@@ -1,5 +1,6 @@
 #include "tool/age/age_armor.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -67,52 +68,108 @@ bool IsArmoredAge(std::FILE* in)
     return start == kBegin;
 }
 
-AgeProblem DearmorAge(std::FILE* in, std::FILE* out)
+bool ArmoredAgeInput::DecodeNextLine()
 {
+    if (problem || ended)
+        return false;
     std::string line;
     bool tooLong = false;
-    while (ReadLine(in, line, tooLong) && IsBlankText(line)) {
+    if (!started) {
+        started = true;
+        while (ReadLine(in, line, tooLong) && IsBlankText(line)) {
+        }
+        if (Trimmed(line) != kBegin) {
+            problem = MakeAgeProblem(AgeFault::NotAge, "not an age-encrypted file");
+            return false;
+        }
     }
-    if (Trimmed(line) != kBegin)
-        return MakeAgeProblem(AgeFault::NotAge, "not an age-encrypted file");
-    bool ended = false;
-    bool shortLineSeen = false;
-    std::vector<unsigned char> bytes;
-    while (ReadLine(in, line, tooLong)) {
-        if (line == kEnd) {
-            ended = true;
+    if (!ReadLine(in, line, tooLong)) {
+        if (tooLong)
+            problem = NotArmor("an overlong line");
+        else if (std::ferror(in))
+            problem = MakeAgeProblem(AgeFault::ReadFailed, "cannot read it");
+        else
+            problem = MakeAgeProblem(AgeFault::Damaged, "cut short (its armor has no end line)");
+        return false;
+    }
+    if (line == kEnd) {
+        ended = true;
+        while (ReadLine(in, line, tooLong)) {
+            if (!IsBlankText(line)) {
+                problem = NotArmor("text after its end line");
+                return false;
+            }
+        }
+        if (tooLong)
+            problem = NotArmor("an overlong line");
+        else if (std::ferror(in))
+            problem = MakeAgeProblem(AgeFault::ReadFailed, "cannot read it");
+        return false;
+    }
+    if (shortLineSeen) {
+        problem = NotArmor("a line after the last, shorter one");
+        return false;
+    }
+    if (line.size() > kColumns || line.empty()) {
+        problem = NotArmor("a line of " + std::to_string(line.size()) + " characters");
+        return false;
+    }
+    shortLineSeen = line.size() < kColumns;
+    std::string text = line;
+    std::size_t padding = 0;
+    while (!text.empty() && text.back() == '=' && padding < 2) {
+        text.pop_back();
+        ++padding;
+    }
+    if (line.size() % 4 != 0) {
+        problem = NotArmor("a line whose length is no multiple of 4");
+        return false;
+    }
+    if (padding > 0)
+        shortLineSeen = true;  // padding ends the data
+    if (!DecodeBase64Raw(text, decoded)) {
+        problem = NotArmor("a character that is not base64");
+        return false;
+    }
+    used = 0;
+    return true;
+}
+
+std::size_t ArmoredAgeInput::Read(void* bytes, std::size_t size)
+{
+    auto* to = static_cast<unsigned char*>(bytes);
+    std::size_t given = 0;
+    while (given < size) {
+        if (used == decoded.size() && !DecodeNextLine())
             break;
-        }
-        if (shortLineSeen)
-            return NotArmor("a line after the last, shorter one");
-        if (line.size() > kColumns || line.empty())
-            return NotArmor("a line of " + std::to_string(line.size()) + " characters");
-        shortLineSeen = line.size() < kColumns;
-        std::string text = line;
-        std::size_t padding = 0;
-        while (!text.empty() && text.back() == '=' && padding < 2) {
-            text.pop_back();
-            ++padding;
-        }
-        if (line.size() % 4 != 0)
-            return NotArmor("a line whose length is no multiple of 4");
-        if (padding > 0)
-            shortLineSeen = true;  // padding ends the data
-        if (!DecodeBase64Raw(text, bytes))
-            return NotArmor("a character that is not base64");
-        if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size())
+        const std::size_t taken = std::min(size - given, decoded.size() - used);
+        std::copy(decoded.begin() + static_cast<std::ptrdiff_t>(used),
+                  decoded.begin() + static_cast<std::ptrdiff_t>(used + taken), to + given);
+        used += taken;
+        given += taken;
+    }
+    return given;
+}
+
+bool ArmoredAgeInput::Rewind()
+{
+    problem = {};
+    started = ended = shortLineSeen = false;
+    decoded.clear();
+    used = 0;
+    return std::fseek(in, 0, SEEK_SET) == 0;
+}
+
+AgeProblem DearmorAge(std::FILE* in, std::FILE* out)
+{
+    ArmoredAgeInput armored(in);
+    unsigned char bytes[4096];
+    for (std::size_t got; (got = armored.Read(bytes, sizeof bytes)) > 0;) {
+        if (std::fwrite(bytes, 1, got, out) != got)
             return MakeAgeProblem(AgeFault::ReadFailed, "cannot write its decoded copy");
     }
-    if (tooLong)
-        return NotArmor("an overlong line");
-    if (std::ferror(in))
-        return MakeAgeProblem(AgeFault::ReadFailed, "cannot read it");
-    if (!ended)
-        return MakeAgeProblem(AgeFault::Damaged, "cut short (its armor has no end line)");
-    while (ReadLine(in, line, tooLong)) {
-        if (!IsBlankText(line))
-            return NotArmor("text after its end line");
-    }
+    if (AgeProblem problem = armored.Problem())
+        return problem;
     if (std::fflush(out) != 0)
         return MakeAgeProblem(AgeFault::ReadFailed, "cannot write its decoded copy");
     return {};

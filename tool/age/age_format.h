@@ -41,7 +41,8 @@ private:
 // handed out before its chunk's tag has been checked.
 class AgeReader {
 public:
-    explicit AgeReader(std::FILE* source) : in(source), chunks(source) {}
+    explicit AgeReader(std::FILE* source) : file(source), in(file), chunks(in) {}
+    explicit AgeReader(AgeInput& source) : file(nullptr), in(source), chunks(in) {}
     // Reads and checks the header, then the payload's nonce.
     AgeProblem Open(const char* passphrase, std::size_t size);
     // The next chunk's plain bytes; `last` is set with the final one, after
@@ -50,8 +51,11 @@ public:
     {
         return chunks.Next(plainBytes, last);
     }
+    // Back to the first chunk, without the passphrase again.
+    AgeProblem Restart() { return chunks.Restart(); }
 
 private:
-    std::FILE* in;
+    FileAgeInput file;  // the input unless another is given
+    AgeInput& in;
     ChunkOpener chunks;
 };

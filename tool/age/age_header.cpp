@@ -46,19 +46,19 @@ bool SameBytes(const unsigned char* a, const unsigned char* b, std::size_t size)
 // The header's lines one at a time, every byte kept for the MAC.
 class HeaderLines {
 public:
-    HeaderLines(std::FILE* source, std::string& kept) : in(source), text(kept) {}
+    HeaderLines(AgeInput& source, std::string& kept) : in(source), text(kept) {}
 
     bool Read(std::string& line)
     {
         line.clear();
         for (;;) {
-            const int c = std::fgetc(in);
-            if (c == EOF || text.size() >= kMaxHeaderSize)
+            char c = 0;
+            if (text.size() >= kMaxHeaderSize || in.Read(&c, 1) != 1)
                 return false;
-            text += static_cast<char>(c);
+            text += c;
             if (c == '\n')
                 break;
-            line += static_cast<char>(c);
+            line += c;
         }
         ++count;
         return true;
@@ -66,30 +66,30 @@ public:
 
     AgeProblem Malformed() const
     {
-        if (std::ferror(in))
-            return MakeAgeProblem(AgeFault::ReadFailed, "cannot read it");
+        if (AgeProblem problem = in.Problem())
+            return problem;
         return MakeAgeProblem(AgeFault::Damaged,
                               "damaged: line " + std::to_string(count + 1) +
                                   " of the age header is not as the format has it");
     }
 
 private:
-    std::FILE* in;
+    AgeInput& in;
     std::string& text;
     std::size_t count = 0;
 };
 
 }  // namespace
 
-AgeProblem ReadAgeHeader(std::FILE* in, AgeHeader& header)
+AgeProblem ReadAgeHeader(AgeInput& in, AgeHeader& header)
 {
     header = AgeHeader{};
     std::string& text = header.covered;
     HeaderLines lines(in, text);
     std::string line;
     if (!lines.Read(line) || line != kVersionLine) {
-        if (std::ferror(in))
-            return MakeAgeProblem(AgeFault::ReadFailed, "cannot read it");
+        if (AgeProblem problem = in.Problem())
+            return problem;
         if (text.compare(0, std::strlen(kVersionPrefix), kVersionPrefix) != 0)
             return MakeAgeProblem(AgeFault::NotAge, "not an age-encrypted file");
         return MakeAgeProblem(AgeFault::Damaged,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tool/age/age_input.h"
 #include "tool/age/age_problem.h"
 #include "tool/age/crypto_primitives.h"
 
@@ -24,7 +25,7 @@ struct AgeHeader {
 };
 
 // Reads the header's lines from `in`, checking only their shape.
-AgeProblem ReadAgeHeader(std::FILE* in, AgeHeader& header);
+AgeProblem ReadAgeHeader(AgeInput& in, AgeHeader& header);
 
 // The MAC of a header read; a problem when its line does not hold one.
 AgeProblem DecodeAgeHeaderMac(const AgeHeader& header, Digest& mac);

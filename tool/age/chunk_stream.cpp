@@ -80,9 +80,9 @@ bool ChunkSealer::Finish() { return payload && SealChunk(true); }
 AgeProblem ChunkOpener::Start(const AgeFileKey& fileKey, std::int64_t offset)
 {
     PayloadNonce nonce{};
-    if (std::fread(nonce.data(), 1, nonce.size(), in) != nonce.size()) {
-        if (std::ferror(in))
-            return MakeAgeProblem(AgeFault::ReadFailed, "cannot read it");
+    if (in.Read(nonce.data(), nonce.size()) != nonce.size()) {
+        if (AgeProblem problem = in.Problem())
+            return problem;
         return MakeAgeProblem(AgeFault::Damaged, "damaged: cut short after its header");
     }
     payloadStart = offset + static_cast<std::int64_t>(nonce.size());
@@ -118,9 +118,9 @@ AgeProblem ChunkOpener::Next(std::vector<unsigned char>& plainBytes, bool& last)
     if (!payload || finished)
         return MakeAgeProblem(AgeFault::Damaged, "read past its last chunk");
     const std::size_t have = carried ? 1 : 0;
-    const std::size_t total = have + std::fread(sealed.data() + have, 1, sealed.size() - have, in);
-    if (std::ferror(in))
-        return MakeAgeProblem(AgeFault::ReadFailed, "cannot read it");
+    const std::size_t total = have + in.Read(sealed.data() + have, sealed.size() - have);
+    if (AgeProblem problem = in.Problem())
+        return problem;
     last = total <= kSealedChunkSize;
     const std::size_t size = last ? total : kSealedChunkSize;
     // The last chunk may be empty only when it is the only one.
@@ -138,5 +138,21 @@ AgeProblem ChunkOpener::Next(std::vector<unsigned char>& plainBytes, bool& last)
     }
     ++counter;
     finished = last;
+    return {};
+}
+
+AgeProblem ChunkOpener::Restart()
+{
+    if (!payload || !in.Rewind())
+        return MakeAgeProblem(AgeFault::ReadFailed, "cannot read it again");
+    std::vector<unsigned char> passed(static_cast<std::size_t>(payloadStart));
+    if (in.Read(passed.data(), passed.size()) != passed.size()) {
+        if (AgeProblem problem = in.Problem())
+            return problem;
+        return MakeAgeProblem(AgeFault::Damaged, "damaged: cut short after its header");
+    }
+    carried = false;
+    finished = false;
+    counter = 0;
     return {};
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "tool/age/age_input.h"
 #include "tool/age/age_problem.h"
 #include "tool/age/crypto_primitives.h"
 
@@ -43,7 +44,7 @@ private:
 // chunk's tag has been checked.
 class ChunkOpener {
 public:
-    explicit ChunkOpener(std::FILE* source) : in(source) {}
+    explicit ChunkOpener(AgeInput& source) : in(source) {}
     ChunkOpener(const ChunkOpener&) = delete;
     ChunkOpener& operator=(const ChunkOpener&) = delete;
 
@@ -52,11 +53,13 @@ public:
     // The next chunk's plain bytes (wiped first if it held any); `last` is set
     // with the final one, after which the file has been read to its end.
     AgeProblem Next(std::vector<unsigned char>& plainBytes, bool& last);
+    // Back to the first chunk, to read them all again with the same key.
+    AgeProblem Restart();
 
 private:
     AgeProblem NotOpened(std::size_t size, bool last);
 
-    std::FILE* in;
+    AgeInput& in;
     std::unique_ptr<ChaChaPoly> payload;
     std::vector<unsigned char> sealed;
     bool carried = false;  // sealed[0] holds a byte read ahead

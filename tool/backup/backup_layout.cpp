@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "sealed/sealed_format.h"
 #include "store/digits.h"
 #include "store/system_seams.h"
 #include "tool/inspect/diary_scan.h"
@@ -35,7 +36,8 @@ bool ReadCount(const std::string& text, std::uint64_t& value)
 
 const std::vector<std::string>& BackupDiaryFiles()
 {
-    static const std::vector<std::string> files = {kIndexFile, kDataFile, kSettingsFileName};
+    static const std::vector<std::string> files = {kIndexFile, kDataFile, kSettingsFileName,
+                                                   kKeyFileName};
     return files;
 }
 

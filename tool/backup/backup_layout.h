@@ -13,7 +13,7 @@ constexpr const char* kManifestFile = "MANIFEST.txt";
 constexpr const char* kEncryptedSuffix = ".tar.age";
 
 // The diary's files a backup copies, in the order it copies them (the
-// settings file only when there is one).
+// settings file only when there is one, the key file only of a sealed diary).
 const std::vector<std::string>& BackupDiaryFiles();
 bool IsBackupDiaryFile(const std::string& name);
 

@@ -1,15 +1,18 @@
 #include "tool/backup/backup_open.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
-#include <memory>
+#include <map>
 #include <set>
 #include <system_error>
 
+#include "sealed/sealed_format.h"
 #include "store/file_handle.h"
 #include "store/system_seams.h"
-#include "tool/age/age_armor.h"
-#include "tool/age/age_format.h"
+#include "tool/age/chunk_stream.h"
+#include "tool/backup/encrypted_archive.h"
 #include "tool/backup/backup_layout.h"
 #include "tool/backup/check_in_folder.h"
 #include "tool/backup/hashed_files.h"
@@ -19,7 +22,8 @@
 #include "tool/files/plain_file.h"
 #include "tool/files/place_new_name.h"
 #include "tool/secrets/system_random.h"
-#include "tool/archive/ustar_archive.h"
+#include "tool/inspect/diary_files.h"
+#include "tool/inspect/streamed_data.h"
 
 namespace fs = std::filesystem;
 
@@ -31,6 +35,15 @@ OpenedBackup Outcome(ExitStatus status, std::string line)
     outcome.status = status;
     outcome.lines.push_back(std::move(line));
     return outcome;
+}
+
+using StopFlag = const std::atomic<bool>*;
+
+bool Stopped(StopFlag stop) { return stop && stop->load(); }
+
+OpenedBackup StoppedOutcome()
+{
+    return Outcome(ExitStatus::Interrupted, "cancelled before the backup was checked to its end");
 }
 
 // A folder of ours in `parent`, removed with everything in it when done.
@@ -47,11 +60,13 @@ public:
         if (made)
             fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, error);
     }
-    ~WorkFolder()
+    ~WorkFolder() { Remove(); }
+    void Remove()
     {
         std::error_code ignored;
         if (made)
             fs::remove_all(path, ignored);
+        made = false;
     }
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
@@ -82,50 +97,53 @@ OpenedBackup ReadManifest(const fs::path& folder, Manifest& manifest)
     return outcome;
 }
 
-// The manifest, then every file against it, then check on the diary.
-OpenedBackup CheckFolder(const fs::path& folder)
+// Each file against its line in the manifest: `found` is what is there of
+// it, nullptr when it is missing.
+void CompareWithManifest(const ManifestFile& expected, const ManifestFile* found,
+                         std::vector<std::string>& lines)
 {
-    Manifest manifest;
-    if (OpenedBackup read = ReadManifest(folder, manifest); read.status != ExitStatus::Sound)
-        return read;
+    if (!found) {
+        lines.push_back(expected.name + ": missing");
+    } else if (found->size != expected.size) {
+        lines.push_back(expected.name + ": " +
+                        CountOf(static_cast<std::int64_t>(found->size), "byte", "bytes") + ", " +
+                        kManifestFile + " says " +
+                        WithThousands(static_cast<std::int64_t>(expected.size)));
+    } else if (found->sha256 != expected.sha256) {
+        lines.push_back(expected.name + ": its SHA-256 differs from the one in " + kManifestFile +
+                        " (changed since the backup)");
+    }
+}
 
-    OpenedBackup outcome;
-    outcome.status = ExitStatus::Sound;
+// The diary files there that the manifest does not list, and whether it lists the data file.
+void CompareFileList(const Manifest& manifest, const std::set<std::string>& present,
+                     std::vector<std::string>& lines)
+{
     std::set<std::string> listed;
-    for (const ManifestFile& expected : manifest.files) {
+    for (const ManifestFile& expected : manifest.files)
         listed.insert(expected.name);
-        ManifestFile found;
-        std::error_code error;
-        if (!fs::exists(fs::symlink_status(folder / expected.name, error))) {
-            outcome.lines.push_back(expected.name + ": missing");
-        } else if (std::string failure = HashFile(folder / expected.name, found);
-                   !failure.empty()) {
-            outcome.lines.push_back(failure);
-        } else if (found.size != expected.size) {
-            outcome.lines.push_back(
-                expected.name + ": " +
-                CountOf(static_cast<std::int64_t>(found.size), "byte", "bytes") + ", " +
-                kManifestFile + " says " + WithThousands(static_cast<std::int64_t>(expected.size)));
-        } else if (found.sha256 != expected.sha256) {
-            outcome.lines.push_back(expected.name + ": its SHA-256 differs from the one in " +
-                                    kManifestFile + " (changed since the backup)");
-        }
-    }
     if (listed.count(kDataFile) == 0)
-        outcome.lines.push_back(std::string(kManifestFile) + " lists no " + kDataFile);
+        lines.push_back(std::string(kManifestFile) + " lists no " + kDataFile);
     for (const std::string& file : BackupDiaryFiles()) {
-        std::error_code error;
-        if (listed.count(file) == 0 && fs::exists(folder / file, error))
-            outcome.lines.push_back(file + ": not in " + kManifestFile);
+        if (listed.count(file) == 0 && present.count(file) > 0)
+            lines.push_back(file + ": not in " + kManifestFile);
     }
-    if (!outcome.lines.empty()) {
-        outcome.status = ExitStatus::Problems;
-        return outcome;
-    }
+}
 
-    const CheckReport report = CheckDiaryIn(folder);
+// What check found in the backup's diary against what the manifest says it found.
+OpenedBackup CheckedAgainstManifest(const Manifest& manifest, const CheckReport& report)
+{
     if (!report.error.empty())
         return Outcome(ExitStatus::CannotRun, report.error);
+    const bool keyListed =
+        std::any_of(manifest.files.begin(), manifest.files.end(),
+                    [](const ManifestFile& file) { return file.name == kKeyFileName; });
+    if (report.sealed && !keyListed)
+        return Outcome(ExitStatus::Problems,
+                       std::string("incomplete: a backup of a sealed diary without its ") +
+                           kKeyFileName + ", without which no entry can be opened");
+    OpenedBackup outcome;
+    outcome.status = ExitStatus::Sound;
     // Sound, or exactly as damaged as check found the copy when it was taken with --anyway.
     if (static_cast<std::int64_t>(report.problems.size()) != manifest.problems ||
         report.entries != manifest.entries) {
@@ -142,149 +160,270 @@ OpenedBackup CheckFolder(const fs::path& folder)
     if (manifest.problems > 0)
         line += ", copied as it is with " + CountOf(manifest.problems, "problem", "problems") +
                 " that check reports";
+    if (report.sealed)
+        line += report.authenticated ? " of a sealed diary, every one opened with its key"
+                                     : " of a sealed diary (their texts were not authenticated: "
+                                       "that needs the diary's passphrase)";
     outcome.lines.push_back(line);
     return outcome;
 }
 
-constexpr const char* kFolderOfLooseFiles = "backup";
-
-bool IsSafeFolderName(const std::string& name)
+// The manifest, then every file against it, then check on the diary.
+OpenedBackup CheckFolder(const fs::path& folder, StopFlag stop)
 {
-    return !name.empty() && name != "." && name != ".." && name.size() < 100 &&
-           name.find_first_of("/\\:") == std::string::npos;
+    Manifest manifest;
+    if (OpenedBackup read = ReadManifest(folder, manifest); read.status != ExitStatus::Sound)
+        return read;
+
+    OpenedBackup outcome;
+    outcome.status = ExitStatus::Sound;
+    std::set<std::string> present;
+    for (const ManifestFile& expected : manifest.files) {
+        if (Stopped(stop))
+            return StoppedOutcome();
+        ManifestFile found;
+        std::error_code error;
+        if (!fs::exists(fs::symlink_status(folder / expected.name, error))) {
+            CompareWithManifest(expected, nullptr, outcome.lines);
+        } else if (std::string failure = HashFile(folder / expected.name, found);
+                   !failure.empty()) {
+            outcome.lines.push_back(failure);
+        } else {
+            CompareWithManifest(expected, &found, outcome.lines);
+        }
+    }
+    for (const std::string& file : BackupDiaryFiles()) {
+        std::error_code error;
+        if (fs::exists(folder / file, error))
+            present.insert(file);
+    }
+    CompareFileList(manifest, present, outcome.lines);
+    if (!outcome.lines.empty()) {
+        outcome.status = ExitStatus::Problems;
+        return outcome;
+    }
+    if (Stopped(stop))
+        return StoppedOutcome();
+    const CheckReport report = CheckDiaryIn(folder);
+    if (Stopped(stop))
+        return StoppedOutcome();
+    return CheckedAgainstManifest(manifest, report);
 }
 
-// Unpacks the archive inside an encrypted backup: one folder and in it only
-// the files a backup holds, each once, written straight into `into` (the
-// folder's name is only looked at). Nothing can land outside `into`.
-class BackupUnpacker : public UstarVisitor {
-public:
-    BackupUnpacker(const fs::path& target, bool flush) : into(target), flushToDisk(flush) {}
-
-    std::string Folder(const std::string& name) override { return TakeTop(name); }
-
-    std::string StartFile(const std::string& name, std::uint64_t) override
-    {
-        // A backup folder packed from inside ("tar -C Tarnwell-... -cf x.tar .") has no folder.
-        const std::size_t slash = name.find('/');
-        const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
-        const std::string folder =
-            slash == std::string::npos ? std::string(kFolderOfLooseFiles) : name.substr(0, slash);
-        if ((!IsBackupDiaryFile(file) && file != kManifestFile) || !seen.insert(file).second)
-            return Unexpected("the file " + name);
-        if (std::string failure = TakeTop(folder); !failure.empty())
-            return failure;
-        writer = std::make_unique<HashedFileWriter>(into / file);
-        if (!writer->OpenFailure().empty())
-            return WriteFailed(writer->OpenFailure());
-        return {};
-    }
-
-    std::string FileBytes(const unsigned char* bytes, std::size_t size) override
-    {
-        if (!writer->Write(bytes, size)) {
-            ManifestFile ignored;
-            return WriteFailed(writer->Close(false, ignored));
-        }
-        return {};
-    }
-
-    std::string EndFile() override
-    {
-        ManifestFile ignored;
-        std::string failure = writer->Close(flushToDisk, ignored);
-        writer.reset();
-        return failure.empty() ? failure : WriteFailed(failure);
-    }
-
-    bool cannotWrite = false;
-    bool notABackup = false;
-
-private:
-    std::string TakeTop(const std::string& name)
-    {
-        if (!top.empty())
-            return name == top ? "" : Unexpected("a second folder " + name);
-        if (!IsSafeFolderName(name))
-            return Unexpected("the folder " + name);
-        top = name;
-        return {};
-    }
-    std::string Unexpected(const std::string& what)
-    {
-        notABackup = true;
-        return "not a Tarnwell backup: the archive inside holds " + what;
-    }
-    std::string WriteFailed(std::string failure)
-    {
-        cannotWrite = true;
-        return failure;
-    }
-
-    fs::path into;
-    bool flushToDisk;
-    std::string top;
-    std::set<std::string> seen;
-    std::unique_ptr<HashedFileWriter> writer;
-};
-
-// Decrypts the file and unpacks the backup's files into `into`.
-OpenedBackup Unpack(const fs::path& file, SecretText& passphrase, const fs::path& into,
-                    bool flushToDisk)
+// Writes the encrypted backup's files into `into` as they are decrypted: the
+// new diary's own staging folder, the only place its plain bytes go.
+OpenedBackup UnpackFrom(EncryptedArchive& archive, const fs::path& into, StopFlag stop)
 {
-    if (std::string failure = StartCryptoLibrary(); !failure.empty()) {
-        passphrase.Clear();
+    std::vector<unsigned char> block(kAgeChunkSize);
+    std::string name;
+    std::uint64_t size = 0;
+    std::string failure;
+    while (failure.empty() && !Stopped(stop) && archive.NextFile(name, size)) {
+        HashedFileWriter writer(into / name);
+        failure = writer.OpenFailure();
+        for (std::size_t got; !Stopped(stop) && failure.empty() &&
+                              (got = archive.Read(block.data(), block.size())) > 0;) {
+            if (!writer.Write(block.data(), got)) {
+                ManifestFile ignored;
+                failure = writer.Close(false, ignored);
+            }
+        }
+        ManifestFile written;
+        if (failure.empty())
+            failure = writer.Close(true, written);
+    }
+    WipeBytes(block.data(), block.size());
+    if (Stopped(stop))
+        return StoppedOutcome();
+    if (!failure.empty())
         return Outcome(ExitStatus::CannotRun, failure);
-    }
-    FileHandle in = OpenFile(file.string(), "rb");
-    if (!in) {
-        passphrase.Clear();
-        return Outcome(ExitStatus::CannotRun, PathFailure(file, "open it", errno));
-    }
-    // An armored file (age -a) is decoded first, beside the unpacked files: it is still sealed.
-    if (IsArmoredAge(in.get())) {
-        const fs::path decoded = into / "dearmored.age";
-        FileHandle binary = OpenFile(decoded.string(), "w+b");
-        if (!binary) {
-            passphrase.Clear();
-            return Outcome(ExitStatus::CannotRun, PathFailure(decoded, "create it", errno));
-        }
-        if (AgeProblem problem = DearmorAge(in.get(), binary.get())) {
-            passphrase.Clear();
-            return Outcome(
-                problem.fault == AgeFault::Damaged ? ExitStatus::Problems : ExitStatus::CannotRun,
-                file.string() + ": " + problem.message);
-        }
-        std::rewind(binary.get());
-        in = std::move(binary);
-    }
-    AgeReader age(in.get());
-    AgeProblem problem = age.Open(passphrase.Data(), passphrase.Size());
-    passphrase.Clear();
-    BackupUnpacker unpacker(into, flushToDisk);
-    UstarReader tar(unpacker);
-    std::vector<unsigned char> chunk;
-    for (bool last = false; !problem && !last;) {
-        problem = age.NextChunk(chunk, last);
-        if (problem)
-            break;
-        // Every byte here passed its chunk's authentication: an archive that cannot
-        // be read was written so (by another tar), not damaged since.
-        if (std::string failure = tar.Feed(chunk.data(), chunk.size()); !failure.empty()) {
-            const bool unreadable = !unpacker.cannotWrite && !unpacker.notABackup;
-            return Outcome(ExitStatus::CannotRun,
-                           unreadable ? "unreadable: the archive inside: " + failure : failure);
-        }
-    }
-    if (problem)
-        return Outcome(
-            problem.fault == AgeFault::Damaged ? ExitStatus::Problems : ExitStatus::CannotRun,
-            file.string() + ": " + problem.message);
-    if (std::string failure = tar.Finish(); !failure.empty())
-        return Outcome(ExitStatus::CannotRun, "unreadable: the archive inside: " + failure);
+    if (archive.failure != ExitStatus::Sound)
+        return Outcome(archive.failure, archive.failureText);
     OpenedBackup outcome;
     outcome.status = ExitStatus::Sound;
     return outcome;
+}
+
+OpenedBackup Unpack(const fs::path& file, SecretText& passphrase, const fs::path& into,
+                    StopFlag stop)
+{
+    EncryptedArchive archive(file);
+    if (!archive.Open(passphrase))
+        return Outcome(archive.failure, archive.failureText);
+    return UnpackFrom(archive, into, stop);
+}
+
+// The data file as the archive hands it out; its first bytes kept, which
+// tell a sealed diary. A Cancel ends it as a failed read.
+class ArchivedData : public DataSource {
+public:
+    ArchivedData(EncryptedArchive& from, StopFlag stopFlag) : archive(from), stop(stopFlag) {}
+    bool SeekTo(std::int64_t) override { return false; }  // CapturingStream only reads
+    std::size_t Read(void* bytes, std::size_t size) override
+    {
+        if (Stopped(stop))
+            return 0;
+        const std::size_t got = archive.Read(bytes, size);
+        if (first.size() < sizeof kSealedDataMagic)
+            first.append(static_cast<const char*>(bytes),
+                         std::min(got, sizeof kSealedDataMagic - first.size()));
+        return got;
+    }
+    bool Failed() const override { return archive.failure != ExitStatus::Sound || Stopped(stop); }
+    bool Sealed() const
+    {
+        return first.size() == sizeof kSealedDataMagic &&
+               first.compare(0, first.size(), kSealedDataMagic, sizeof kSealedDataMagic) == 0;
+    }
+
+private:
+    EncryptedArchive& archive;
+    StopFlag stop;
+    std::string first;
+};
+
+// The most of an index verify holds to check a backup as a stream: some 19
+// million entries (a diary of about 10 GB).
+constexpr std::uint64_t kLargestHeldIndex = std::uint64_t{512} << 20;
+// A manifest is a few lines: anything far larger is not one.
+constexpr std::uint64_t kLargestManifest = 65536;
+
+// What a pass over an encrypted backup's archive found.
+struct StreamedBackup {
+    std::map<std::string, ManifestFile> found;  // every file, its size and SHA-256
+    std::string manifestText;
+    std::string index;
+    bool indexSeen = false;
+    std::int64_t settingsSize = -1;
+    LoadedDiary diary;
+    bool diaryLoaded = false;
+    bool sealedData = false;
+    OpenedBackup refused;  // Sound unless a file is refused
+};
+
+// The current file read whole into `text`.
+bool ReadWhole(EncryptedArchive& archive, std::uint64_t size, std::string& text)
+{
+    text.resize(size);
+    return size == 0 || archive.Read(&text[0], text.size()) == text.size();
+}
+
+// One pass: every file hashed; the manifest and the index held; the data
+// file checked as it passes when the index came before it (otherwise, or
+// with `dataOnly` on a second pass, only the data file is looked at).
+void ReadArchive(EncryptedArchive& archive, StreamedBackup& backup, bool dataOnly, StopFlag stop)
+{
+    backup.refused.status = ExitStatus::Sound;
+    std::string name;
+    std::uint64_t size = 0;
+    while (!Stopped(stop) && archive.NextFile(name, size)) {
+        if (name == kDataFile && (dataOnly || backup.indexSeen)) {
+            ArchivedData data(archive, stop);
+            backup.diary = LoadStreamedDiary(backup.index, !backup.indexSeen, data,
+                                             static_cast<std::int64_t>(size));
+            backup.diaryLoaded = true;
+            backup.sealedData = data.Sealed();
+        } else if (dataOnly) {
+            continue;
+        } else if (name == kManifestFile && size > kLargestManifest) {
+            backup.refused = Outcome(ExitStatus::Problems,
+                                     std::string(kManifestFile) + ": damaged (" +
+                                         CountOf(static_cast<std::int64_t>(size), "byte", "bytes") +
+                                         ", far more than a manifest holds)");
+            return;
+        } else if (name == kManifestFile) {
+            ReadWhole(archive, size, backup.manifestText);
+        } else if (name == kIndexFile && size > kLargestHeldIndex) {
+            backup.refused = Outcome(
+                ExitStatus::CannotRun,
+                std::string(kIndexFile) + ": " +
+                    CountOf(static_cast<std::int64_t>(size), "byte", "bytes") +
+                    ", more than verify holds to check an encrypted backup; restore it and run "
+                    "check on the restored diary");
+            return;
+        } else if (name == kIndexFile) {
+            backup.indexSeen = ReadWhole(archive, size, backup.index);
+        } else if (name == kSettingsFileName) {
+            backup.settingsSize = static_cast<std::int64_t>(size);
+        }
+        // The rest of the file passes unread into its hash.
+        if (!archive.SkipRest())
+            return;
+        backup.found[name] = archive.Hashed();
+    }
+}
+
+// A sealed diary's files are checked where they lie, as its own check reads
+// them: unpacked again into a folder of ours in the folder the tool works in
+// (readable by the user alone, removed when done). What they hold is sealed
+// with the diary's key, never plain.
+OpenedBackup VerifySealedFiles(EncryptedArchive& archive, StopFlag stop)
+{
+    std::error_code error;
+    WorkFolder work(fs::current_path(error), ".tarnwell-verify-");
+    if (!work.made)
+        return Outcome(ExitStatus::CannotRun,
+                       PathFailure(work.path, "create it", work.error.value()));
+    RemovedOnInterrupt workOnInterrupt(work.path, true);
+    if (!archive.Restart())
+        return Outcome(archive.failure, archive.failureText);
+    OpenedBackup outcome = UnpackFrom(archive, work.path, stop);
+    return outcome.status == ExitStatus::Sound ? CheckFolder(work.path, stop) : outcome;
+}
+
+// Checks an encrypted backup as a stream: the archive is decrypted a chunk at a
+// time, every file hashed and the diary checked as they pass, and nothing is
+// written anywhere (the folder verify runs in may be one the user cannot write).
+OpenedBackup VerifyEncrypted(const fs::path& file, SecretText& passphrase, StopFlag stop)
+{
+    EncryptedArchive archive(file);
+    if (!archive.Open(passphrase))
+        return Outcome(archive.failure, archive.failureText);
+    StreamedBackup backup;
+    ReadArchive(archive, backup, false, stop);
+    if (Stopped(stop))
+        return StoppedOutcome();
+    if (archive.failure != ExitStatus::Sound)
+        return Outcome(archive.failure, archive.failureText);
+    if (backup.refused.status != ExitStatus::Sound)
+        return backup.refused;
+    if (backup.found.count(kManifestFile) == 0)
+        return Outcome(ExitStatus::CannotRun,
+                       file.string() + ": not a backup (no " + kManifestFile + " in it)");
+    Manifest manifest;
+    std::string why;
+    if (!ParseManifest(backup.manifestText, manifest, why))
+        return Outcome(ExitStatus::Problems,
+                       std::string(kManifestFile) + ": damaged (" + why + ")");
+    OpenedBackup outcome;
+    outcome.status = ExitStatus::Problems;
+    std::set<std::string> present;
+    for (const auto& found : backup.found)
+        present.insert(found.first);
+    for (const ManifestFile& expected : manifest.files) {
+        const auto found = backup.found.find(expected.name);
+        CompareWithManifest(expected, found == backup.found.end() ? nullptr : &found->second,
+                            outcome.lines);
+    }
+    CompareFileList(manifest, present, outcome.lines);
+    if (!outcome.lines.empty())
+        return outcome;
+    // The data file came before the index (another tar packed it so): read again, the index known.
+    if (!backup.diaryLoaded) {
+        const ManifestFile first = backup.found[kDataFile];
+        if (archive.Restart())
+            ReadArchive(archive, backup, true, stop);
+        if (Stopped(stop))
+            return StoppedOutcome();
+        if (archive.failure != ExitStatus::Sound)
+            return Outcome(archive.failure, archive.failureText);
+        if (!backup.diaryLoaded || backup.found[kDataFile].sha256 != first.sha256)
+            return Outcome(ExitStatus::Problems,
+                           std::string(kDataFile) + ": changed while verify read it twice");
+    }
+    if (backup.found.count(kKeyFileName) > 0 || backup.sealedData)
+        return VerifySealedFiles(archive, stop);
+    return CheckedAgainstManifest(manifest, CheckLoadedDiary(backup.diary, backup.settingsSize));
 }
 
 // A backup that did not finish keeps the temporary name it was written under.
@@ -305,7 +444,7 @@ OpenedBackup Unfinished(const std::string& backup)
 }
 
 // Copies a folder backup's files into `into`, each a plain file.
-OpenedBackup CopyFolderBackup(const fs::path& backup, const fs::path& into)
+OpenedBackup CopyFolderBackup(const fs::path& backup, const fs::path& into, StopFlag stop)
 {
     Manifest manifest;
     if (OpenedBackup read = ReadManifest(backup, manifest); read.status != ExitStatus::Sound)
@@ -313,6 +452,8 @@ OpenedBackup CopyFolderBackup(const fs::path& backup, const fs::path& into)
     manifest.files.push_back({kManifestFile, 0, ""});
     // The copies are what gets checked: they are what the diary will be.
     for (const ManifestFile& file : manifest.files) {
+        if (Stopped(stop))
+            return StoppedOutcome();
         const fs::path from = backup / file.name;
         std::error_code error;
         if (!fs::exists(fs::symlink_status(from, error)))
@@ -398,7 +539,7 @@ OpenedBackup TakeTarget(const std::string& folder, RestoreTarget& target)
 // target, flushed, and only then takes the target's name in one step: after
 // a cut at any moment the target is as it was, or holds every file.
 OpenedBackup RestoreInStaging(const std::string& backup, const std::string& folder,
-                              SecretText& passphrase)
+                              SecretText& passphrase, StopFlag stop)
 {
     std::error_code error;
     if (IsUnfinished(backup)) {
@@ -424,11 +565,16 @@ OpenedBackup RestoreInStaging(const std::string& backup, const std::string& fold
                        PathFailure(staging.path, "create it", staging.error.value()));
     }
     RemovedOnInterrupt stagingOnInterrupt(staging.path, true);
-    OpenedBackup outcome = encrypted ? Unpack(backup, passphrase, staging.path, true)
-                                     : (passphrase.Clear(), CopyFolderBackup(backup, staging.path));
+    OpenedBackup outcome = encrypted
+                               ? Unpack(backup, passphrase, staging.path, stop)
+                               : (passphrase.Clear(), CopyFolderBackup(backup, staging.path, stop));
     if (outcome.status == ExitStatus::Sound)
-        outcome = CheckFolder(staging.path);
+        outcome = CheckFolder(staging.path, stop);
+    // The last moment a Cancel is heeded: from here the new diary is put in place.
+    if (outcome.status == ExitStatus::Sound && Stopped(stop))
+        outcome = StoppedOutcome();
     if (outcome.status != ExitStatus::Sound) {
+        staging.Remove();  // first: it is inside the folders made above the target
         ForgetTarget(target);
         return outcome;
     }
@@ -439,6 +585,7 @@ OpenedBackup RestoreInStaging(const std::string& backup, const std::string& fold
         failure = target.existed ? PlaceOverEmptyFolder(staging.path, target.path)
                                  : PlaceUnderNewName(staging.path, target.path);
     if (!failure.empty()) {
+        staging.Remove();
         ForgetTarget(target);
         return Outcome(ExitStatus::CannotRun, failure);
     }
@@ -454,7 +601,7 @@ bool IsEncryptedBackup(const std::string& backup)
     return !IsUnfinished(backup) && fs::is_regular_file(backup, error);
 }
 
-OpenedBackup VerifyBackup(const std::string& backup, SecretText& passphrase)
+OpenedBackup VerifyBackup(const std::string& backup, SecretText& passphrase, StopFlag stop)
 {
     std::error_code error;
     if (IsUnfinished(backup)) {
@@ -463,30 +610,19 @@ OpenedBackup VerifyBackup(const std::string& backup, SecretText& passphrase)
     }
     if (fs::is_directory(backup, error)) {
         passphrase.Clear();
-        return CheckFolder(backup);
+        return CheckFolder(backup, stop);
     }
     if (!fs::is_regular_file(backup, error)) {
         passphrase.Clear();
         return Outcome(ExitStatus::CannotRun, backup + ": no such backup");
     }
-    // The plain files exist only in the folder the tool works in (the diary's,
-    // already plain), in a folder of ours only the user can read, and only
-    // while checked: never in a shared temporary folder.
-    WorkFolder work(fs::current_path(error), ".tarnwell-verify-");
-    if (!work.made) {
-        passphrase.Clear();
-        return Outcome(ExitStatus::CannotRun,
-                       PathFailure(work.path, "create it", work.error.value()));
-    }
-    RemovedOnInterrupt workOnInterrupt(work.path, true);
-    OpenedBackup outcome = Unpack(backup, passphrase, work.path, false);
-    return outcome.status == ExitStatus::Sound ? CheckFolder(work.path) : outcome;
+    return VerifyEncrypted(backup, passphrase, stop);
 }
 
 OpenedBackup RestoreBackup(const std::string& backup, const std::string& folder,
-                           SecretText& passphrase)
+                           SecretText& passphrase, StopFlag stop)
 {
-    OpenedBackup outcome = RestoreInStaging(backup, folder, passphrase);
+    OpenedBackup outcome = RestoreInStaging(backup, folder, passphrase, stop);
     if (outcome.status != ExitStatus::Sound)
         return outcome;
     const std::string whole = outcome.lines.back();

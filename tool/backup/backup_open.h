@@ -2,6 +2,7 @@
 // every file checked against MANIFEST.txt and the diary inside checked.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,10 +20,14 @@ struct OpenedBackup {
 // True when `backup` is a file (encrypted) rather than a folder: it needs a passphrase.
 bool IsEncryptedBackup(const std::string& backup);
 
-// The passphrase is wiped as soon as the key is derived from it.
-OpenedBackup VerifyBackup(const std::string& backup, SecretText& passphrase);
+// The passphrase is wiped as soon as the key is derived from it. When `stop`
+// is given and turns true (a window's Cancel), the work ends Interrupted at
+// its next file or block, leaving nothing behind.
+OpenedBackup VerifyBackup(const std::string& backup, SecretText& passphrase,
+                          const std::atomic<bool>* stop = nullptr);
 
 // Writes the backup's diary files into `folder` (made when missing), which
 // must hold no diary, once the backup has passed the same checks as verify.
+// Stopped, it makes no folder.
 OpenedBackup RestoreBackup(const std::string& backup, const std::string& folder,
-                           SecretText& passphrase);
+                           SecretText& passphrase, const std::atomic<bool>* stop = nullptr);

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <system_error>
 
+#include "sealed/sealed_entry.h"
 #include "store/diary_lock.h"
+#include "store/sealed_diary.h"
 #include "store/stream_position.h"
 #include "store/system_seams.h"
 #include "store/unindexed_tail.h"
@@ -45,8 +47,35 @@ bool IsOneSaveInProgress(std::FILE* data, std::int64_t start, std::int64_t dataS
            start + kHeaderLength + header.textLength >= dataSize;
 }
 
+// A sealed diary's records whose frames lie inside the copied data, and the
+// data up to the end of the last of them when what lies behind is one frame's
+// bytes at most (a save cut off before its record: the program never shows it).
+void CutToWholeSealedRecords(Snapshot& plan)
+{
+    const std::size_t records = plan.index.size() / kSealedIndexRecordBytes;
+    std::size_t kept = 0;
+    std::int64_t lastEnd = kSealedDataHeaderBytes;
+    for (; kept < records; ++kept) {
+        const SealedIndexFields record =
+            ReadSealedIndexRecord(plan.index.data() + kept * kSealedIndexRecordBytes);
+        const std::int64_t end = std::int64_t{record.offset} + record.frameLength;
+        if (!record.valid || record.ordinal != kept ||
+            record.offset < static_cast<std::int32_t>(kSealedDataHeaderBytes) ||
+            end > plan.dataSize)
+            break;
+        lastEnd = std::max(lastEnd, end);
+    }
+    plan.index.resize(kept * kSealedIndexRecordBytes);
+    if (plan.dataSize > lastEnd && plan.dataSize - lastEnd <= std::int64_t{kLongestEntryFrame})
+        plan.dataSize = lastEnd;
+}
+
 void CutToWholeRecords(Snapshot& plan, std::FILE* data)
 {
+    if (plan.sealed) {
+        CutToWholeSealedRecords(plan);
+        return;
+    }
     const std::size_t records = plan.index.size() / kIndexRecordLength;
     std::size_t kept = 0;
     std::int64_t lastEnd = 0;
@@ -94,6 +123,9 @@ std::string PlanSnapshot(bool asItIs, Snapshot& plan)
     if (!plan.data)
         return CannotOpen(kDataFile) + ": there is no diary here to back up";
     std::setvbuf(plan.data.get(), nullptr, _IONBF, 0);
+    plan.sealed = SealedDiaryHere();
+    if (plan.sealed && !ReadKeyFileHere(plan.keyFile))
+        plan.keyFile.clear();
     // The data file's size first, the index next: every save that had
     // finished by then is in the index, and every record of a save finished
     // later points past the bytes that will be copied.
@@ -111,6 +143,9 @@ std::string PlanSnapshot(bool asItIs, Snapshot& plan)
     }
     if (!SeekStreamTo(plan.data.get(), 0))
         return std::string(kDataFile) + ": cannot read it";
+    if (plan.sealed && plan.keyFile.empty())
+        return std::string("this diary is sealed, but its key file ") + kKeyFileName +
+               " is missing: a backup without it could never be opened (put it back first)";
 
     FileHandle settings(OpenDiskFile(kSettingsFileName, "rb"));
     if (settings) {
@@ -159,6 +194,15 @@ std::string TakeSnapshot(const std::filesystem::path& folder, bool asItIs, bool 
             return settings.OpenFailure();
         settings.Write(plan.settings.data(), plan.settings.size());
         if (std::string failure = settings.Close(flushToDisk, file); !failure.empty())
+            return failure;
+        files.push_back(file);
+    }
+    if (plan.sealed) {
+        HashedFileWriter key(folder / kKeyFileName);
+        if (!key.OpenFailure().empty())
+            return key.OpenFailure();
+        key.Write(plan.keyFile.data(), plan.keyFile.size());
+        if (std::string failure = key.Close(flushToDisk, file); !failure.empty())
             return failure;
         files.push_back(file);
     }

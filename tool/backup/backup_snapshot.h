@@ -19,6 +19,10 @@ struct Snapshot {
     bool indexMissing = false;
     std::vector<unsigned char> settings;
     bool settingsMissing = true;
+    // A sealed diary's key file, which a backup always holds: without it the
+    // copy could never be opened.
+    bool sealed = false;
+    std::string keyFile;
 
     // The prefix of the live files the snapshot is made of, for check.
     DiaryPrefix Prefix() const
@@ -34,7 +38,8 @@ struct Snapshot {
 // Answers an empty text or why it cannot be taken.
 std::string PlanSnapshot(bool asItIs, Snapshot& snapshot);
 
-// Copies TARNWLI.DAT, TARNWLE.DAT and TARNWL.CFG (when there is one) into
+// Copies TARNWLI.DAT, TARNWLE.DAT, TARNWL.CFG (when there is one) and a
+// sealed diary's TARNWLK.DAT into
 // `folder`, flushed to the disk when asked. Unless `asItIs`, the copy holds
 // exactly what the program would show at one moment: whole index records
 // whose entries lie inside the copied data, and the data up to the end of the

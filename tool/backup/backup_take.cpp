@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "sealed/sealed_format.h"
 #include "store/diary_format.h"
 #include "store/file_handle.h"
 #include "store/stream_buffer.h"
@@ -161,6 +162,9 @@ std::string ArchiveSnapshot(Snapshot& snapshot, const std::string& name, const C
     if (!snapshot.settingsMissing &&
         !ArchiveBytes(tar, name, kSettingsFileName, snapshot.settings.data(),
                       snapshot.settings.size(), manifest.files))
+        return cannotWrite;
+    if (snapshot.sealed && !ArchiveBytes(tar, name, kKeyFileName, snapshot.keyFile.data(),
+                                         snapshot.keyFile.size(), manifest.files))
         return cannotWrite;
     manifest.entries = report.entries;
     manifest.problems = static_cast<std::int64_t>(report.problems.size());

@@ -1,19 +1,43 @@
-// `check`: the report, one problem a line, then the notes and the summary.
+// `check [--passphrase-file FILE | --authenticate]`: the report, one problem a
+// line, then the notes and the summary.
 #include <cstdio>
 
 #include <filesystem>
 #include <string>
 
+#include "tool/cli/sealed_opening.h"
 #include "tool/inspect/conflict_copies.h"
 #include "tool/inspect/diary_check.h"
+#include "tool/inspect/sealed_files.h"
 #include "tool/merge/merge_placing.h"
 #include "tool/inspect/stale_temporaries.h"
 #include "tool/cli/tool_command.h"
 
-void SetUpCheck(CLI::App&, CommandLine&) {}
+namespace {
+std::string passphraseFile;
+bool authenticate = false;
+}  // namespace
+
+void SetUpCheck(CLI::App& command, CommandLine& line)
+{
+    command.add_flag("--authenticate", authenticate,
+                     "On a sealed diary: ask for its passphrase and open every entry with the key");
+    command
+        .add_option("--passphrase-file", passphraseFile,
+                    "On a sealed diary: read its passphrase from the first line of FILE and open "
+                    "every entry with the key")
+        ->type_name("FILE");
+    line.namesFromStartingFolder.push_back(&passphraseFile);
+}
 
 ExitStatus RunCheck()
 {
+    // Without the key a sealed diary is checked as far as its files show.
+    if ((authenticate || !passphraseFile.empty()) && SealedDiaryToInspect()) {
+        if (const ExitStatus opened = OpenSealedDiaryKey(passphraseFile);
+            opened != ExitStatus::Sound)
+            return opened;
+    }
     // First: while a stopped merge waits, the diary's files may not belong together.
     const bool mergeStopped = MergeIsStopped();
     if (mergeStopped)

@@ -32,10 +32,13 @@ const std::vector<ToolCommand>& ToolCommands()
     static const std::vector<ToolCommand> commands = {
         {"check", SetUpCheck, RunCheck,
          "Reports everything in the diary files that is not as the program writes them, with "
-         "byte offsets. Exit status 0: sound, 1: problems found, 2: the files cannot be read."},
+         "byte offsets. A sealed diary is checked as far as its files show without the key; "
+         "given its passphrase, every entry is opened too. Exit status 0: sound, 1: problems "
+         "found, 2: the files cannot be read."},
         {"repair", SetUpRepair, RunRepair,
          "Rebuilds TARNWLI.DAT from the entries found in TARNWLE.DAT. Without --write it only "
-         "says what it would do. Never changes TARNWLE.DAT.",
+         "says what it would do. Never changes TARNWLE.DAT. A sealed diary's index is rebuilt "
+         "from its frames without the passphrase.",
          "repair --write"},
         // The export and import formats' names follow, from their format tables.
         {"export", SetUpExport, RunExport,
@@ -45,7 +48,8 @@ const std::vector<ToolCommand>& ToolCommands()
          "them, then a table per period."},
         {"import", SetUpImport, RunImport,
          "Makes a new diary in --into from another diary program's export, entries sorted by "
-         "their dates. Exit status 0: written, 1: written with entries skipped, characters "
+         "their dates (or adds them, sealed, to a sealed diary there). Exit status 0: written, 1: "
+         "written with entries skipped, characters "
          "replaced or zones not found, 2: nothing written. The formats"},
         {"find", SetUpFind, RunFind,
          "Lists every entry, oldest first, that holds every word given (case and accents "
@@ -54,11 +58,13 @@ const std::vector<ToolCommand>& ToolCommands()
         {"backup", SetUpBackup, RunBackup,
          "Copies the diary, checked, into DEST/Tarnwell-YYYY-MM-DD-HHMMSS/ with a MANIFEST.txt, "
          "or with --encrypt into one file DEST/Tarnwell-YYYY-MM-DD-HHMMSS.tar.age that any age "
-         "tool opens. Safe while Tarnwell runs; the diary is only read. Exit status 0: backed "
-         "up, 1: the diary has problems (see check), 2: it cannot be done."},
+         "tool opens. Safe while Tarnwell runs; the diary is only read. A sealed diary is "
+         "copied sealed, with its key file TARNWLK.DAT, and needs no passphrase. Exit status "
+         "0: backed up, 1: the diary has problems (see check), 2: it cannot be done."},
         {"verify", SetUpVerify, RunVerify,
-         "Checks a backup: every file against its MANIFEST.txt, then the diary in it. Exit "
-         "status 0: whole, 1: damaged, 2: it cannot be opened (a wrong passphrase, say)."},
+         "Checks a backup: every file against its MANIFEST.txt, then the diary in it (a "
+         "sealed one's entries opened when its passphrase is given). Exit status 0: whole, 1: "
+         "damaged, 2: it cannot be opened (a wrong passphrase, say)."},
         {"restore", SetUpRestore, RunRestore,
          "Writes a backup's diary into a folder that holds none, once it has passed verify. "
          "Never replaces a diary."},

@@ -1,15 +1,57 @@
-// `verify BACKUP [--passphrase-file FILE]` and `restore BACKUP --into FOLDER`.
+// `verify BACKUP [--passphrase-file FILE] [--diary-passphrase-file FILE |
+// --authenticate]` and `restore BACKUP --into FOLDER`.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "sealed/diary_key.h"
 #include "tool/backup/backup_open.h"
 #include "tool/console/passphrase_input.h"
+#include "tool/inspect/sealed_check.h"
 #include "tool/cli/tool_command.h"
 
 namespace {
 std::string backup;
 std::string folder;
 std::string passphraseFile;
+std::string diaryPassphraseFile;
+bool authenticate = false;
+
+// The sealed diary's passphrase: of a folder backup, --passphrase-file names
+// it (such a backup has no other); of an encrypted one, --diary-passphrase-file.
+std::string DiaryPassphraseFile()
+{
+    if (!diaryPassphraseFile.empty())
+        return diaryPassphraseFile;
+    return IsEncryptedBackup(backup) ? std::string() : passphraseFile;
+}
+
+// The key of the sealed diary in the backup, from its key file, opened once
+// when the check asks for it.
+std::string OpenBackupsKey(const std::string& keyFile, const DiaryKey*& opened)
+{
+    static DiaryKey key;
+    const std::string file = DiaryPassphraseFile();
+    if (file.empty() && !authenticate)
+        return {};
+    if (file.empty())
+        std::fprintf(stderr, "The passphrase of the sealed diary in the backup:\n");
+    SecretText passphrase;
+    if (std::string failure = GetPassphrase(file, false, passphrase); !failure.empty())
+        return failure;
+    switch (OpenKeyFile(keyFile, passphrase.Data(), passphrase.Size(), key)) {
+    case KeyFileOutcome::Opened:
+        opened = &key;
+        return {};
+    case KeyFileOutcome::WrongPassphrase:
+        return "the sealed diary in the backup: wrong passphrase" + PassphraseFileNote(file);
+    case KeyFileOutcome::Damaged:
+        return std::string("the sealed diary in the backup: its ") + kKeyFileName + " is damaged";
+    case KeyFileOutcome::CannotDerive:
+        break;
+    }
+    return "the key could not be derived from the passphrase (not enough memory?)";
+}
 
 void SetUpBackupToOpen(CLI::App& command, CommandLine& line)
 {
@@ -50,10 +92,28 @@ ExitStatus Report(const OpenedBackup& opened)
 
 }  // namespace
 
-void SetUpVerify(CLI::App& command, CommandLine& line) { SetUpBackupToOpen(command, line); }
+void SetUpVerify(CLI::App& command, CommandLine& line)
+{
+    SetUpBackupToOpen(command, line);
+    command
+        .add_option("--diary-passphrase-file", diaryPassphraseFile,
+                    "Of a backup of a sealed diary: read the diary's passphrase from the first "
+                    "line of FILE and open every entry with its key (of a folder backup, "
+                    "--passphrase-file does this too)")
+        ->type_name("FILE");
+    command.add_flag("--authenticate", authenticate,
+                     "Of a backup of a sealed diary: ask for the diary's passphrase and open "
+                     "every entry with its key");
+    line.namesFromStartingFolder.push_back(&diaryPassphraseFile);
+}
 
 ExitStatus RunVerify()
 {
+    // Read while the check stands in the backup's folder.
+    for (std::string* name : {&passphraseFile, &diaryPassphraseFile})
+        if (!name->empty())
+            *name = std::filesystem::absolute(*name).string();
+    SetSealedKeySource(OpenBackupsKey);
     SecretText passphrase;
     ExitStatus status = ExitStatus::CannotRun;
     if (!PassphraseFor(passphrase, status))

@@ -34,7 +34,8 @@ namespace {
 
 bool WorksOnSealedDiary(const std::string& command)
 {
-    for (const char* name : {"seal", "unseal", "passphrase", "verify", "restore", "import"}) {
+    for (const char* name : {"seal", "unseal", "passphrase", "check", "repair", "backup", "verify",
+                             "restore", "import"}) {
         if (command == name)
             return true;
     }

@@ -37,7 +37,9 @@ void AddDiaryPassphraseOption(CLI::App& command, CommandLine& line)
     line.namesFromStartingFolder.push_back(&passphraseFile);
 }
 
-ExitStatus OpenSealedDiaryKey()
+ExitStatus OpenSealedDiaryKey() { return OpenSealedDiaryKey(passphraseFile); }
+
+ExitStatus OpenSealedDiaryKey(const std::string& fileOfPassphrase)
 {
     std::string keyFile;
     if (!ReadKeyFileHere(keyFile))
@@ -47,7 +49,7 @@ ExitStatus OpenSealedDiaryKey()
     if (!KeyFileIntact(keyFile))
         return FailWith("TARNWLK.DAT is damaged: the sealed diary cannot be opened without it");
     SecretText passphrase;
-    if (std::string failure = GetPassphrase(passphraseFile, false, passphrase); !failure.empty())
+    if (std::string failure = GetPassphrase(fileOfPassphrase, false, passphrase); !failure.empty())
         return FailWith(failure);
     switch (OpenKeyFile(keyFile, passphrase.Data(), passphrase.Size(), KeyOfTheRun())) {
     case KeyFileOutcome::Opened:

@@ -16,5 +16,8 @@ bool OpensSealedDiaryFirst(const std::string& command);
 void AddDiaryPassphraseOption(CLI::App& command, CommandLine& line);
 
 // Opens the sealed diary's key for the store (UseDiaryKey): Sound, or
-// CannotRun with the reason said on standard error.
+// CannotRun with the reason said on standard error. The passphrase comes from
+// the --passphrase-file of AddDiaryPassphraseOption, or the one named here,
+// or the console.
 ExitStatus OpenSealedDiaryKey();
+ExitStatus OpenSealedDiaryKey(const std::string& passphraseFile);

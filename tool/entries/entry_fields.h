@@ -2,13 +2,15 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 
 #include "store/diary_store.h"
 #include "tool/inspect/diary_scan.h"
 
 // Calls `visit` once for every entry, oldest first, with the store's cursor on
 // it; stops at the first failed read (DiaryReadFailure then says which), since
-// every entry loaded from then on would be blank or cut.
+// every entry loaded from then on would be blank or cut, and after a visit
+// that answers false (one that answers at all).
 template <class Visit>
 void ForEachEntry(Visit visit)
 {
@@ -17,7 +19,12 @@ void ForEachEntry(Visit visit)
     do {
         if (theDiary.readFailed)
             return;
-        visit();
+        if constexpr (std::is_same_v<decltype(visit()), bool>) {
+            if (!visit())
+                return;
+        } else {
+            visit();
+        }
     } while (theDiary.Next() == 0);
 }
 

@@ -30,6 +30,23 @@ bool FlushFolder(const std::filesystem::path& folder)
 #endif
 }
 
+#ifndef _WIN32
+namespace {
+
+// A rename is on the disk only once its folder is: "" when it is.
+std::string FlushFolderOf(const std::filesystem::path& placed)
+{
+    const std::filesystem::path folder =
+        placed.parent_path().empty() ? std::filesystem::path(".") : placed.parent_path();
+    if (!FlushFolder(folder))
+        return folder.string() + ": cannot flush the folder to the disk (" + std::strerror(errno) +
+               ")";
+    return {};
+}
+
+}  // namespace
+#endif
+
 std::string PlaceUnderNewName(const std::filesystem::path& from, const std::filesystem::path& to)
 {
 #ifdef _WIN32
@@ -57,10 +74,7 @@ std::string PlaceUnderNewName(const std::filesystem::path& from, const std::file
             return to.string() + ": already exists";
         return to.string() + ": cannot put it there (" + std::strerror(error) + ")";
     }
-    if (!FlushFolder(to.parent_path().empty() ? std::filesystem::path(".") : to.parent_path()))
-        return to.parent_path().string() + ": cannot flush the folder to the disk (" +
-               std::strerror(errno) + ")";
-    return {};
+    return FlushFolderOf(to);
 #endif
 }
 
@@ -84,10 +98,7 @@ std::string PlaceOverEmptyFolder(const std::filesystem::path& from, const std::f
             return to.string() + ": no longer empty";
         return to.string() + ": cannot put it there (" + std::strerror(error) + ")";
     }
-    if (!FlushFolder(to.parent_path().empty() ? std::filesystem::path(".") : to.parent_path()))
-        return to.parent_path().string() + ": cannot flush the folder to the disk (" +
-               std::strerror(errno) + ")";
-    return {};
+    return FlushFolderOf(to);
 #endif
 }
 

@@ -116,8 +116,8 @@ EntryHeader StampedHeader(const LocalStamp& stamp, Mood mood, std::int32_t textL
     return header;
 }
 
-NewDiary::NewDiary(std::string intoFolder, bool replace)
-    : folder(std::move(intoFolder)), replaceUnstorable(replace)
+NewDiary::NewDiary(std::string intoFolder, bool replace, bool intoSealedDiary)
+    : folder(std::move(intoFolder)), replaceUnstorable(replace), intoSealed(intoSealedDiary)
 {}
 
 NewDiary::~NewDiary()
@@ -156,6 +156,11 @@ std::string NewDiary::Open()
     std::error_code error;
     writeFolder = folder;
     const fs::file_status status = fs::status(folder, error);
+    // Into a sealed diary the entries are only staged here, beside its files.
+    if (intoSealed) {
+        staging = CreateBeside(kDataFile);
+        return staging ? "" : Failed(folder, "write there");
+    }
     for (const char* name : {kDataFile, kIndexFile}) {
         if (fs::exists(status) && fs::exists(InFolder(folder, name), error))
             return InFolder(folder, name) + ": already there; import into a folder without a diary";
@@ -249,8 +254,96 @@ void NewDiary::Skip(const std::string& why)
 
 void NewDiary::ZoneNotFound(const std::string& zone) { ++report.zonesNotFound[zone]; }
 
-std::string NewDiary::Merge(const std::string& from)
+bool HoldsSealedDiary(const std::string& folder)
 {
+    std::error_code error;
+    if (std::filesystem::exists(
+            std::filesystem::symlink_status(InFolder(folder, kKeyFileName), error)))
+        return true;
+    const std::string dataName = InFolder(folder, kDataFile);
+    if (!std::filesystem::is_regular_file(dataName, error))
+        return false;
+    const FileHandle data = OpenFile(dataName, "rb");
+    char head[sizeof kSealedDataMagic] = {};
+    return data && std::fread(head, 1, sizeof head, data.get()) == sizeof head &&
+           std::memcmp(head, kSealedDataMagic, sizeof head) == 0;
+}
+
+// Every entry of a sealed diary opened with its key, taken as the program
+// would have saved it in a plain diary: the new diary is plain.
+std::string NewDiary::MergeSealed(const std::string& from, const DiaryKey& key)
+{
+    const std::string indexName = InFolder(from, kIndexFile);
+    const std::string dataName = InFolder(from, kDataFile);
+    errno = 0;
+    const FileHandle indexFile = OpenFile(indexName, "rb");
+    if (!indexFile)
+        return Failed(indexName, "open it");
+    const FileHandle dataFile = OpenFile(dataName, "rb");
+    if (!dataFile)
+        return Failed(dataName, "open it");
+    unsigned char head[kSealedDataHeaderBytes] = {};
+    unsigned char id[kDiaryIdBytes] = {};
+    if (std::fread(head, 1, sizeof head, dataFile.get()) != sizeof head ||
+        !ReadSealedDataHeader(head, sizeof head, id) || std::memcmp(id, key.Id(), sizeof id) != 0)
+        return dataName + ": its header is damaged, or names another diary than its " +
+               kKeyFileName + ": no entry can be opened";
+    // The store's own opening, with this diary's key whichever the store uses.
+    const DiaryKey* inUse = DiaryKeyInUse();
+    UseDiaryKey(&key);
+    SealedDiary sealed;
+    sealed.Recognise(head, sizeof head, true);
+    UseDiaryKey(inUse);
+    std::vector<char> frame(kLongestEntryFrame);
+    std::vector<char> text(static_cast<std::size_t>(kMaxReadText));
+    IndexRecord record{};
+    std::size_t number = 0;
+    std::size_t got = 0;
+    while ((got = std::fread(&record, 1, kIndexRecordLength, indexFile.get())) > 0) {
+        const std::string where = indexName + ": entry " + std::to_string(++number);
+        if (got < static_cast<std::size_t>(kIndexRecordLength)) {
+            Skip(where + ": a record cut short");
+            break;
+        }
+        const std::size_t length = SealedDiary::FrameLength(record);
+        IndexRecord atItsPlace = record;
+        SealedDiary::MarkIfMisplaced(atItsPlace,
+                                     static_cast<std::int32_t>((number - 1) * kIndexRecordLength));
+        EntryHeader header{};
+        const char* plain = nullptr;
+        std::size_t textBytes = 0;
+        if (length == 0 || std::memcmp(&atItsPlace, &record, sizeof record) != 0 ||
+            !SeekStreamTo(dataFile.get(), record.offset) ||
+            std::fread(frame.data(), 1, length, dataFile.get()) != length ||
+            !sealed.Open(record, frame.data(), length, header, plain, textBytes)) {
+            Skip(where + ": damaged (it does not open with the diary's key)");
+            continue;
+        }
+        const std::optional<LocalStamp> stamp = StampOfHeader(header);
+        if (!stamp) {
+            Skip(where + ": no date and time in its header");
+            continue;
+        }
+        ScrambleCopy(text.data(), plain, textBytes);
+        header.scrambled = 1;
+        ++report.read;
+        ++taken;
+        Stage(header, text.data(), textBytes, SecondsOfStamp(*stamp));
+    }
+    WipeSecret(text.data(), text.size());
+    WipeSecret(frame.data(), frame.size());
+    if (std::ferror(indexFile.get()) != 0)
+        return indexName + ": cannot read it";
+    return failure;
+}
+
+std::string NewDiary::Merge(const std::string& from, const DiaryKey* key)
+{
+    if (key)
+        return MergeSealed(from, *key);
+    // Read as a plain one, a sealed diary would give nothing but skipped entries.
+    if (HoldsSealedDiary(from))
+        return from + ": a sealed diary: give its passphrase to take its entries";
     const std::string indexName = InFolder(from, kIndexFile);
     const std::string dataName = InFolder(from, kDataFile);
     errno = 0;
@@ -301,11 +394,36 @@ std::string NewDiary::Merge(const std::string& from)
     return failure;
 }
 
-std::string NewDiary::WriteSorted()
+void NewDiary::Sort()
 {
     std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
         return a.stamp != b.stamp ? a.stamp < b.stamp : a.order < b.order;
     });
+}
+
+std::string NewDiary::ForEachSorted(
+    const std::function<void(const EntryHeader&, const char*, std::size_t)>& take)
+{
+    if (std::string why = CanFinish(); !why.empty())
+        return why;
+    Sort();
+    std::vector<char> entry(static_cast<std::size_t>(kHeaderLength + kMaxReadText));
+    if (std::fflush(staging) != 0)
+        return Failed(folder, "write there");
+    for (const Placed& one : placed) {
+        const auto length = static_cast<std::size_t>(kHeaderLength + one.textLength);
+        if (!SeekStreamTo(staging, one.offset) || std::fread(entry.data(), length, 1, staging) != 1)
+            return Failed(folder, "read back what was staged there");
+        EntryHeader header;
+        std::memcpy(&header, entry.data(), sizeof header);
+        take(header, entry.data() + kHeaderLength, static_cast<std::size_t>(one.textLength));
+    }
+    return {};
+}
+
+std::string NewDiary::WriteSorted()
+{
+    Sort();
     FileHandle dataFile(CreateBeside(kDataFile));
     if (!dataFile)
         return Failed(folder, "write the new diary there");
@@ -368,7 +486,7 @@ std::string NewDiary::WriteSorted()
                                : PlaceUnderNewName(stagingFolder, folder);
 }
 
-std::string NewDiary::Finish()
+std::string NewDiary::CanFinish() const
 {
     if (!failure.empty())
         return failure;
@@ -377,6 +495,13 @@ std::string NewDiary::Finish()
                "\"?\"): nothing was written";
     if (placed.empty())
         return "no entries to write: nothing was written";
+    return {};
+}
+
+std::string NewDiary::Finish()
+{
+    if (std::string why = CanFinish(); !why.empty())
+        return why;
     std::string why = WriteSorted();
     finished = why.empty();
     if (finished) {

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "store/sealed_diary.h"
 #include "tool/files/interrupt_cleanup.h"
 #include "tool/formats/import_source.h"
 
@@ -26,7 +28,9 @@ struct ImportReport {
 
 class NewDiary : public EntrySink {
 public:
-    NewDiary(std::string folder, bool replaceUnstorable);
+    // `intoSealedDiary`: the folder holds a sealed diary that the entries are
+    // added to (ForEachSorted hands them over); otherwise it must hold none.
+    NewDiary(std::string folder, bool replaceUnstorable, bool intoSealedDiary = false);
     ~NewDiary() override;
     NewDiary(const NewDiary&) = delete;
     NewDiary& operator=(const NewDiary&) = delete;
@@ -35,7 +39,9 @@ public:
     // the entries' staging file there. Answers an empty text or the reason.
     std::string Open();
     // Takes every entry of the diary in `folder`, bytes unchanged; only reads it.
-    std::string Merge(const std::string& folder);
+    // A sealed diary there is read with `key` (its own, from its key file):
+    // without one it is refused.
+    std::string Merge(const std::string& folder, const DiaryKey* key = nullptr);
     void SourceIsNewestFirst() override { newestFirst = true; }
 
     void Take(SourceEntry& entry) override;
@@ -46,6 +52,10 @@ public:
     // why nothing was written (also characters that cannot be stored).
     std::string Finish();
     const ImportReport& Report() const { return report; }
+    // The entries sorted as Finish writes them, each with its header as saved
+    // and its text as stored (scrambled); an empty text or why not (as Finish).
+    std::string ForEachSorted(
+        const std::function<void(const EntryHeader&, const char*, std::size_t)>& take);
 
 private:
     struct Placed {
@@ -56,6 +66,9 @@ private:
     };
     void Stage(const EntryHeader& header, const char* text, std::size_t length, std::int64_t stamp);
     void StageText(const LocalStamp& stamp, Mood mood, const std::string& text);
+    std::string MergeSealed(const std::string& folder, const DiaryKey& key);
+    std::string CanFinish() const;
+    void Sort();
     std::string WriteSorted();
     void RemoveFiles();
     std::FILE* CreateBeside(const char* diaryFile);
@@ -69,6 +82,7 @@ private:
     std::unique_ptr<RemovedOnInterrupt> folderOnInterrupt;  // the staging folder, until finished
     bool finished = false;
     bool replaceUnstorable;
+    bool intoSealed;
     bool newestFirst = false;
     std::string failure;  // the first reason the import cannot go on
     std::FILE* staging = nullptr;
@@ -80,6 +94,10 @@ private:
     std::uint64_t taken = 0;
     ImportReport report;
 };
+
+// Whether the diary in `folder` is sealed: a key file beside it, or a data
+// file that starts as a sealed one's.
+bool HoldsSealedDiary(const std::string& folder);
 
 // Splits a text longer than the program stores at the last line break (else
 // space) before the limit into pieces, each continuation starting "(continued) ".

@@ -11,6 +11,8 @@
 #include "store/record_reach.h"
 #include "tool/text/number_text.h"
 #include "tool/inspect/problem_list.h"
+#include "tool/inspect/sealed_check.h"
+#include "tool/inspect/sealed_files.h"
 #include "store/stream_position.h"
 
 namespace {
@@ -129,8 +131,7 @@ std::size_t FindEntry(const std::vector<FoundEntry>& entries, std::int64_t offse
 std::string WhyNoEntryAt(const LoadedDiary& diary, std::int64_t offset)
 {
     EntryHeader header{};
-    if (!SeekStreamTo(diary.data.get(), offset) ||
-        std::fread(&header, 1, sizeof header, diary.data.get()) != sizeof header)
+    if (!diary.ReadData(offset, &header, sizeof header))
         return "the data file ends inside its header";
     const std::string defect = HeaderDefect(header, offset, diary.scan.fileSize);
     return defect.empty() ? "it lies inside another entry" : defect;
@@ -298,18 +299,26 @@ std::string CheckIndexFile(const LoadedDiary& diary, ProblemList& problems)
     return {};
 }
 
-void CheckSettingsFile(ProblemList& problems)
+// A settings file of `size` bytes (-1: none) that is not the program's 49.
+void CheckSettingsSize(std::int64_t size, ProblemList& problems)
 {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(kSettingsFileName, error);
-    if (!error && size != 49)
+    if (size >= 0 && size != 49)
         problems.Add("settings files of the wrong size", [&] {
-            return std::string(kSettingsFileName) + ": " +
-                   CountOf(static_cast<std::int64_t>(size), "byte", "bytes") + ", should be 49";
+            return std::string(kSettingsFileName) + ": " + CountOf(size, "byte", "bytes") +
+                   ", should be 49";
         });
 }
 
+std::int64_t SettingsFileSize()
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(kSettingsFileName, error);
+    return error ? -1 : static_cast<std::int64_t>(size);
+}
+
 }  // namespace
+
+void CheckSettingsFile(ProblemList& problems) { CheckSettingsSize(SettingsFileSize(), problems); }
 
 std::string CheckReport::Summary() const
 {
@@ -323,8 +332,14 @@ std::string CheckReport::Summary() const
 
 CheckReport CheckDiary(const DiaryPrefix& prefix)
 {
+    if (SealedDiaryToInspect())
+        return CheckSealedDiary(prefix);
+    return CheckLoadedDiary(LoadDiary(prefix), SettingsFileSize());
+}
+
+CheckReport CheckLoadedDiary(const LoadedDiary& diary, std::int64_t settingsSize)
+{
     CheckReport report;
-    const LoadedDiary diary = LoadDiary(prefix);
     if (!diary.error.empty()) {
         report.error = diary.error;
         return report;
@@ -333,7 +348,7 @@ CheckReport CheckDiary(const DiaryPrefix& prefix)
     ProblemList problems;
     CheckDataFile(diary, problems, report.notes);
     report.error = CheckIndexFile(diary, problems);
-    CheckSettingsFile(problems);
+    CheckSettingsSize(settingsSize, problems);
     report.problems = problems.Lines();
     report.problemCount = problems.Count();
     return report;

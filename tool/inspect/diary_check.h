@@ -19,6 +19,8 @@ struct CheckReport {
     // What is not as the program writes it but loses nothing and needs no
     // repair (bytes a save cut short left after the last entry).
     std::vector<std::string> notes;
+    bool sealed = false;         // the diary is a sealed one
+    bool authenticated = false;  // and every entry was opened with its key
 
     // "1,234 entries, no problems" or "1,234 entries, 3 problems".
     std::string Summary() const;
@@ -30,5 +32,13 @@ struct CheckReport {
     }
 };
 
-// Checks the diary of the current folder (its first bytes only, when given).
+// Checks the diary of the current folder (its first bytes only, when given); a
+// sealed one without its key, or with the key in use (UseDiaryKey).
 CheckReport CheckDiary(const DiaryPrefix& prefix = {});
+// Checks a diary already read (LoadStreamedDiary); `settingsSize` -1 when
+// there is no settings file.
+CheckReport CheckLoadedDiary(const LoadedDiary& diary, std::int64_t settingsSize);
+
+class ProblemList;
+// A settings file that is not the program's 49 bytes.
+void CheckSettingsFile(ProblemList& problems);

@@ -13,6 +13,7 @@
 #include "store/stream_position.h"
 #include "store/unindexed_tail.h"
 #include "tool/files/plain_file.h"
+#include "tool/inspect/streamed_data.h"
 #include "tool/text/number_text.h"
 
 namespace {
@@ -63,13 +64,6 @@ private:
     std::size_t tidyAt = std::size_t{1} << 16;
 };
 
-// Bytes [from, from + count) of the data file, or false.
-bool ReadDataBytes(std::FILE* data, std::int64_t from, std::int64_t count, std::string& bytes)
-{
-    bytes.resize(static_cast<std::size_t>(count));
-    return SeekStreamTo(data, from) && std::fread(&bytes[0], 1, bytes.size(), data) == bytes.size();
-}
-
 // As the store decides it before a save (TWMain::CutAwayUnindexedTail), over
 // the records the program reads; only behind an entry the scan found.
 std::int64_t FindUnindexedTail(const LoadedDiary& diary)
@@ -92,11 +86,34 @@ std::int64_t FindUnindexedTail(const LoadedDiary& diary)
     const FoundEntry* entry = diary.scan.EntryAt(last.offset);
     if (tail == size || reachBefore > tail || !entry || entry->textLength != last.textLength)
         return size;
-    std::string bytes;
-    if (!ReadDataBytes(diary.data.get(), tail, size - tail, bytes) ||
+    std::string bytes(static_cast<std::size_t>(size - tail), '\0');
+    if (!diary.ReadData(tail, &bytes[0], bytes.size()) ||
         !IsOneCutOffSave(bytes.data(), size - tail))
         return size;
     return tail;
+}
+
+// The offsets the index's records point at, as the scan takes them.
+bool CollectKnownStarts(LoadedDiary& diary, IndexRecords records, std::int64_t dataSize)
+{
+    StartCollector starts;
+    constexpr std::int64_t kAddressable = INT32_MAX / kIndexRecordLength;
+    for (IndexRecord record;;) {
+        if (records.SkipZeroRecords() > 0 && kHeaderLength <= dataSize)
+            starts.Add(0);
+        if (!records.Next(record))
+            break;
+        if (records.number < kAddressable && record.date.weekday[0] != '\0')
+            diary.readRecords = records.number + 1;
+        if (record.offset >= 0 && record.offset + std::int64_t{kHeaderLength} <= dataSize)
+            starts.Add(record.offset);
+    }
+    if (records.failed) {
+        diary.error = std::string(kIndexFile) + ": cannot read it";
+        return false;
+    }
+    diary.knownStarts = starts.Take();
+    return true;
 }
 
 }  // namespace
@@ -108,6 +125,13 @@ IndexRecords::IndexRecords(std::FILE* stream, std::int64_t size)
         failed = true;
 }
 
+IndexRecords::IndexRecords(const std::string& bytes, std::int64_t size)
+    : file(nullptr), heldBytes(&bytes), left(size / kIndexRecordLength)
+{
+    if (static_cast<std::int64_t>(bytes.size()) < left * kIndexRecordLength)
+        left = static_cast<std::int64_t>(bytes.size()) / kIndexRecordLength;
+}
+
 bool IndexRecords::Refill()
 {
     if (used < held)
@@ -117,7 +141,13 @@ bool IndexRecords::Refill()
     const auto records = static_cast<std::size_t>(
         std::min<std::int64_t>(left, static_cast<std::int64_t>(kRecordsPerBlock)));
     block.resize(kRecordsPerBlock * kIndexRecordLength);
-    held = std::fread(block.data(), kIndexRecordLength, records, file) * kIndexRecordLength;
+    if (heldBytes) {
+        held = records * kIndexRecordLength;
+        std::memcpy(block.data(), heldBytes->data() + heldAt, held);
+        heldAt += static_cast<std::int64_t>(held);
+    } else {
+        held = std::fread(block.data(), kIndexRecordLength, records, file) * kIndexRecordLength;
+    }
     used = 0;
     if (held < records * kIndexRecordLength) {
         failed = true;  // the file shrank or a read failed: what was read still counts
@@ -161,6 +191,25 @@ std::int64_t IndexRecords::SkipZeroRecords()
             break;
     }
     return skipped;
+}
+
+bool LoadedDiary::ReadData(std::int64_t from, void* bytes, std::size_t count) const
+{
+    if (!streamed)
+        return SeekStreamTo(data.get(), from) && std::fread(bytes, 1, count, data.get()) == count;
+    const std::int64_t end = from + static_cast<std::int64_t>(count);
+    if (from >= heldTailStart &&
+        end <= heldTailStart + static_cast<std::int64_t>(heldTail.size())) {
+        std::memcpy(bytes, heldTail.data() + (from - heldTailStart), count);
+        return true;
+    }
+    const auto found = std::lower_bound(heldHeaders.begin(), heldHeaders.end(), from,
+                                        [](const std::pair<std::int64_t, EntryHeader>& held,
+                                           std::int64_t at) { return held.first < at; });
+    if (found == heldHeaders.end() || found->first != from || count > sizeof found->second)
+        return false;
+    std::memcpy(bytes, &found->second, count);
+    return true;
 }
 
 bool LoadedDiary::KnownStartIn(std::int64_t start, std::int64_t end) const
@@ -232,29 +281,36 @@ LoadedDiary LoadDiary(const DiaryPrefix& prefix, bool pauseSaves)
     std::int64_t dataSize = StreamSize(diary.data.get());
     if (prefix.dataSize >= 0 && dataSize > prefix.dataSize)
         dataSize = prefix.dataSize;
-    StartCollector starts;
-    IndexRecords records(diary.index.get(), diary.indexSize);
-    constexpr std::int64_t kAddressable = INT32_MAX / kIndexRecordLength;
-    for (IndexRecord record;;) {
-        if (records.SkipZeroRecords() > 0 && kHeaderLength <= dataSize)
-            starts.Add(0);
-        if (!records.Next(record))
-            break;
-        if (records.number < kAddressable && record.date.weekday[0] != '\0')
-            diary.readRecords = records.number + 1;
-        if (record.offset >= 0 && record.offset + std::int64_t{kHeaderLength} <= dataSize)
-            starts.Add(record.offset);
-    }
-    if (records.failed) {
-        diary.error = std::string(kIndexFile) + ": cannot read it";
+    if (!CollectKnownStarts(diary, IndexRecords(diary.index.get(), diary.indexSize), dataSize))
         return diary;
-    }
-    diary.knownStarts = starts.Take();
     diary.scan = ScanDataFile(diary.data.get(), diary.knownStarts, prefix.dataSize);
     if (diary.scan.readFailed) {
         diary.error = std::string(kDataFile) + ": cannot read it";
         return diary;
     }
+    diary.unindexedTail = FindUnindexedTail(diary);
+    return diary;
+}
+
+LoadedDiary LoadStreamedDiary(std::string index, bool indexMissing, DataSource& data,
+                              std::int64_t dataSize)
+{
+    LoadedDiary diary;
+    diary.streamed = true;
+    diary.indexMissing = indexMissing;
+    diary.heldIndex = std::move(index);
+    diary.indexSize = static_cast<std::int64_t>(diary.heldIndex.size());
+    if (!CollectKnownStarts(diary, IndexRecords(diary.heldIndex, diary.indexSize), dataSize))
+        return diary;
+    CapturingStream stream(data, diary.knownStarts, dataSize);
+    diary.scan = ScanDataFile(stream, dataSize, diary.knownStarts);
+    if (diary.scan.readFailed || !stream.Finish()) {
+        diary.error = std::string(kDataFile) + ": cannot read it";
+        return diary;
+    }
+    diary.heldHeaders = std::move(stream.headers);
+    diary.heldTail = std::move(stream.tail);
+    diary.heldTailStart = stream.tailStart;
     diary.unindexedTail = FindUnindexedTail(diary);
     return diary;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 class IndexRecords {
 public:
     IndexRecords(std::FILE* file, std::int64_t size);
+    // Over records held in memory.
+    IndexRecords(const std::string& bytes, std::int64_t size);
     // The next record into `record`; false after the last one or when a read fails.
     bool Next(IndexRecord& record);
     // Passes over the records of all zeros that come next, a block at a time
@@ -29,6 +32,8 @@ private:
     bool Refill();  // false when no record is left
 
     std::FILE* file;
+    const std::string* heldBytes = nullptr;  // read from these instead, when given
+    std::int64_t heldAt = 0;
     std::int64_t left;  // whole records not yet read from the file
     std::vector<unsigned char> block;
     std::size_t held = 0;
@@ -55,13 +60,26 @@ struct LoadedDiary {
     // are none.
     std::int64_t unindexedTail = 0;
 
+    // When the diary was read as a stream (a backup's archive), the only bytes
+    // read again are held: the whole index, the headers at the index's
+    // offsets where the bytes are no plausible header (and so no entry), and
+    // the data file's last bytes.
+    bool streamed = false;
+    std::string heldIndex;
+    std::vector<std::pair<std::int64_t, EntryHeader>> heldHeaders;  // by offset
+    std::string heldTail;
+    std::int64_t heldTailStart = 0;
+
     std::int64_t RecordCount() const { return indexSize / kIndexRecordLength; }
     std::int64_t TornBytes() const { return indexSize % kIndexRecordLength; }
     // A fresh pass over the index's records that the program reads.
     IndexRecords Records() const
     {
-        return IndexRecords(index.get(), readRecords * kIndexRecordLength);
+        return streamed ? IndexRecords(heldIndex, readRecords * kIndexRecordLength)
+                        : IndexRecords(index.get(), readRecords * kIndexRecordLength);
     }
+    // Bytes [from, from + count) of the data file (of the held ones, when streamed).
+    bool ReadData(std::int64_t from, void* bytes, std::size_t count) const;
     // Whether a record points somewhere in [start, end) of the data file.
     bool KnownStartIn(std::int64_t start, std::int64_t end) const;
 };
@@ -78,6 +96,12 @@ struct DiaryPrefix {
 // while it reads (waiting for a save in progress to end), so no save is seen
 // halfway; a command that holds the save lock itself reads without.
 LoadedDiary LoadDiary(const DiaryPrefix& prefix = {}, bool pauseSaves = true);
+
+// A diary read as a stream: the index's bytes (empty when `indexMissing`),
+// then `dataSize` bytes of the data file from `data`, which need only move
+// forwards; `data` has been read to the end afterwards.
+LoadedDiary LoadStreamedDiary(std::string index, bool indexMissing, DataSource& data,
+                              std::int64_t dataSize);
 
 // "TARNWLI.DAT: is a folder, ..." when either diary file exists but is no plain
 // file (a folder, a FIFO, a device, or a link to one); empty otherwise. Asks

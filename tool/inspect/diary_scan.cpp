@@ -10,14 +10,28 @@
 
 namespace {
 
+// A file read as DataSource reads, without its virtual calls: check and
+// backup scan files, only verify a stream.
+class FileSource {
+public:
+    explicit FileSource(std::FILE* stream) : file(stream) {}
+    bool SeekTo(std::int64_t position) { return SeekStreamTo(file, position); }
+    std::size_t Read(void* bytes, std::size_t size) { return std::fread(bytes, 1, size, file); }
+    bool Failed() const { return std::ferror(file) != 0; }
+
+private:
+    std::FILE* file;
+};
+
 // Reads the data file forwards in large page-aligned blocks and keeps the
 // bytes asked for at hand; going back before the block is not needed.
+template <class Source>
 class ForwardReader {
 public:
     // A page in front of the block takes what is kept across a refill, so the
     // read itself lands at a page start: a read into a buffer just past one
     // copies several times slower.
-    explicit ForwardReader(std::FILE* stream) : file(stream), storage(kPage + kBlock)
+    explicit ForwardReader(Source& stream) : source(stream), storage(kPage + kBlock)
     {
         if (storage.size() == 0)
             throw std::bad_alloc();
@@ -59,19 +73,19 @@ private:
         start = position;
         held = keep;
         const std::int64_t readFrom = position + static_cast<std::int64_t>(keep);
-        if (readFrom != filePosition && !SeekStreamTo(file, readFrom)) {
+        if (readFrom != filePosition && !source.SeekTo(readFrom)) {
             failed = true;
             return false;
         }
-        const std::size_t got = std::fread(aligned + kPage, 1, kBlock, file);
-        if (got < kBlock && std::ferror(file))
+        const std::size_t got = source.Read(aligned + kPage, kBlock);
+        if (got < kBlock && source.Failed())
             failed = true;
         filePosition = readFrom + static_cast<std::int64_t>(got);
         held += got;
         return true;
     }
 
-    std::FILE* file;
+    Source& source;
     AlignedBlock storage;
     char* aligned = nullptr;
     char* begin = nullptr;
@@ -80,7 +94,8 @@ private:
     std::int64_t filePosition = 0;
 };
 
-bool ReadHeaderAt(ForwardReader& reader, std::int64_t position, EntryHeader& header)
+template <class Source>
+bool ReadHeaderAt(ForwardReader<Source>& reader, std::int64_t position, EntryHeader& header)
 {
     std::size_t count = kHeaderLength;
     const char* bytes = reader.At(position, count);
@@ -95,7 +110,9 @@ bool ReadHeaderAt(ForwardReader& reader, std::int64_t position, EntryHeader& hea
 
 // The next place at or after `from` where a plausible header begins; the file's
 // size when there is none.
-std::int64_t NextPlausibleHeader(ForwardReader& reader, std::int64_t from, std::int64_t fileSize)
+template <class Source>
+std::int64_t NextPlausibleHeader(ForwardReader<Source>& reader, std::int64_t from,
+                                 std::int64_t fileSize)
 {
     constexpr std::size_t kLook = 4096;
     for (std::int64_t position = from; position < fileSize;) {
@@ -118,42 +135,12 @@ std::int64_t NextPlausibleHeader(ForwardReader& reader, std::int64_t from, std::
     return fileSize;
 }
 
-}  // namespace
-
-std::string HeaderDefect(const EntryHeader& header, std::int64_t offset, std::int64_t fileSize)
-{
-    if (!HasEntryMagic(header.magic))
-        return "no entry header";
-    if (header.headerLength != kHeaderLength)
-        return "header length " + WithThousands(header.headerLength) + " (should be 47)";
-    if (header.textLength < 0 || header.textLength > kMaxReadText)
-        return "text length " + WithThousands(header.textLength) + " out of range (0 to 4,095)";
-    if (!DateTextsHaveTheirZeros(header.date))
-        return "date texts without their terminating zeros";
-    if (!IsEntryDate(header.date))
-        return "date texts \"" + DateText(header.date) + "\" are not a date";
-    if (!IsEntryTime(header))
-        return "time " + std::to_string(header.hour) + ":" + std::to_string(header.minute) + ":" +
-               std::to_string(header.second) + " out of range";
-    const std::int64_t end = offset + kHeaderLength + header.textLength;
-    if (end > fileSize)
-        return "its text runs past the end of the file (" +
-               CountOf(end - fileSize, "byte", "bytes") + " missing)";
-    return {};
-}
-
-DataScan ScanDataFile(std::FILE* file, const std::vector<std::int32_t>& knownStarts,
-                      std::int64_t size)
+template <class Source>
+DataScan ScanFrom(Source& source, std::int64_t size, const std::vector<std::int32_t>& knownStarts)
 {
     DataScan scan;
-    scan.fileSize = StreamSize(file);
-    if (size >= 0 && scan.fileSize > size)
-        scan.fileSize = size;
-    if (scan.fileSize < 0 || !SeekStreamTo(file, 0)) {
-        scan.readFailed = true;
-        return scan;
-    }
-    ForwardReader reader(file);
+    scan.fileSize = size;
+    ForwardReader<Source> reader(source);
     scan.entries.reserve(knownStarts.size() + 64);
     auto known = knownStarts.begin();
     std::int64_t position = 0;
@@ -190,6 +177,51 @@ DataScan ScanDataFile(std::FILE* file, const std::vector<std::int32_t>& knownSta
     }
     scan.readFailed = reader.failed;
     return scan;
+}
+
+}  // namespace
+
+std::string HeaderDefect(const EntryHeader& header, std::int64_t offset, std::int64_t fileSize)
+{
+    if (!HasEntryMagic(header.magic))
+        return "no entry header";
+    if (header.headerLength != kHeaderLength)
+        return "header length " + WithThousands(header.headerLength) + " (should be 47)";
+    if (header.textLength < 0 || header.textLength > kMaxReadText)
+        return "text length " + WithThousands(header.textLength) + " out of range (0 to 4,095)";
+    if (!DateTextsHaveTheirZeros(header.date))
+        return "date texts without their terminating zeros";
+    if (!IsEntryDate(header.date))
+        return "date texts \"" + DateText(header.date) + "\" are not a date";
+    if (!IsEntryTime(header))
+        return "time " + std::to_string(header.hour) + ":" + std::to_string(header.minute) + ":" +
+               std::to_string(header.second) + " out of range";
+    const std::int64_t end = offset + kHeaderLength + header.textLength;
+    if (end > fileSize)
+        return "its text runs past the end of the file (" +
+               CountOf(end - fileSize, "byte", "bytes") + " missing)";
+    return {};
+}
+
+DataScan ScanDataFile(std::FILE* file, const std::vector<std::int32_t>& knownStarts,
+                      std::int64_t size)
+{
+    std::int64_t fileSize = StreamSize(file);
+    if (size >= 0 && fileSize > size)
+        fileSize = size;
+    if (fileSize < 0 || !SeekStreamTo(file, 0)) {
+        DataScan scan;
+        scan.readFailed = true;
+        return scan;
+    }
+    FileSource source(file);
+    return ScanFrom(source, fileSize, knownStarts);
+}
+
+DataScan ScanDataFile(DataSource& source, std::int64_t size,
+                      const std::vector<std::int32_t>& knownStarts)
+{
+    return ScanFrom(source, size, knownStarts);
 }
 
 const FoundEntry* DataScan::EntryAt(std::int64_t offset) const

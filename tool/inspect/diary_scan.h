@@ -57,6 +57,17 @@ struct DataScan {
     const FoundEntry* EntryAt(std::int64_t offset) const;
 };
 
+// The bytes of a data file from its first onwards: a file, or a stream (a
+// backup's archive) that only moves forwards.
+class DataSource {
+public:
+    virtual ~DataSource() = default;
+    virtual bool SeekTo(std::int64_t position) = 0;
+    // Up to `size` bytes: fewer only at the end or when a read fails.
+    virtual std::size_t Read(void* bytes, std::size_t size) = 0;
+    virtual bool Failed() const = 0;
+};
+
 // Walks the data file from its first byte, entry after entry, and past bytes
 // that belong to none up to the next plausible header. `knownStarts` (ascending)
 // are places an index points at: a plausible header there is an entry even inside
@@ -65,3 +76,6 @@ struct DataScan {
 // `size` (when not -1) takes only the file's first bytes, as a snapshot has them.
 DataScan ScanDataFile(std::FILE* file, const std::vector<std::int32_t>& knownStarts,
                       std::int64_t size = -1);
+// The same over `size` bytes from where `source` stands, which is their start.
+DataScan ScanDataFile(DataSource& source, std::int64_t size,
+                      const std::vector<std::int32_t>& knownStarts);

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -15,6 +16,8 @@
 #include "tool/files/file_replace.h"
 #include "tool/text/number_text.h"
 #include "tool/inspect/problem_list.h"
+#include "tool/inspect/sealed_files.h"
+#include "tool/inspect/sealed_repair.h"
 
 namespace {
 
@@ -238,6 +241,68 @@ std::string BackUp(bool indexPresent, EngineReport& out)
     return {};
 }
 
+// The dry run's last line, or the backups and the new index written in place.
+EngineReport WriteRepair(const RepairOptions& options, bool indexPresent, std::int64_t newRecords,
+                         const std::function<bool(std::FILE*)>& write, EngineReport& out)
+{
+    if (!options.write) {
+        out.Say("Dry run: nothing was changed. Run \"repair --write\" to write the new index.");
+        return out;
+    }
+    if (!options.force && (Exists(kDataBackup) || Exists(kIndexBackup)))
+        return out.Stop(ExitStatus::Problems,
+                        std::string(Exists(kDataBackup) ? kDataBackup : kIndexBackup) +
+                            ": a backup from an earlier repair is in the way (move it away, or "
+                            "use --force to overwrite it)");
+    std::string failure = BackUp(indexPresent, out);
+    if (failure.empty())
+        failure = WriteReplacing(kIndexFile, write);
+    if (!failure.empty())
+        return out.Stop(ExitStatus::CannotRun, failure);
+    out.Say(std::string("Wrote ") + kIndexFile + ": " + CountOf(newRecords, "record", "records"));
+    return out;
+}
+
+// A sealed diary's index from its frames; the entries are never opened.
+EngineReport RepairSealedIndex(const RepairOptions& options, EngineReport& out)
+{
+    LoadedSealedDiary diary = LoadSealedDiary({}, !options.write);
+    if (!diary.error.empty())
+        return out.Stop(ExitStatus::CannotRun, diary.error);
+    if (!diary.headerDefect.empty())
+        return out.Stop(ExitStatus::CannotRun,
+                        std::string(kDataFile) + ": its header (the first 32 bytes) is damaged (" +
+                            diary.headerDefect +
+                            "): repair rebuilds only the index, and no entry of this diary can "
+                            "be opened without that header");
+    const SealedRepairPlan plan = PlanSealedRepair(diary);
+    for (const std::string& line : plan.lines)
+        out.Say(line);
+    const auto records = static_cast<std::int64_t>(plan.index.size() / kSealedIndexRecordBytes);
+    if (plan.sound) {
+        out.Say(std::string(kIndexFile) + " is sound: " + CountOf(plan.kept, "entry", "entries") +
+                ", nothing to repair");
+        return out;
+    }
+    if (diary.indexMissing)
+        out.Say(std::string(kIndexFile) + " is missing");
+    else
+        out.Say(std::string(kIndexFile) +
+                " now: " + CountOf(diary.RecordCount(), "record", "records") + ", of which " +
+                WithThousands(plan.kept) + " kept in their places");
+    out.Say("The new " + std::string(kIndexFile) + ": " + CountOf(records, "record", "records") +
+            " (" + CountOf(plan.broughtBack, "entry", "entries") +
+            " brought back from the data file; nothing was decrypted)");
+    diary.data.reset();  // Windows replaces no file held open
+    return WriteRepair(
+        options, !diary.indexMissing, records,
+        [&](std::FILE* file) {
+            return plan.index.empty() ||
+                   std::fwrite(plan.index.data(), 1, plan.index.size(), file) == plan.index.size();
+        },
+        out);
+}
+
 }  // namespace
 
 EngineReport RepairIndex(const RepairOptions& options)
@@ -250,6 +315,8 @@ EngineReport RepairIndex(const RepairOptions& options)
     std::optional<DiaryReplacement> replacing;
     if (options.write && replacing.emplace(kDataFile).InUse())
         return out.Stop(ExitStatus::CannotRun, kDiaryInUse);
+    if (SealedDiaryToInspect())
+        return RepairSealedIndex(options, out);
     LoadedDiary diary = LoadDiary({}, !options.write);
     if (!diary.error.empty())
         return out.Stop(ExitStatus::CannotRun, diary.error);
@@ -281,22 +348,7 @@ EngineReport RepairIndex(const RepairOptions& options)
             CountOf(plan.NewRecords(), "record", "records") + " (" +
             CountOf(plan.broughtBack, "entry", "entries") + " brought back from the data file)");
 
-    if (!options.write) {
-        out.Say("Dry run: nothing was changed. Run \"repair --write\" to write the new index.");
-        return out;
-    }
-    if (!options.force && (Exists(kDataBackup) || Exists(kIndexBackup)))
-        return out.Stop(ExitStatus::Problems,
-                        std::string(Exists(kDataBackup) ? kDataBackup : kIndexBackup) +
-                            ": a backup from an earlier repair is in the way (move it away, or "
-                            "use --force to overwrite it)");
-    std::string failure = BackUp(!diary.indexMissing, out);
-    if (failure.empty())
-        failure = WriteReplacing(
-            kIndexFile, [&](std::FILE* file) { return WriteNewIndex(diary, plan, own, file); });
-    if (!failure.empty())
-        return out.Stop(ExitStatus::CannotRun, failure);
-    out.Say(std::string("Wrote ") + kIndexFile + ": " +
-            CountOf(plan.NewRecords(), "record", "records"));
-    return out;
+    return WriteRepair(
+        options, !diary.indexMissing, plan.NewRecords(),
+        [&](std::FILE* file) { return WriteNewIndex(diary, plan, own, file); }, out);
 }

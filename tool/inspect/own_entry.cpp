@@ -28,8 +28,7 @@ std::string OwnEntries::WhyNotOwn(std::int64_t number, const IndexRecord& record
         return {};
 
     EntryHeader header{};
-    const bool read = SeekStreamTo(diary.data.get(), record.offset) &&
-                      std::fread(&header, 1, sizeof header, diary.data.get()) == sizeof header;
+    const bool read = diary.ReadData(record.offset, &header, sizeof header);
     const bool mark = read && HasEntryMagic(header.magic);
     const bool date = read && IsEntryDate(header.date);
     if (!mark && !date)

@@ -21,19 +21,6 @@ namespace {
 const char* const kWeekdayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                       "Thursday", "Friday", "Saturday"};
 
-// Summed and divided as the program's statistics do: in single precision,
-// rounded after every addition.
-struct MoodSum {
-    std::int64_t count = 0;
-    float sum = 0.0f;
-    void Add(Mood mood)
-    {
-        ++count;
-        sum += static_cast<float>(mood);  // float arithmetic: rounded after every addition
-    }
-    float Average() const { return count ? sum / static_cast<float>(count) : 0.0f; }
-};
-
 // Ten characters either side of the bar's middle for the moods -2 to +2.
 std::string MoodBar(float average)
 {
@@ -52,7 +39,6 @@ std::string MoodBar(float average)
 struct PeriodKey {
     std::string order;
     std::string label;
-    bool operator<(const PeriodKey& other) const { return order < other.order; }
 };
 
 PeriodKey MonthKey(const EntryDate& date)
@@ -112,6 +98,45 @@ std::string XmlText(const std::string& text)
 
 }  // namespace
 
+void PeriodMoods::Add(const EntryDate& date, Mood mood)
+{
+    if (!lastSum || std::memcmp(&date, &lastDate, sizeof date) != 0) {
+        PeriodKey key = KeyOf(period, date);
+        lastSum = &periods.try_emplace(std::move(key.order), std::move(key.label), MoodSum{})
+                       .first->second.second;
+        lastDate = date;
+    }
+    lastSum->Add(mood);
+}
+
+std::vector<PeriodMood> PeriodMoods::Rows() const
+{
+    std::vector<PeriodMood> rows;
+    for (const auto& [order, labelled] : periods)
+        rows.push_back({labelled.first, labelled.second.count, labelled.second.Average()});
+    return rows;
+}
+
+std::string MoodSummaryText(const DiaryTotals& totals, Period period,
+                            const std::vector<PeriodMood>& rows)
+{
+    std::string out = CountOf(totals.entries, "entry", "entries") + "\n";
+    if (totals.entries > 0)
+        out += Windows1252ToUtf8(totals.dateRange.data(), totals.dateRange.size()) + "\n";
+    out += totals.average + "\n";
+    if (totals.entries == 0)
+        return out;
+    // The word is the program's class of the average, with its uneven
+    // boundaries: not the word of an entry's face, and labelled so.
+    out += Formatted("\n%-10s %9s %8s  %-14s  %s\n", PeriodTitle(period), "Entries", "Average",
+                     "Average's word", "-2        0        +2");
+    for (const PeriodMood& row : rows)
+        out += Formatted("%-10s %9s %8.4f  %-14s  %s\n", row.label.c_str(),
+                         WithThousands(row.entries).c_str(), static_cast<double>(row.average),
+                         AverageMoodWord(row.average), MoodBar(row.average).c_str());
+    return out;
+}
+
 std::optional<std::string> MoodSummary(Period period)
 {
     std::int32_t barCount = 0;
@@ -121,39 +146,25 @@ std::optional<std::string> MoodSummary(Period period)
     if (!DiaryReadFailure().empty())
         return std::nullopt;
     FormatAverageText();
-    std::string out = CountOf(empty ? 0 : entryCount, "entry", "entries") + "\n";
-    if (!empty)
-        out += Windows1252ToUtf8(dateRangeText, std::strlen(dateRangeText)) + "\n";
-    out += std::string(averageText) + "\n";
+    DiaryTotals totals;
+    totals.entries = empty ? 0 : entryCount;
+    totals.dateRange = dateRangeText;
+    totals.average = averageText;
     if (empty)
-        return out;
-
+        return MoodSummaryText(totals, period, {});
     const std::optional<std::vector<PeriodMood>> rows = MoodsBy(period);
     if (!rows)
         return std::nullopt;
-    // The word is the program's class of the average, with its uneven
-    // boundaries: not the word of an entry's face, and labelled so.
-    out += Formatted("\n%-10s %9s %8s  %-14s  %s\n", PeriodTitle(period), "Entries", "Average",
-                     "Average's word", "-2        0        +2");
-    for (const PeriodMood& row : *rows)
-        out += Formatted("%-10s %9s %8.4f  %-14s  %s\n", row.label.c_str(),
-                         WithThousands(row.entries).c_str(), static_cast<double>(row.average),
-                         AverageMoodWord(row.average), MoodBar(row.average).c_str());
-    return out;
+    return MoodSummaryText(totals, period, *rows);
 }
 
 std::optional<std::vector<PeriodMood>> MoodsBy(Period period)
 {
-    std::map<PeriodKey, MoodSum> periods;
-    ForEachEntry([&] {
-        periods[KeyOf(period, theDiary.currentHeader.date)].Add(theDiary.currentHeader.mood);
-    });
+    PeriodMoods periods(period);
+    ForEachEntry([&] { periods.Add(theDiary.currentHeader.date, theDiary.currentHeader.mood); });
     if (!DiaryReadFailure().empty())
         return std::nullopt;
-    std::vector<PeriodMood> rows;
-    for (const auto& [key, sum] : periods)
-        rows.push_back({key.label, sum.count, sum.Average()});
-    return rows;
+    return periods.Rows();
 }
 
 namespace {

@@ -26,23 +26,31 @@ std::int64_t CountWords(const char* text, std::size_t size)
     return words;
 }
 
-WritingDays GatherWritingDays()
+void AddLoadedEntry(WritingDays& gathered)
+{
+    const EntryHeader& header = theDiary.currentHeader;
+    const auto size = static_cast<std::size_t>(LoadedTextLength());
+    ++gathered.entries;
+    gathered.textBytes += static_cast<std::int64_t>(size);
+    const std::optional<CalendarDay> day = DayOfEntry(header.date);
+    if (!day) {
+        ++gathered.undatedEntries;
+        return;
+    }
+    gathered.days[day->Number()].Add(header.mood);
+    MonthWriting& month = gathered.months[day->year * 100 + day->month];
+    ++month.entries;
+    month.words += CountWords(entryText, size);
+}
+
+WritingDays GatherWritingDays(const std::atomic<bool>* stop)
 {
     WritingDays gathered;
     ForEachEntry([&] {
-        const EntryHeader& header = theDiary.currentHeader;
-        const auto size = static_cast<std::size_t>(LoadedTextLength());
-        ++gathered.entries;
-        gathered.textBytes += static_cast<std::int64_t>(size);
-        const std::optional<CalendarDay> day = DayOfEntry(header.date);
-        if (!day) {
-            ++gathered.undatedEntries;
-            return;
-        }
-        gathered.days[day->Number()].Add(header.mood);
-        MonthWriting& month = gathered.months[day->year * 100 + day->month];
-        ++month.entries;
-        month.words += CountWords(entryText, size);
+        if (stop && stop->load(std::memory_order_relaxed))
+            return false;
+        AddLoadedEntry(gathered);
+        return true;
     });
     return gathered;
 }

@@ -4,6 +4,7 @@
 // written on, not with the entries.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 
@@ -34,8 +35,12 @@ struct WritingDays {
     std::int64_t textBytes = 0;
 };
 
-// Walks the store's diary, oldest first.
-WritingDays GatherWritingDays();
+// The store's loaded entry counted in.
+void AddLoadedEntry(WritingDays& gathered);
+
+// Walks the store's diary, oldest first. A walk stopped by `stop` turning
+// true answers what it had gathered: only its caller can tell it is partial.
+WritingDays GatherWritingDays(const std::atomic<bool>* stop = nullptr);
 
 // Words of a Windows-1252 text: runs of anything but spaces, tabs, line breaks
 // and no-break spaces.

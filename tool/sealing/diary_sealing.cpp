@@ -113,6 +113,18 @@ SealingResult Failed(const std::string& message)
     return result.Stop(ExitStatus::CannotRun, message);
 }
 
+using StopFlag = const std::atomic<bool>*;
+
+bool Stopped(StopFlag stop) { return stop && stop->load(); }
+
+// The new files written so far are removed: nothing of the change is left.
+SealingResult StoppedResult()
+{
+    RemoveUncommittedSwapFiles();
+    SealingResult result;
+    return result.Stop(ExitStatus::Interrupted, "cancelled: nothing was changed");
+}
+
 SealingResult Done(const std::string& message)
 {
     SealingResult result;
@@ -161,7 +173,8 @@ bool IsSealedHere(const std::string& data)
 
 void SetSealingStepHook(SealingStepHook hook) { stepHook = hook; }
 
-SealingResult SealDiaryHere(const SecretText& passphrase, const KdfParameters& parameters)
+SealingResult SealDiaryHere(const SecretText& passphrase, const KdfParameters& parameters,
+                            StopFlag stop)
 {
     HeldDiary held;
     if (held.InUse())
@@ -172,6 +185,8 @@ SealingResult SealDiaryHere(const SecretText& passphrase, const KdfParameters& p
     if (IsSealedHere(data))
         return Failed("this diary is sealed already");
 
+    if (Stopped(stop))
+        return StoppedResult();
     DiaryKey key;
     key.MakeNew();
     const std::string keyFile = WrapDiaryKey(key, passphrase.Data(), passphrase.Size(), parameters);
@@ -188,6 +203,8 @@ SealingResult SealDiaryHere(const SecretText& passphrase, const KdfParameters& p
     std::vector<unsigned char> frame;
     const std::size_t records = WholeRecords(index);
     for (std::size_t number = 0; number < records; ++number) {
+        if (Stopped(stop))
+            return StoppedResult();
         IndexRecord record;
         std::memcpy(&record, index.data() + number * kIndexRecordLength, sizeof record);
         EntryHeader header{};
@@ -221,15 +238,23 @@ SealingResult SealDiaryHere(const SecretText& passphrase, const KdfParameters& p
     WipeSecret(data.data(), data.size());
 
     Step("reading");
+    if (Stopped(stop))
+        return StoppedResult();
     if (!WriteNewFile(kKeyFileName, keyFile))
         return Failed("the key file could not be written; nothing was changed");
     Step("key file");
+    if (Stopped(stop))
+        return StoppedResult();
     if (!WriteNewFile(kDataFile, sealedData))
         return Failed("the sealed data file could not be written; nothing was changed");
     Step("data file");
+    if (Stopped(stop))
+        return StoppedResult();
     if (!WriteNewFile(kIndexFile, sealedIndex))
         return Failed("the sealed index could not be written; nothing was changed");
     Step("index");
+    if (Stopped(stop))
+        return StoppedResult();
     if (!held.CommitAndFinish({kKeyFileName, kDataFile, kIndexFile}, {}, true))
         return Failed("the sealed files could not be put in place; nothing was changed");
     return Done(
@@ -237,7 +262,7 @@ SealingResult SealDiaryHere(const SecretText& passphrase, const KdfParameters& p
         "for good, so keep a copy of TARNWLK.DAT with your backups.");
 }
 
-SealingResult UnsealDiaryHere(const SecretText& passphrase)
+SealingResult UnsealDiaryHere(const SecretText& passphrase, StopFlag stop)
 {
     HeldDiary held;
     if (held.InUse())
@@ -247,6 +272,8 @@ SealingResult UnsealDiaryHere(const SecretText& passphrase)
         return Failed("this diary is not sealed (no TARNWLK.DAT)");
     if (!ReadWholeFile(kDataFile, data) || !ReadWholeFile(kIndexFile, index))
         return Failed("no diary here (TARNWLE.DAT and TARNWLI.DAT) or it cannot be read");
+    if (Stopped(stop))
+        return StoppedResult();
     DiaryKey key;
     switch (OpenKeyFile(keyFile, passphrase.Data(), passphrase.Size(), key)) {
     case KeyFileOutcome::Opened:
@@ -269,6 +296,10 @@ SealingResult UnsealDiaryHere(const SecretText& passphrase)
     std::string plainData, plainIndex;
     const std::size_t records = WholeRecords(index);
     for (std::size_t number = 0; number < records; ++number) {
+        if (Stopped(stop)) {
+            WipeSecret(plainData.data(), plainData.size());
+            return StoppedResult();
+        }
         IndexRecord record;
         std::memcpy(&record, index.data() + number * kIndexRecordLength, sizeof record);
         SealedDiary::MarkIfMisplaced(record,
@@ -287,20 +318,28 @@ SealingResult UnsealDiaryHere(const SecretText& passphrase)
         AppendPlainEntry(plainData, plainIndex, header, text, textBytes);
     }
     Step("reading");
+    if (Stopped(stop)) {
+        WipeSecret(plainData.data(), plainData.size());
+        return StoppedResult();
+    }
     if (!WriteNewFile(kDataFile, plainData))
         return Failed("the plain data file could not be written; nothing was changed");
     Step("data file");
+    WipeSecret(plainData.data(), plainData.size());
+    if (Stopped(stop))
+        return StoppedResult();
     if (!WriteNewFile(kIndexFile, plainIndex))
         return Failed("the plain index could not be written; nothing was changed");
     Step("index");
-    WipeSecret(plainData.data(), plainData.size());
+    if (Stopped(stop))
+        return StoppedResult();
     if (!held.CommitAndFinish({kDataFile, kIndexFile}, {kKeyFileName}, false))
         return Failed("the plain files could not be put in place; nothing was changed");
     return Done("unsealed: the diary's files are plain again, readable by anyone who has them");
 }
 
 SealingResult ChangePassphraseHere(const SecretText& oldPassphrase, const SecretText& newPassphrase,
-                                   const KdfParameters& parameters)
+                                   const KdfParameters& parameters, StopFlag stop)
 {
     HeldDiary held;
     if (held.InUse())
@@ -319,11 +358,15 @@ SealingResult ChangePassphraseHere(const SecretText& oldPassphrase, const Secret
     case KeyFileOutcome::CannotDerive:
         return Failed("the key could not be derived (not enough memory?)");
     }
+    if (Stopped(stop))
+        return StoppedResult();
     const std::string rewrapped =
         WrapDiaryKey(key, newPassphrase.Data(), newPassphrase.Size(), parameters);
     if (rewrapped.empty())
         return Failed("the key could not be derived from the new passphrase");
     Step("reading");
+    if (Stopped(stop))
+        return StoppedResult();
     const ReplaceOutcome outcome = WriteBesideAndReplace(kKeyFileName, [&](std::FILE* file) {
         return std::fwrite(rewrapped.data(), 1, rewrapped.size(), file) == rewrapped.size();
     });

@@ -4,6 +4,7 @@
 // (store/diary_swap.h), so a cut at any moment leaves the old diary or the new.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "sealed/diary_key.h"
@@ -17,7 +18,13 @@ using SealingResult = EngineReport;
 using SealingStepHook = void (*)(const char* step);
 void SetSealingStepHook(SealingStepHook hook);
 
-SealingResult SealDiaryHere(const SecretText& passphrase, const KdfParameters& parameters);
-SealingResult UnsealDiaryHere(const SecretText& passphrase);
+// When `stop` is given and turns true (a window's Cancel), each ends
+// Interrupted at its next entry or file, until the change is committed: the
+// diary stays as it was and no new file is left.
+SealingResult SealDiaryHere(const SecretText& passphrase, const KdfParameters& parameters,
+                            const std::atomic<bool>* stop = nullptr);
+SealingResult UnsealDiaryHere(const SecretText& passphrase,
+                              const std::atomic<bool>* stop = nullptr);
 SealingResult ChangePassphraseHere(const SecretText& oldPassphrase, const SecretText& newPassphrase,
-                                   const KdfParameters& parameters);
+                                   const KdfParameters& parameters,
+                                   const std::atomic<bool>* stop = nullptr);

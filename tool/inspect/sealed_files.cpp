@@ -1,0 +1,273 @@
+#include "tool/inspect/sealed_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "sealed/diary_key.h"
+#include "store/diary_lock.h"
+#include "store/sealed_diary.h"
+#include "store/stream_position.h"
+#include "store/system_seams.h"
+#include "tool/files/plain_file.h"
+#include "tool/inspect/problem_list.h"
+#include "tool/text/number_text.h"
+
+namespace {
+
+std::string Refused(const char* name, const std::string& kind)
+{
+    return std::string(name) + ": is " + kind +
+           ", not a diary file (check and repair read only plain files)";
+}
+
+// The data file read forwards a block at a time, the bytes asked for at hand.
+class FrameReader {
+public:
+    FrameReader(std::FILE* stream, std::int64_t size) : file(stream), end(size) {}
+
+    // `count` bytes at `at` (inside the file), or nullptr when the read fails.
+    const unsigned char* At(std::int64_t at, std::size_t count)
+    {
+        if (at < start || at + static_cast<std::int64_t>(count) > start + held) {
+            const std::size_t wanted =
+                static_cast<std::size_t>(std::min<std::int64_t>(std::max(kBlock, count), end - at));
+            block.resize(wanted);
+            if (!SeekStreamTo(file, at) || std::fread(block.data(), 1, wanted, file) != wanted) {
+                failed = true;
+                start = held = 0;
+                return nullptr;
+            }
+            start = at;
+            held = static_cast<std::int64_t>(wanted);
+        }
+        return block.data() + (at - start);
+    }
+
+    bool failed = false;
+
+private:
+    static constexpr std::size_t kBlock = std::size_t{1} << 20;
+    std::FILE* file;
+    std::int64_t end;
+    std::vector<unsigned char> block;
+    std::int64_t start = 0;
+    std::int64_t held = 0;
+};
+
+// A frame's prefix at `at` whose frame lies inside the file and is no longer
+// than the store reads (a longer one it shows as damaged).
+FramePrefix FrameStartingAt(FrameReader& reader, std::int64_t at, std::int64_t size)
+{
+    if (size - at < static_cast<std::int64_t>(kFramePrefixBytes))
+        return {};
+    const unsigned char* bytes = reader.At(at, kFramePrefixBytes);
+    if (!bytes)
+        return {};
+    FramePrefix prefix = ReadFramePrefix(bytes, kFramePrefixBytes);
+    if (prefix.frameLength > kLongestEntryFrame || at + prefix.frameLength > size)
+        prefix.valid = false;
+    return prefix;
+}
+
+void AddStray(LoadedSealedDiary& diary, std::int64_t start, std::int64_t end, std::string why)
+{
+    ++diary.strayCount;
+    diary.lastStray = {start, end, why};
+    if (static_cast<std::int64_t>(diary.strays.size()) < kListedOfAKind)
+        diary.strays.push_back({start, end, std::move(why)});
+}
+
+// Walks the frames from the header on; bytes that are no frame are skipped up
+// to the next prefix. A frame whose length runs over a place the index points
+// at, where another frame starts, ends there: a damaged length cannot hide the
+// frames after it.
+void ScanFrames(LoadedSealedDiary& diary, const std::vector<std::int64_t>& knownStarts)
+{
+    FrameReader reader(diary.data.get(), diary.dataSize);
+    const std::int64_t size = diary.dataSize;
+    std::int64_t at = static_cast<std::int64_t>(kSealedDataHeaderBytes);
+    while (at < size && !reader.failed) {
+        const FramePrefix prefix = FrameStartingAt(reader, at, size);
+        std::int64_t next = at;
+        std::string why;
+        if (prefix.valid) {
+            const std::int64_t frameEnd = at + prefix.frameLength;
+            const auto inside = std::upper_bound(knownStarts.begin(), knownStarts.end(), at);
+            if (inside == knownStarts.end() || *inside >= frameEnd ||
+                !FrameStartingAt(reader, *inside, size).valid) {
+                diary.frames.push_back({at, prefix.ordinal, prefix.frameLength});
+                at = frameEnd;
+                continue;
+            }
+            next = *inside;
+            why = "its length runs over the frame at byte " + WithThousands(next);
+        } else {
+            why = size - at < static_cast<std::int64_t>(kFramePrefixBytes)
+                      ? "a frame's start cut short"
+                      : "no frame starts there";
+            for (next = at + 1; next < size && !reader.failed; ++next) {
+                const unsigned char* byte = reader.At(next, 1);
+                if (byte && *byte == static_cast<unsigned char>(kSealedEntryMagic[0]) &&
+                    FrameStartingAt(reader, next, size).valid)
+                    break;
+            }
+        }
+        AddStray(diary, at, next, std::move(why));
+        at = next;
+    }
+    if (reader.failed)
+        diary.error = std::string(kDataFile) + ": cannot read it";
+}
+
+void ReadKeyFile(LoadedSealedDiary& diary)
+{
+    // A FIFO in its place would never answer: no key file is one.
+    if (!NotAPlainFile(kKeyFileName).empty()) {
+        diary.key = KeyFileState::Damaged;
+        return;
+    }
+    if (!ReadKeyFileHere(diary.keyFile)) {
+        diary.key = KeyFileState::Missing;
+        diary.keyFile.clear();
+        return;
+    }
+    diary.key = KeyFileIntact(diary.keyFile) ? KeyFileState::Whole : KeyFileState::Damaged;
+    if (diary.key != KeyFileState::Whole)
+        diary.keyFile.clear();
+}
+
+void ReadDataHeader(LoadedSealedDiary& diary)
+{
+    if (diary.dataSize == 0)
+        return;
+    unsigned char head[kSealedDataHeaderBytes] = {};
+    const std::size_t size = static_cast<std::size_t>(
+        std::min<std::int64_t>(diary.dataSize, static_cast<std::int64_t>(sizeof head)));
+    if (!SeekStreamTo(diary.data.get(), 0) || std::fread(head, 1, size, diary.data.get()) != size) {
+        diary.error = std::string(kDataFile) + ": cannot read it";
+        return;
+    }
+    unsigned char id[kDiaryIdBytes] = {};
+    if (size < sizeof head) {
+        diary.headerDefect =
+            "cut short at " + CountOf(static_cast<std::int64_t>(size), "byte", "bytes");
+    } else if (!ReadSealedDataHeader(head, size, id)) {
+        diary.headerDefect = "not a sealed diary's";
+    } else if (diary.key == KeyFileState::Whole &&
+               std::memcmp(id, diary.keyFile.data() + kKeyFileIdAt, sizeof id) != 0) {
+        diary.idDiffers = true;
+    }
+}
+
+}  // namespace
+
+bool SealedDiaryToInspect()
+{
+    if (!DiaryFilesNotPlain().empty())
+        return false;  // refused as a plain diary's files are
+    return !NotAPlainFile(kKeyFileName).empty() || SealedDiaryHere();
+}
+
+const SealedFrame* LoadedSealedDiary::FrameAt(std::int64_t offset) const
+{
+    const auto found = std::lower_bound(
+        frames.begin(), frames.end(), offset,
+        [](const SealedFrame& frame, std::int64_t at) { return frame.offset < at; });
+    return found != frames.end() && found->offset == offset ? &*found : nullptr;
+}
+
+const SealedFrame* LoadedSealedDiary::OwnFrame(std::size_t k) const
+{
+    const SealedIndexFields& record = records[k];
+    if (!record.valid || record.ordinal != k)
+        return nullptr;
+    const SealedFrame* frame = FrameAt(record.offset);
+    return frame && frame->ordinal == k && frame->length == record.frameLength ? frame : nullptr;
+}
+
+LoadedSealedDiary LoadSealedDiary(const DiaryPrefix& prefix, bool pauseSaves)
+{
+    LoadedSealedDiary diary;
+    ReadKeyFile(diary);
+    std::string refusal;
+    diary.data.reset(OpenPlainFile(kDataFile, refusal));
+    if (!diary.data) {
+        diary.error = !refusal.empty()  ? Refused(kDataFile, refusal)
+                      : errno == ENOENT ? NoDiaryHere()
+                                        : CannotOpen(kDataFile);
+        return diary;
+    }
+    // Both files' ends as one moment left them, as for a plain diary.
+    std::optional<SaveLock> savesPaused;
+    if (pauseSaves)
+        savesPaused.emplace(diary.data.get(), kSaveLockWait, LockMode::Shared);
+    std::setvbuf(diary.data.get(), nullptr, _IONBF, 0);
+    FileHandle index(OpenPlainFile(kIndexFile, refusal));
+    if (!index) {
+        if (!refusal.empty() || errno != ENOENT) {
+            diary.error = refusal.empty() ? CannotOpen(kIndexFile) : Refused(kIndexFile, refusal);
+            return diary;
+        }
+        diary.indexMissing = true;
+    } else {
+        std::setvbuf(index.get(), nullptr, _IONBF, 0);
+        diary.indexSize = StreamSize(index.get());
+        if (prefix.indexSize >= 0 && diary.indexSize > prefix.indexSize)
+            diary.indexSize = prefix.indexSize;
+        if (diary.indexSize < 0) {
+            diary.error = std::string(kIndexFile) + ": cannot read it";
+            return diary;
+        }
+    }
+    diary.dataSize = StreamSize(diary.data.get());
+    if (prefix.dataSize >= 0 && diary.dataSize > prefix.dataSize)
+        diary.dataSize = prefix.dataSize;
+    if (diary.dataSize < 0) {
+        diary.error = std::string(kDataFile) + ": cannot read it";
+        return diary;
+    }
+
+    std::vector<std::int64_t> knownStarts;
+    std::size_t readRecords = 0;
+    IndexRecords records(index.get(), diary.indexSize);
+    for (IndexRecord record; records.Next(record);) {
+        unsigned char raw[kSealedIndexRecordBytes];
+        std::memcpy(raw, &record, sizeof raw);
+        diary.records.push_back(ReadSealedIndexRecord(raw));
+        if (raw[0] != 0)
+            readRecords = diary.records.size();
+        if (diary.records.back().valid)
+            knownStarts.push_back(diary.records.back().offset);
+    }
+    if (records.failed) {
+        diary.error = std::string(kIndexFile) + ": cannot read it";
+        return diary;
+    }
+    diary.records.resize(readRecords);
+    std::sort(knownStarts.begin(), knownStarts.end());
+    ReadDataHeader(diary);
+    // The frames are looked at even behind a damaged header: repair and check
+    // still tell what the index points at.
+    if (diary.error.empty() && diary.dataSize >= static_cast<std::int64_t>(kSealedDataHeaderBytes))
+        ScanFrames(diary, knownStarts);
+    return diary;
+}
+
+std::string KeyFileProblem(const LoadedSealedDiary& diary)
+{
+    switch (diary.key) {
+    case KeyFileState::Whole:
+        return {};
+    case KeyFileState::Missing:
+        return std::string(kKeyFileName) +
+               ": missing: this sealed diary cannot be opened without it (put back a copy from a "
+               "backup)";
+    case KeyFileState::Damaged:
+        break;
+    }
+    return std::string(kKeyFileName) +
+           ": damaged (its layout or checksum is not as written): this sealed diary cannot be "
+           "opened without it (put back a copy from a backup)";
+}

@@ -1,0 +1,63 @@
+// A sealed diary's files as check and repair see them without its key: the
+// key file's layout, the data file's header and frames, the index's records.
+// Nothing here decrypts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sealed/sealed_entry.h"
+#include "store/file_handle.h"
+#include "tool/inspect/diary_files.h"
+
+// Whether the diary of the current folder is sealed (a key file beside it, or
+// a data file that starts as a sealed one's): check and repair then read it so.
+bool SealedDiaryToInspect();
+
+enum class KeyFileState { Whole, Missing, Damaged };
+
+// A frame found in the data file by its prefix alone.
+struct SealedFrame {
+    std::int64_t offset;
+    std::uint32_t ordinal;
+    std::uint32_t length;  // prefix, body and tag
+};
+
+struct LoadedSealedDiary {
+    std::string error;  // the files cannot be read: nothing else is valid then
+    KeyFileState key = KeyFileState::Missing;
+    std::string keyFile;  // its bytes, when whole
+    FileHandle data;
+    std::int64_t dataSize = 0;
+    // What is wrong with the data file's first 32 bytes (empty: a sealed
+    // diary's header, or an empty file); `idDiffers` when they name another
+    // diary than the key file.
+    std::string headerDefect;
+    bool idDiffers = false;
+    std::vector<SealedFrame> frames;  // in file order
+    std::vector<StrayBytes> strays;   // the first kListedOfAKind
+    std::int64_t strayCount = 0;
+    StrayBytes lastStray{0, 0, {}};  // valid when strayCount > 0
+
+    bool indexMissing = false;
+    std::int64_t indexSize = 0;
+    // The records the program reads (not those of a torn tail at the end,
+    // which begin with a zero byte), in order.
+    std::vector<SealedIndexFields> records;
+
+    std::int64_t TornBytes() const { return indexSize % kSealedIndexRecordBytes; }
+    std::int64_t RecordCount() const { return indexSize / kSealedIndexRecordBytes; }
+    // The frame that starts at `offset`, or nullptr.
+    const SealedFrame* FrameAt(std::int64_t offset) const;
+    // Whether record k points at a frame found with its number and length.
+    const SealedFrame* OwnFrame(std::size_t k) const;
+};
+
+// Reads the sealed diary of the current folder (its first bytes only, when
+// given), holding the save lock shared while it reads when `pauseSaves`.
+LoadedSealedDiary LoadSealedDiary(const DiaryPrefix& prefix = {}, bool pauseSaves = true);
+
+// "TARNWLK.DAT: missing ..." or "TARNWLK.DAT: damaged ...": the key file's
+// problem, empty when it is whole.
+std::string KeyFileProblem(const LoadedSealedDiary& diary);

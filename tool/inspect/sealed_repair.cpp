@@ -1,0 +1,110 @@
+#include "tool/inspect/sealed_repair.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "tool/inspect/problem_list.h"
+#include "tool/text/number_text.h"
+
+namespace {
+
+constexpr std::uint32_t kNoFrame = 0;
+
+std::string Record(std::size_t k)
+{
+    return RecordsAt(static_cast<std::int64_t>(k), 1) + " of " + kIndexFile;
+}
+
+void Append(std::vector<unsigned char>& index, std::uint32_t ordinal, std::uint32_t length,
+            std::int64_t offset)
+{
+    unsigned char record[kSealedIndexRecordBytes];
+    MakeSealedIndexRecord(ordinal, length, static_cast<std::int32_t>(offset), record);
+    index.insert(index.end(), record, record + sizeof record);
+}
+
+}  // namespace
+
+SealedRepairPlan PlanSealedRepair(const LoadedSealedDiary& diary)
+{
+    SealedRepairPlan plan;
+    ProblemList said;
+    const std::size_t old = diary.records.size();
+    // A frame's number beyond every frame and record is damage, not a place.
+    const std::size_t bound = diary.frames.size() + old + 1;
+    std::vector<const SealedFrame*> own(old, nullptr);
+    std::size_t slots = 0;
+    for (std::size_t k = 0; k < old; ++k) {
+        own[k] = diary.OwnFrame(k);
+        if (own[k])
+            slots = k + 1;
+    }
+    // For a number no record reaches, the last frame that carries it: a save
+    // cut off before its record is saved again further on under its number.
+    std::vector<const SealedFrame*> found;
+    for (const SealedFrame& frame : diary.frames) {
+        if (frame.ordinal >= bound || frame.offset > INT32_MAX)
+            continue;
+        if (frame.ordinal < old && own[frame.ordinal])
+            continue;
+        if (found.size() <= frame.ordinal)
+            found.resize(frame.ordinal + 1, nullptr);
+        found[frame.ordinal] = &frame;
+        slots = std::max<std::size_t>(slots, frame.ordinal + 1);
+    }
+    found.resize(std::max(found.size(), slots), nullptr);
+
+    plan.index.reserve(slots * kSealedIndexRecordBytes);
+    for (std::size_t k = 0; k < slots; ++k) {
+        const bool hadRecord = k < old;
+        if (hadRecord && own[k]) {
+            ++plan.kept;
+            Append(plan.index, static_cast<std::uint32_t>(k), own[k]->length, own[k]->offset);
+            continue;
+        }
+        if (const SealedFrame* frame = found[k]) {
+            ++plan.broughtBack;
+            Append(plan.index, frame->ordinal, frame->length, frame->offset);
+            said.Add("records made for frames", [&] {
+                return std::string(hadRecord ? "Replacing " : "Making ") + Record(k) +
+                       ": it points at the frame at byte " + WithThousands(frame->offset) + " of " +
+                       kDataFile + ", which carries its number";
+            });
+            continue;
+        }
+        const SealedIndexFields* record = hadRecord ? &diary.records[k] : nullptr;
+        if (record && record->valid && record->ordinal == k && record->offset >= 0) {
+            ++plan.kept;
+            Append(plan.index, record->ordinal, record->frameLength, record->offset);
+            said.Add("records kept at a damaged frame", [&] {
+                return "Keeping " + Record(k) + ", whose frame at byte " +
+                       WithThousands(record->offset) +
+                       " is damaged: the entries after it keep their numbers";
+            });
+            continue;
+        }
+        // No frame of it is left: the place is kept, and reads as a damaged entry.
+        Append(plan.index, static_cast<std::uint32_t>(k), kNoFrame, kSealedDataHeaderBytes);
+        said.Add("records kept as places", [&] {
+            return std::string(hadRecord ? "Replacing " : "Making ") + Record(k) +
+                   " as a damaged entry's place: no frame of it was found, and the entries "
+                   "after it keep their numbers";
+        });
+    }
+    for (std::size_t k = slots; k < old; ++k)
+        said.Add("records dropped",
+                 [&] { return "Dropping " + Record(k) + ": it points at no frame of its own"; });
+    if (const std::int64_t unread = diary.RecordCount() - static_cast<std::int64_t>(old))
+        said.Add("records dropped", [&] {
+            return "Dropping " + RecordsAt(static_cast<std::int64_t>(old), unread) + " of " +
+                   kIndexFile +
+                   " at its end: the program does not read them (they begin with a zero byte, "
+                   "as a save cut short leaves them)";
+        });
+    plan.lines = said.Lines();
+    plan.sound = !diary.indexMissing && diary.TornBytes() == 0 && slots == old &&
+                 diary.RecordCount() == static_cast<std::int64_t>(old) &&
+                 plan.kept == static_cast<std::int64_t>(old) && plan.broughtBack == 0 &&
+                 said.Count() == 0;
+    return plan;
+}

@@ -101,7 +101,7 @@ int Run(int argc, char** argv)
         CLI::App* subcommand = app.add_subcommand(command.name, command.help);
         subcommand->group("Commands");
         command.setUp(*subcommand, line);
-        if (ReadsThroughTheStore(command.name))
+        if (OpensSealedDiaryFirst(command.name))
             AddDiaryPassphraseOption(*subcommand, line);
         // A positional's name says what it takes.
         for (CLI::Option* option : subcommand->get_options())
@@ -146,7 +146,7 @@ int Run(int argc, char** argv)
         // The other commands read the files as plain ones: on a sealed diary
         // they would report nothing, or damage where there is none.
         if (!WorksOnSealedDiary(command->name) && SealedDiaryHere()) {
-            if (!ReadsThroughTheStore(command->name))
+            if (!OpensSealedDiaryFirst(command->name))
                 return ExitCode(FailWith(std::string("this diary is sealed: ") + command->name +
                                          " does not open sealed diaries yet; unseal it first"));
             if (const ExitStatus opened = OpenSealedDiaryKey(); opened != ExitStatus::Sound)

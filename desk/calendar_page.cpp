@@ -175,7 +175,7 @@ void CalendarPage::TakeGathered(const JobResult& result)
 {
     gathering = false;
     ShowDone(IDC_CAL_PROGRESS, result.succeeded);
-    EnableWindow(Control(IDC_CAL_CANCEL), FALSE);
+    Disable(IDC_CAL_CANCEL);
     if (result.cancelled) {
         // The days read before stay; with none, the summary says why.
         gatherAgain = false;

@@ -127,6 +127,14 @@ void DeskPage::ShowDone(int barId, bool succeeded)
     SendMessageA(bar, PBM_SETPOS, succeeded ? 100 : 0, 0);
 }
 
+void DeskPage::Disable(int id)
+{
+    HWND control = Control(id);
+    if (GetFocus() == control)
+        SendMessageA(GetAncestor(window, GA_ROOT), WM_NEXTDLGCTL, 0, FALSE);
+    EnableWindow(control, FALSE);
+}
+
 void DeskPage::BrowseForFolder(int editId, const char* title)
 {
     char path[MAX_PATH] = {};

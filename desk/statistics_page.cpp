@@ -276,7 +276,7 @@ bool StatisticsPage::OnMessage(UINT message, WPARAM, LPARAM lParam)
         return true;
     counting = false;
     ShowDone(IDC_STATS_PROGRESS, result->succeeded);
-    EnableWindow(Control(IDC_STATS_CANCEL), FALSE);
+    Disable(IDC_STATS_CANCEL);
     ShowCounted(*result);
     countingInto.reset();
     InvalidateRect(Control(IDC_STATS_MONTHS), nullptr, FALSE);

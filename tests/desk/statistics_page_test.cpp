@@ -250,10 +250,14 @@ TEST_F(StatisticsPageTest, CancelStopsACountAndKeepsTheFiguresBefore)
         page->Refresh();
         ASSERT_TRUE(page->Working());
         EXPECT_TRUE(IsWindowEnabled(Control(IDC_STATS_CANCEL)));
+        SetFocus(Control(IDC_STATS_CANCEL));  // pressed from the keyboard
         SendMessageA(page->window, WM_COMMAND, MAKEWPARAM(IDC_STATS_CANCEL, BN_CLICKED), 0);
         ASSERT_TRUE(gui_test::PumpUntil([this] { return !page->Working(); }, 10000));
     }
     EXPECT_FALSE(IsWindowEnabled(Control(IDC_STATS_CANCEL)));
+    ASSERT_NE(nullptr, GetFocus()) << "the focus went on from the greyed Cancel";
+    EXPECT_TRUE(IsWindowEnabled(GetFocus()));
+    EXPECT_TRUE(IsChild(desk->m_hWnd, GetFocus()));
     EXPECT_EQ(summary, gui_test::WindowText(Control(IDC_STATS_SUMMARY)));
     EXPECT_EQ(months, page->Figures().months.size());
 

@@ -37,6 +37,8 @@ BEGIN_MESSAGE_MAP(CMainWnd, CMDIFrameWnd)
     ON_COMMAND(IDM_ABOUT, &CMainWnd::OnAbout)
     ON_COMMAND(IDM_HELP_CONTENTS, &CMainWnd::OnHelpContents)
     ON_COMMAND(IDM_EXPORT_TO_TEXT, &CMainWnd::OnExportToText)
+    ON_WM_TIMER()
+    ON_WM_ACTIVATEAPP()
 END_MESSAGE_MAP()
 
 CMainWnd::CMainWnd()
@@ -49,6 +51,7 @@ CMainWnd::CMainWnd()
     statusBar->SetIndicators(kIndicators, sizeof kIndicators / sizeof kIndicators[0]);
     SetMessageText("F2 - Enter, F3 - Read, F4 - Graph");
     graphOpen = 0;
+    WatchForReplacedFiles();
 }
 
 CMainWnd::~CMainWnd() = default;

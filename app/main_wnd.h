@@ -3,6 +3,8 @@
 // their own, named beside the handler below.
 #pragma once
 
+#include <cstdint>
+
 #include "toolkit/toolkit.h"
 
 class CMainWnd : public CMDIFrameWnd {
@@ -23,6 +25,11 @@ public:
     void OnHelpContents();
     void OnExportToText();  // app/export_command.cpp
 
+    // Diary files replaced under the program (app/replaced_files_watch.cpp):
+    // looked for on the timer and when the program gains the focus.
+    void OnTimer();
+    void OnActivateApp();
+
     // Closing the frame and ending the session wait for a dialog that is open
     // (app/frame_closing.cpp).
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -37,4 +44,10 @@ private:
     // there) repaints now.
     static void MarkGraphAndRepaint();
     bool RefuseEmptyDiary();
+    // In app/replaced_files_watch.cpp.
+    void WatchForReplacedFiles();
+    // Takes files a sync service put in the diary's names and redraws the
+    // graph for any new opening of the diary, the cursor kept where it stood.
+    void ShowReplacedFiles();
+    std::uint64_t openingShown = 0;
 };

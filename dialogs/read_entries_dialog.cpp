@@ -89,6 +89,9 @@ BOOL OnReadEntriesCommand(HWND dialog, int id)
                                                    kDialogHelpFile, HELP_CONTEXT_READ_ENTRIES};
     if (toolkit::OnDialogButton(dialog, id, buttons))
         return TRUE;
+    // Files a sync service put in the diary's names since the last step are
+    // read from the same place on, so the steps reach the entries they brought.
+    theDiary.TakeReplacedFiles();
     switch (id) {
     case IDC_FIRST:
         ShowFirst(dialog);

@@ -168,6 +168,37 @@ bool TWMain::FilesAtTheirNames() const
     return StillTheFileAt(dataFile, kDataFile) && StillTheFileAt(indexFile, kIndexFile);
 }
 
+namespace {
+
+bool NameLeadsToAFile(const char* name)
+{
+    std::FILE* file = OpenDiskFile(name, "rb");
+    if (file)
+        std::fclose(file);
+    return file != nullptr;
+}
+
+}  // namespace
+
+bool TWMain::FilesReplaced() const
+{
+    // A name that leads nowhere is a file on its way (a service between its
+    // removal and its rename): the held file is kept until another is there.
+    return dataFile && indexFile && !FilesAtTheirNames() && NameLeadsToAFile(kDataFile) &&
+           NameLeadsToAFile(kIndexFile);
+}
+
+bool TWMain::TakeReplacedFiles()
+{
+    if (!FilesReplaced())
+        return false;
+    const std::int32_t position = cursorPos;
+    ReopenFiles();
+    if (First() == 0 && position > 0)
+        SkipTo(position);
+    return true;
+}
+
 void TWMain::CloseFiles()
 {
     if (indexFile)

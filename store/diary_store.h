@@ -48,6 +48,15 @@ public:
     // constructed store has it: for files changed behind the store's back.
     // (A member added to the class is put back there too.)
     void Reopen();
+    // Whether both diary names lead to files and either is another file than
+    // the one held open: a sync service renamed a newer diary over them.
+    // Cheap (a look at each file's identity), for a check on a timer.
+    bool FilesReplaced() const;
+    // When FilesReplaced: opens the files at the diary's names in place of the
+    // held ones, with the cursor on the same record of the new index (or its
+    // last, when it is shorter) and that entry loaded, as if the files had
+    // always been these. Answers whether it did.
+    bool TakeReplacedFiles();
     // Tells one opening of the diary files from every other in this process:
     // a closed file's identity may be given to a new file.
     std::uint64_t Opening() const { return opening; }

@@ -69,6 +69,16 @@ public:                                           \
     {WM_DESTROY, 0, MessageSignature::NoArgs, static_cast<CommandHandler>(&ThisClass::OnDestroy), \
      nullptr},
 
+// The window's own timers (SetTimer with no procedure); the handler tells none from another.
+#define ON_WM_TIMER()                                                                         \
+    {WM_TIMER, 0, MessageSignature::NoArgs, static_cast<CommandHandler>(&ThisClass::OnTimer), \
+     nullptr},
+
+// The application gaining or losing the focus; the handler calls Default().
+#define ON_WM_ACTIVATEAPP()                       \
+    {WM_ACTIVATEAPP, 0, MessageSignature::NoArgs, \
+     static_cast<CommandHandler>(&ThisClass::OnActivateApp), nullptr},
+
 class CWnd {
 public:
     CWnd();

@@ -3,15 +3,19 @@
 // the files at the diary's names, where every reader looks.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "graph/mood_statistics.h"
 #include "store/diary_store.h"
 #include "store/system_seams.h"
 #include "tests/support/diary_fixture.h"
+#include "tests/support/raw_entries.h"
 
 namespace fs = std::filesystem;
 using testing_support::DiaryTest;
@@ -64,6 +68,62 @@ TEST_F(DiaryTest, ASaveAfterTheFilesWereReplacedGoesIntoTheNewOnes)
         ReopenDiary();
         EXPECT_EQ(WalkTexts(), (std::vector<std::string>{"one", "two", "three"}));
     }
+}
+
+// A newer diary renamed over the open one, as a sync service brings it: the
+// held files stay until both names lead to files again, then the store reads
+// the new ones from where its cursor stood, and the statistics count them.
+TEST_F(DiaryTest, FilesRenamedOverTheOpenOnesAreTakenWithTheCursorWhereItStood)
+{
+    ASSERT_EQ(AddEntry("one", 0), 0);
+    ASSERT_EQ(AddEntry("two", 1), 0);
+    std::int32_t bars = 0;
+    std::int32_t moods[kMaxBars + 1] = {};
+    UpdateMoodStatistics(bars, moods);
+    ASSERT_EQ(entryCount, 2);
+    EXPECT_FALSE(theDiary.FilesReplaced());
+    EXPECT_FALSE(theDiary.TakeReplacedFiles());
+
+    // The other machine's diary: the first entry's mood changed there (so only
+    // a walk of the new files gets the sum right), and an entry more.
+    std::string data = ReadFileBytes(kDataFile);
+    std::string index = ReadFileBytes(kIndexFile);
+    data[offsetof(EntryHeader, mood)] = 2;
+    EntryHeader header{};
+    std::memcpy(header.magic, kEntryMagic, sizeof header.magic);
+    header.date = MakeEntryDate(1, 1, 4, 2027);
+    header.mood = -2;
+    header.headerLength = kHeaderLength;
+    header.textLength = 5;
+    AppendRawEntry(data, index, header, "three");
+    WriteFileBytes("data.new", data);
+    WriteFileBytes("index.new", index);
+    ASSERT_EQ(theDiary.First(), 0);
+    ASSERT_EQ(theDiary.Next(), 0);  // the cursor on "two"
+    std::error_code error;
+    fs::rename("data.new", kDataFile, error);
+    if (error)
+        GTEST_SKIP() << "this system keeps the name of an open file: " << error.message();
+    // Half-way (the index not yet there) the held files are kept.
+    fs::rename(kIndexFile, "index.old");
+    EXPECT_FALSE(theDiary.FilesReplaced());
+    fs::rename("index.new", kIndexFile);
+    EXPECT_TRUE(theDiary.FilesReplaced());
+    const std::uint64_t before = theDiary.Opening();
+
+    ASSERT_TRUE(theDiary.TakeReplacedFiles());
+    EXPECT_NE(theDiary.Opening(), before);
+    EXPECT_FALSE(theDiary.FilesReplaced());
+    EXPECT_STREQ(entryText, "two");
+    ASSERT_EQ(theDiary.Next(), 0);
+    EXPECT_STREQ(entryText, "three");
+    UpdateMoodStatistics(bars, moods);
+    EXPECT_EQ(entryCount, 3);
+    EXPECT_FLOAT_EQ(averageMood, (2.0f + 1.0f - 2.0f) / 3.0f);
+    ASSERT_EQ(AddEntry("four", 0), 0);
+    ReopenDiary();
+    EXPECT_EQ(WalkTexts(), (std::vector<std::string>{"one", "two", "three", "four"}));
+    fs::remove("index.old");
 }
 
 }  // namespace

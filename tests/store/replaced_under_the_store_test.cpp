@@ -4,6 +4,7 @@
 // deletion, which the C runtime's fopen does not.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -52,6 +53,48 @@ TEST_F(ReplacedUnderTheStore, TheOpenFilesCanBeMovedAwayAndNewOnesPutInTheirName
     theDiary.CloseFiles();
     std::filesystem::remove("TARNWLE.old");
     std::filesystem::remove("TARNWLI.old");
+}
+
+// Windows lets a file be renamed over one held open when every handle to it
+// shares deletion, as the store's do. Wine 8 refuses any rename over a file
+// that one of its processes holds open, whatever the sharing (error 5, seen
+// with a bare CreateFileA sharing read, write and deletion; a rename with
+// POSIX semantics is not known to it, error 87): there a service beside Wine,
+// not one under it, brings the new files (tests/e2e/replaced_files_test.cpp).
+unsigned long LastMoveError()
+{
+#ifdef _WIN32
+    return GetLastError();
+#else
+    return static_cast<unsigned long>(errno);
+#endif
+}
+
+bool UnderWineThatRefusesRenamesOverOpenFiles()
+{
+#ifdef _WIN32
+    return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
+
+TEST_F(ReplacedUnderTheStore, ARenameStraightOverTheOpenFilesSucceeds)
+{
+    ASSERT_EQ(AddEntry("saved before the service came", 1), 0);
+    const std::string data = ReadFileBytes(kDataFile);
+    WriteFileBytes("new-data.tmp", data + "new");
+    WriteFileBytes("new-index.tmp", ReadFileBytes(kIndexFile));
+    const bool dataMoved = Move("new-data.tmp", kDataFile);
+    const unsigned long error = dataMoved ? 0 : LastMoveError();
+    if (!dataMoved && UnderWineThatRefusesRenamesOverOpenFiles())
+        GTEST_SKIP() << "Wine refuses a rename over a file it holds open whatever the sharing "
+                        "(MoveFileExA: error "
+                     << error << ")";
+    EXPECT_TRUE(dataMoved) << "error " << error;
+    EXPECT_TRUE(Move("new-index.tmp", kIndexFile));
+    EXPECT_EQ(ReadFileBytes(kDataFile), data + "new");
+    EXPECT_TRUE(theDiary.FilesReplaced());
 }
 
 }  // namespace

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "sealed/diary_key.h"
+#include "sealed/sealed_format.h"
 #include "store/diary_format.h"
+#include "store/sealed_diary.h"
 #include "tests/support/raw_entries.h"
 #include "tests/tool/tool_fixture.h"
 
@@ -312,7 +315,7 @@ TEST_F(MergeTest, SealedDiariesAreRefusedWithNothingChanged)
     WriteFileBytes(folder / "laptop" / "TARNWLK.DAT", "the laptop's key");
     ToolRun merge = Tool({"merge", (folder / "laptop").string()});
     EXPECT_EQ(merge.status, 2);
-    EXPECT_NE(merge.err.find("a sealed diary, which merge does not take"), std::string::npos)
+    EXPECT_NE(merge.err.find("a sealed diary, and this one is plain"), std::string::npos)
         << merge.err;
     fs::remove_all(folder / "laptop");
     WriteFileBytes("TARNWLK.DAT", "this diary's key");
@@ -322,6 +325,135 @@ TEST_F(MergeTest, SealedDiariesAreRefusedWithNothingChanged)
     EXPECT_EQ(Data(), Diary({a1, d1}).data);
     EXPECT_EQ(Names("."),
               (std::vector<std::string>{"TARNWLE (1).DAT", kDataFile, kIndexFile, "TARNWLK.DAT"}));
+}
+
+// Both copies sealed under the same key: entries are told apart by their
+// plain moment, mood and text, and the merged diary is sealed with that key.
+class SealedMergeTest : public MergeTest {
+protected:
+    void SetUp() override
+    {
+        MergeTest::SetUp();
+        WriteFileBytes("pass.txt", "one passphrase\n");
+    }
+    void TearDown() override
+    {
+        UseDiaryKey(nullptr);
+        MergeTest::TearDown();
+    }
+    // The plain diary in `where` sealed under the passphrase of pass.txt.
+    void Seal(const fs::path& where)
+    {
+        const ToolRun run = RunTool({"--dir", where.string(), "seal", "--passphrase-file",
+                                     (folder / "pass.txt").string(), "--work-factor", "10"});
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    // Saves through the store into the sealed diary in `where`, as the program does.
+    void AddSealed(const fs::path& where, const std::vector<Saved>& entries)
+    {
+        const fs::path back = fs::current_path();
+        fs::current_path(where);
+        ASSERT_EQ(OpenKeyFile(ReadFileBytes(kKeyFileName), "one passphrase", 14, key),
+                  KeyFileOutcome::Opened);
+        UseDiaryKey(&key);
+        testing_support::ReopenDiary();
+        for (const Saved& entry : entries)
+            ASSERT_EQ(AddEntry(entry.text, entry.mood,
+                               testing_support::UtcTime(2027, 1, entry.day, 10, entry.minute, 0)),
+                      0);
+        theDiary.CloseFiles();
+        UseDiaryKey(nullptr);
+        fs::current_path(back);
+    }
+    void CopyDiary(const fs::path& from, const fs::path& to)
+    {
+        fs::create_directories(to);
+        for (const char* name : {kDataFile, kIndexFile, kKeyFileName})
+            fs::copy_file(from / name, to / name, fs::copy_options::overwrite_existing);
+    }
+    ToolRun Merge(std::vector<std::string> more = {})
+    {
+        std::vector<std::string> arguments = {"merge", "--passphrase-file", "pass.txt"};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return Tool(arguments);
+    }
+    DiaryKey key;
+};
+
+TEST_F(SealedMergeTest, ConflictCopiesAndAnotherFolderUnderTheSameKey)
+{
+    Put(folder, Diary({a1, a2}));
+    Seal(folder);
+    CopyDiary(folder, folder / "laptop");
+    AddSealed(folder, {d1});
+    AddSealed(folder / "laptop", {l1, l2});
+    // The conflict copy: l1's frame damaged, l2's torn by a cut-off upload.
+    std::string copy = ReadFileBytes(folder / "laptop" / kDataFile);
+    const std::string laptopIndex = ReadFileBytes(folder / "laptop" / kIndexFile);
+    const std::uint32_t l1At =
+        GetU32(reinterpret_cast<const unsigned char*>(laptopIndex.data()) + 2 * 28 + 24);
+    copy[l1At + 40] = static_cast<char>(copy[l1At + 40] ^ 1);
+    copy.resize(copy.size() - 9);
+    const std::string copyName = "TARNWLE.sync-conflict-20270107-101500-ABCDEFG.DAT";
+    WriteFileBytes(copyName, copy);
+    const std::string ownData = Data();
+
+    ToolRun merge = Merge();
+    ASSERT_EQ(merge.status, 0) << merge.out << merge.err;
+    EXPECT_NE(merge.out.find(copyName + ": 0 entries taken, 2 duplicates left out"),
+              std::string::npos)
+        << merge.out;
+    EXPECT_NE(merge.out.find(copyName + ": 1 sealed entry left out as damaged"), std::string::npos)
+        << merge.out;
+    EXPECT_EQ(Data().compare(0, 8, "TWSEALED"), 0);
+    const std::string backup = BackupFolder();
+    EXPECT_EQ(ReadFileBytes(fs::path(backup) / kDataFile), ownData);
+    EXPECT_EQ(ReadFileBytes(fs::path(backup) / kKeyFileName), ReadFileBytes(kKeyFileName));
+
+    // The laptop's folder brings both; a second time, nothing.
+    merge = Merge({(folder / "laptop").string()});
+    ASSERT_EQ(merge.status, 0) << merge.err;
+    EXPECT_NE(merge.out.find("2 entries taken, 2 duplicates left out"), std::string::npos)
+        << merge.out;
+    merge = Merge({(folder / "laptop").string()});
+    EXPECT_EQ(merge.status, 0) << merge.err;
+    EXPECT_NE(merge.out.find("nothing to merge"), std::string::npos) << merge.out;
+
+    // Opened plain again, the merged diary is every entry once, in order.
+    ASSERT_EQ(Tool({"unseal", "--passphrase-file", "pass.txt"}).status, 0);
+    ExpectDiary({a1, a2, d1, l1, l2});
+}
+
+TEST_F(SealedMergeTest, CopiesOfAnotherKindOrKeyAreRefusedWithNothingChanged)
+{
+    Put(folder, Diary({a1}));
+    Seal(folder);
+    Put(folder / "other", Diary({a1, l1}));
+    const std::string ownData = Data();
+    struct Refusal {
+        const char* why;
+        std::vector<std::string> arguments;
+        const char* said;
+    } refusals[] = {
+        {"a plain folder", {(folder / "other").string()}, "a plain diary, and this one is sealed"},
+        {"a wrong passphrase", {"--passphrase-file", "wrong.txt"}, "wrong passphrase"},
+        {"another key", {(folder / "other").string()}, "sealed under another key"},
+    };
+    WriteFileBytes("wrong.txt", "not it\n");
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.why);
+        if (std::string(refusal.why) == "another key")
+            Seal(folder / "other");
+        std::vector<std::string> arguments = {"merge"};
+        if (refusal.arguments[0] != "--passphrase-file")
+            arguments.insert(arguments.end(), {"--passphrase-file", "pass.txt"});
+        arguments.insert(arguments.end(), refusal.arguments.begin(), refusal.arguments.end());
+        const ToolRun merge = Tool(arguments);
+        EXPECT_EQ(merge.status, 2);
+        EXPECT_NE(merge.err.find(refusal.said), std::string::npos) << merge.err;
+        EXPECT_EQ(Data(), ownData);
+        EXPECT_TRUE(BackupFolder().empty());
+    }
 }
 
 #ifndef _WIN32

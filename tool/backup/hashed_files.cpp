@@ -95,6 +95,14 @@ std::string CopyHashed(std::FILE* from, std::int64_t size, const std::filesystem
     return writer.Close(flushToDisk, file);
 }
 
+ManifestFile HashBytes(const std::string& name, const void* bytes, std::size_t size)
+{
+    Sha256 hash;
+    hash.Add(bytes, size);
+    const Digest digest = hash.Finish();
+    return {name, size, HexText(digest.data(), digest.size())};
+}
+
 std::string HashFile(const std::filesystem::path& path, ManifestFile& file)
 {
     std::string refusal;

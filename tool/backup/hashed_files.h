@@ -36,6 +36,9 @@ private:
 std::string CopyHashed(std::FILE* from, std::int64_t size, const std::filesystem::path& to,
                        bool flushToDisk, ManifestFile& file);
 
+// The size and SHA-256 of a file's bytes already in memory, under its name.
+ManifestFile HashBytes(const std::string& name, const void* bytes, std::size_t size);
+
 // The size and SHA-256 of a file as it is; answers an empty text or why it cannot be read.
 std::string HashFile(const std::filesystem::path& path, ManifestFile& file);
 

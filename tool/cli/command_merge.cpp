@@ -2,6 +2,7 @@
 // brought into the diary.
 #include <string>
 
+#include "store/sealed_diary.h"
 #include "store/system_seams.h"
 #include "tool/merge/diary_merge.h"
 #include "tool/cli/engine_printer.h"
@@ -22,6 +23,8 @@ void SetUpMerge(CLI::App& command, CommandLine& line)
 ExitStatus RunMerge()
 {
     request.now = CurrentTime();
+    // Opened before the run when the diary here is sealed.
+    request.key = SealedDiaryHere() ? DiaryKeyInUse() : nullptr;
     EngineReport report = MergeDiary(request);
     if (!report.problem.empty())
         report.problem = "nothing merged: " + report.problem;

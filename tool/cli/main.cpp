@@ -26,6 +26,7 @@
 #include "store/system_seams.h"
 #include "tool/console/console_output.h"
 #include "tool/files/interrupt_cleanup.h"
+#include "tool/inspect/placed_import.h"
 #include "tool/cli/help_layout.h"
 #include "tool/cli/sealed_opening.h"
 #include "tool/cli/tool_command.h"
@@ -100,7 +101,7 @@ int Run(int argc, char** argv)
         CLI::App* subcommand = app.add_subcommand(command.name, command.help);
         subcommand->group("Commands");
         command.setUp(*subcommand, line);
-        if (ReadsThroughTheStore(command.name))
+        if (OpensSealedDiaryFirst(command.name))
             AddDiaryPassphraseOption(*subcommand, line);
         // A positional's name says what it takes.
         for (CLI::Option* option : subcommand->get_options())
@@ -134,13 +135,18 @@ int Run(int argc, char** argv)
         if (error)
             return ExitCode(FailWith(folder + ": cannot work there (" + error.message() + ")"));
     }
+    // An import into this folder decided before a kill is finished before anything reads it.
+    if (const std::string failure = FinishDecidedImports("."); !failure.empty())
+        std::fprintf(stderr,
+                     "%s: an import into this folder was stopped and cannot be finished: %s\n",
+                     ToolName(), failure.c_str());
     for (const auto& [subcommand, command] : commands) {
         if (!subcommand->parsed())
             continue;
         // The other commands read the files as plain ones: on a sealed diary
         // they would report nothing, or damage where there is none.
         if (!WorksOnSealedDiary(command->name) && SealedDiaryHere()) {
-            if (!ReadsThroughTheStore(command->name))
+            if (!OpensSealedDiaryFirst(command->name))
                 return ExitCode(FailWith(std::string("this diary is sealed: ") + command->name +
                                          " does not open sealed diaries yet; unseal it first"));
             if (const ExitStatus opened = OpenSealedDiaryKey(); opened != ExitStatus::Sound)

@@ -24,9 +24,9 @@ DiaryKey& KeyOfTheRun()
 
 }  // namespace
 
-bool ReadsThroughTheStore(const std::string& command)
+bool OpensSealedDiaryFirst(const std::string& command)
 {
-    return command == "export" || command == "stats" || command == "find";
+    return command == "export" || command == "stats" || command == "find" || command == "merge";
 }
 
 void AddDiaryPassphraseOption(CLI::App& command, CommandLine& line)

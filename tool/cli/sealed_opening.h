@@ -1,5 +1,6 @@
 // A sealed diary opened for the commands that read it through the store
-// (export, stats, find): its passphrase from --passphrase-file or the console.
+// (export, stats, find) and for merge, which opens and seals the copies' entries
+// with the diary's key: its passphrase from --passphrase-file or the console.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -9,8 +10,8 @@
 #include "store/sealed_diary.h"
 #include "tool/cli/tool_command.h"
 
-// Whether `command` reads the diary through the store, sealed or plain.
-bool ReadsThroughTheStore(const std::string& command);
+// Whether `command` needs a sealed diary's key opened before it runs.
+bool OpensSealedDiaryFirst(const std::string& command);
 // Adds --passphrase-file to such a command.
 void AddDiaryPassphraseOption(CLI::App& command, CommandLine& line);
 

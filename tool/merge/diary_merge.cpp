@@ -4,15 +4,17 @@
 #include <chrono>
 #include <thread>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <system_error>
 
+#include "sealed/locked_bytes.h"
 #include "store/diary_format.h"
-#include "sealed/sealed_format.h"
 #include "store/diary_lock.h"
 #include "store/sealed_diary.h"
 #include "store/system_seams.h"
 #include "tool/backup/backup_layout.h"
+#include "tool/backup/hashed_files.h"
 #include "tool/inspect/conflict_copies.h"
 #include "tool/inspect/diary_files.h"
 #include "tool/merge/merge_copies.h"
@@ -36,18 +38,22 @@ EngineReport Failed(std::vector<std::string> lines, const std::string& why)
     return report.Stop(ExitStatus::CannotRun, why);
 }
 
-// A sealed diary's entries open only with its key: merge reads plain ones.
-bool IsSealed(const DiaryCopy& copy, bool keyFileBeside)
+// Each copy is read as the diary here is: sealed copies with its key, plain
+// ones as they are; a copy of the other kind is refused.
+std::string ReadCopy(const fs::path& data, const fs::path& index, const DiaryKey* key,
+                     DiaryCopy& copy)
 {
-    SealedDiary probe;
-    probe.Recognise(reinterpret_cast<const unsigned char*>(copy.bytes.data()),
-                    std::min(copy.bytes.size(), kSealedDataHeaderBytes), keyFileBeside);
-    return probe.IsSealed();
+    const bool sealed = LooksSealed(data);
+    if (sealed && !key)
+        return copy.label +
+               ": a sealed diary, and this one is plain: seal this one under the same "
+               "passphrase (or unseal that one) first";
+    if (!sealed && key)
+        return copy.label +
+               ": a plain diary, and this one is sealed: seal that one under the same "
+               "passphrase (or unseal this one) first";
+    return sealed ? ReadSealedDiaryCopy(data, *key, copy) : ReadDiaryCopy(data, index, copy);
 }
-
-constexpr const char* kSealedRefusal =
-    ": a sealed diary, which merge does not take: unseal the diary and the copy, merge, then "
-    "seal it again";
 
 EngineReport Done(std::vector<std::string> lines)
 {
@@ -110,6 +116,8 @@ EngineReport MergeDiary(const MergeRequest& request)
     std::vector<std::string> lines;
     if (std::string failure = DiaryFilesNotPlain(); !failure.empty())
         return Failed(lines, failure);
+    if (!request.key && SealedDiaryHere())
+        return Failed(lines, "this diary is sealed: merge needs its passphrase");
     if (std::string failure = FinishMergeIfStopped(lines); !failure.empty())
         return Failed(lines, failure);
     // Held from before the files are read: a save meanwhile would be left out.
@@ -125,10 +133,7 @@ EngineReport MergeDiary(const MergeRequest& request)
     auto read = [&](const fs::path& data, const fs::path& index, const std::string& label) {
         DiaryCopy& copy = copies.emplace_back();
         copy.label = label;
-        std::string failure = ReadDiaryCopy(data, index, copy);
-        if (failure.empty() && IsSealed(copy, IsFile(data.parent_path() / kKeyFileName)))
-            failure = label + kSealedRefusal;
-        return failure;
+        return ReadCopy(data, index, request.key, copy);
     };
     if (diaryHere) {
         if (std::string failure = read(kDataFile, kIndexFile, kDataFile); !failure.empty())
@@ -177,8 +182,14 @@ EngineReport MergeDiary(const MergeRequest& request)
     staging.settingsToKeep = NewerSettings(settingsCopies, keptFrom);
     staging.backupFolder = BackupFolderName(request.now);
     staging.keepOldSettings = staging.settingsToKeep.empty() && IsFile(kSettingsFileName);
-    for (std::size_t c = 0; c < copies.size(); ++c)
+    staging.key = request.key;
+    for (std::size_t c = 0; c < copies.size(); ++c) {
         lines.push_back(copies[c].label + ": " + Tally(plan, c));
+        if (copies[c].unopened > 0)
+            lines.push_back(copies[c].label + ": " +
+                            CountOf(copies[c].unopened, "sealed entry", "sealed entries") +
+                            " left out as damaged (they do not open with the diary's key)");
+    }
     for (const fs::path& name : copiesToMove) {
         if (ConflictCopyOf(name.string()) == CopiedFile::Index)
             lines.push_back(name.string() +
@@ -191,11 +202,29 @@ EngineReport MergeDiary(const MergeRequest& request)
                         "; the other is in " + staging.backupFolder);
 
     // Nothing read is needed any more but the entries' bytes, which the copies hold.
-    if (std::string failure = StageMerge(copies, plan, staging); !failure.empty())
-        return Failed(lines, failure);
+    // The backup's manifest needs the old data file's SHA-256: taken from the
+    // bytes read, on a thread of its own while the merged diary is written and
+    // flushed (a sealed diary's copy holds its entries opened, not the file).
+    std::future<ManifestFile> oldDataHash;
+    if (diaryHere && !request.key)
+        oldDataHash = std::async(std::launch::async, [&copies] {
+            return HashBytes(kDataFile, copies[0].bytes.data(), copies[0].bytes.size());
+        });
+    const std::string staged = StageMerge(copies, plan, staging);
+    std::optional<ManifestFile> hashed;
+    if (oldDataHash.valid())
+        hashed = oldDataHash.get();
+    // A sealed diary's entries were held opened: gone from memory as soon as they are sealed again.
+    if (request.key) {
+        for (DiaryCopy& copy : copies)
+            WipeSecret(copy.bytes.data(), copy.bytes.size());
+    }
     copies.clear();
+    if (!staged.empty())
+        return Failed(lines, staged);
     // The diary's old data file is replaced under its lock, which goes with it.
-    if (std::string failure = FinishStoppedMerge(replacing, lines); !failure.empty())
+    if (std::string failure = FinishStoppedMerge(replacing, lines, hashed ? &*hashed : nullptr);
+        !failure.empty())
         return Failed(lines, failure);
     lines.push_back(
         "Merged: " + CountOf(static_cast<std::int64_t>(plan.order.size()), "entry", "entries") +

@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "sealed/diary_key.h"
 #include "tool/outcome/engine_report.h"
 
 struct MergeRequest {
     std::string otherFolder;  // empty: the conflict copies beside the diary
     std::time_t now = 0;      // names the backup folder of the old files
+    // The key of the sealed diary here, which every copy must be sealed
+    // with; null: the diary is plain, and so must every copy be.
+    const DiaryKey* key = nullptr;
 };
 
 // Sound: merged, or nothing to merge; cannot run: nothing was changed (the problem says why).

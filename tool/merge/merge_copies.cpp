@@ -5,7 +5,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 
+#include "sealed/locked_bytes.h"
+#include "sealed/sealed_entry.h"
+#include "store/sealed_diary.h"
 #include "store/system_seams.h"
 #include "tool/inspect/diary_files.h"
 
@@ -97,6 +101,12 @@ public:
             size *= 2;
         slots.assign(size, Slot{0, {kEmpty, 0}});
     }
+    // The table is far larger than the caches: each lookup's slot is asked
+    // for ahead of it, while the ones before it are looked at.
+    void FetchAhead(std::uint64_t hash) const
+    {
+        __builtin_prefetch(&slots[hash & (slots.size() - 1)]);
+    }
     // Whether an entry the same as `ref` is there; adds `ref` when not.
     template <class Same>
     bool FindOrAdd(std::uint64_t hash, EntryRef ref, Same same)
@@ -120,6 +130,26 @@ private:
     };
     std::vector<Slot> slots;
 };
+
+// Entries stored byte for byte alike (header and text) are the same entry.
+bool SameBytes(const DiaryCopy& a, const FoundEntry& entryA, const DiaryCopy& b,
+               const FoundEntry& entryB)
+{
+    return entryA.textLength == entryB.textLength &&
+           std::memcmp(a.bytes.data() + entryA.offset, b.bytes.data() + entryB.offset,
+                       static_cast<std::size_t>(kHeaderLength + entryA.textLength)) == 0;
+}
+
+// How many of the copy's first entries are the first copy's, byte for byte:
+// copies of one diary share all they held before they went apart.
+std::size_t SharedStart(const DiaryCopy& first, const DiaryCopy& copy)
+{
+    const std::size_t most = std::min(first.entries.size(), copy.entries.size());
+    std::size_t shared = 0;
+    while (shared < most && SameBytes(first, first.entries[shared], copy, copy.entries[shared]))
+        ++shared;
+    return shared;
+}
 
 bool SameEntry(const std::vector<DiaryCopy>& copies, EntryRef a, EntryRef b)
 {
@@ -175,10 +205,12 @@ std::string ReadDiaryCopy(const fs::path& dataFile, const fs::path& indexFile, D
     // Offsets in an index are 32 bits: a larger file is no diary the program wrote.
     if (size < 0 || size > INT32_MAX)
         return name + ": cannot read it (" + (size < 0 ? "no size" : "larger than 2 GiB") + ")";
-    copy.bytes.resize(static_cast<std::size_t>(size));
+    copy.bytes.Allocate(static_cast<std::size_t>(size));
     if (size > 0 &&
-        std::fread(&copy.bytes[0], 1, copy.bytes.size(), data.get()) != copy.bytes.size())
+        std::fread(copy.bytes.data(), 1, copy.bytes.size(), data.get()) != copy.bytes.size())
         return name + ": cannot read it (" + std::strerror(errno) + ")";
+    // Scanned through the stream again: blocks just copied from the system's
+    // cache are walked faster than the whole file far out of the processor's.
     if (std::fseek(data.get(), 0, SEEK_SET) != 0)
         return name + ": cannot read it";
     DataScan scan = ScanDataFile(data.get(), IndexedStarts(indexFile, size));
@@ -188,51 +220,142 @@ std::string ReadDiaryCopy(const fs::path& dataFile, const fs::path& indexFile, D
     return {};
 }
 
+bool LooksSealed(const fs::path& dataFile)
+{
+    unsigned char head[kSealedDataHeaderBytes] = {};
+    std::size_t size = 0;
+    if (FileHandle data{OpenToRead(dataFile)})
+        size = std::fread(head, 1, sizeof head, data.get());
+    std::error_code error;
+    SealedDiary probe;
+    probe.Recognise(head, size, fs::exists(dataFile.parent_path() / kKeyFileName, error));
+    return probe.IsSealed();
+}
+
+std::string ReadSealedDiaryCopy(const fs::path& dataFile, const DiaryKey& key, DiaryCopy& copy)
+{
+    const std::string name = dataFile.string();
+    std::string file;
+    {
+        FileHandle data(OpenToRead(dataFile));
+        if (!data)
+            return CannotOpen(name.c_str());
+        std::setvbuf(data.get(), nullptr, _IONBF, 0);
+        const long long size = DiskFileSize(data.get());
+        if (size < 0 || size > INT32_MAX)
+            return name + ": cannot read it (" + (size < 0 ? "no size" : "larger than 2 GiB") + ")";
+        file.resize(static_cast<std::size_t>(size));
+        if (size > 0 && std::fread(&file[0], 1, file.size(), data.get()) != file.size())
+            return name + ": cannot read it (" + std::strerror(errno) + ")";
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+    unsigned char id[kDiaryIdBytes] = {};
+    if (file.empty())
+        return {};  // a sealed diary with no entries yet
+    if (!ReadSealedDataHeader(bytes, file.size(), id))
+        return name + ": not a sealed diary's data file (its header is damaged, or it is plain)";
+    if (std::memcmp(id, key.Id(), sizeof id) != 0)
+        return name +
+               ": sealed under another key than this diary's: merge takes copies sealed "
+               "under the same passphrase only";
+    EntrySealer sealer(key);
+    if (!sealer.Ready())
+        return name + ": cannot open its entries (the cipher did not start)";
+    const std::string magic(kSealedEntryMagic, sizeof kSealedEntryMagic);
+    std::vector<unsigned char> content;
+    for (std::size_t at = kSealedDataHeaderBytes; at < file.size();) {
+        const FramePrefix prefix = ReadFramePrefix(bytes + at, file.size() - at);
+        long length = -1;
+        if (prefix.valid && prefix.frameLength <= file.size() - at) {
+            content.resize(prefix.frameLength);
+            length =
+                sealer.Open(prefix.ordinal, at, bytes + at, prefix.frameLength, content.data());
+        }
+        EntryHeader header{};
+        if (length >= kHeaderLength)
+            std::memcpy(&header, content.data(), sizeof header);
+        if (length < kHeaderLength || header.textLength != length - kHeaderLength ||
+            header.scrambled != 0 || !IsPlausibleHeader(header, 0, length)) {
+            // A whole frame that does not open is counted; a cut-off save's bytes are not.
+            if (length >= 0 || (prefix.valid && prefix.frameLength <= file.size() - at))
+                ++copy.unopened;
+            const std::size_t next = file.find(magic, at + 1);
+            at = next == std::string::npos ? file.size() : next;
+            continue;
+        }
+        copy.entries.push_back({static_cast<std::int64_t>(copy.bytes.size()), header.date,
+                                header.textLength, header.mood});
+        copy.bytes.append(reinterpret_cast<const char*>(content.data()),
+                          static_cast<std::size_t>(length));
+        at += prefix.frameLength;
+    }
+    WipeSecret(content.data(), content.size());
+    return {};
+}
+
 MergePlan PlanMerge(const std::vector<DiaryCopy>& copies)
 {
     MergePlan plan;
     plan.taken.assign(copies.size(), 0);
     plan.doubled.assign(copies.size(), 0);
+    // A copy's shared start is the first copy's entries again: each is a
+    // duplicate of an entry that copy gave, found without the table.
+    std::vector<std::size_t> shared(copies.size(), 0);
     std::size_t all = 0;
-    for (const DiaryCopy& copy : copies)
-        all += copy.entries.size();
-    SeenEntries seen(all);
-    std::vector<std::vector<EntryRef>> kept(copies.size());
     for (std::uint32_t c = 0; c < copies.size(); ++c) {
-        for (std::uint32_t e = 0; e < copies[c].entries.size(); ++e) {
-            const EntryRef ref{c, e};
-            const std::uint64_t hash =
-                IdentityHash(copies[c], copies[c].entries[e], HeaderOf(copies, ref));
-            if (seen.FindOrAdd(hash, ref,
+        if (c > 0)
+            shared[c] = SharedStart(copies[0], copies[c]);
+        all += copies[c].entries.size() - shared[c];
+    }
+    SeenEntries seen(all);
+    struct Kept {
+        EntryRef ref;
+        std::int64_t moment;
+    };
+    std::vector<std::vector<Kept>> kept(copies.size());
+    std::vector<std::uint64_t> hashes;
+    std::vector<std::int64_t> moments;
+    constexpr std::size_t kAhead = 16;
+    for (std::uint32_t c = 0; c < copies.size(); ++c) {
+        const DiaryCopy& copy = copies[c];
+        plan.doubled[c] = static_cast<std::int64_t>(shared[c]);
+        const std::size_t first = shared[c];
+        const std::size_t count = copy.entries.size() - first;
+        hashes.resize(count);
+        moments.resize(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            const EntryHeader header = HeaderOf(copies, {c, static_cast<std::uint32_t>(first + k)});
+            hashes[k] = IdentityHash(copy, copy.entries[first + k], header);
+            moments[k] = SavedMoment(header);
+        }
+        kept[c].reserve(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            if (k + kAhead < count)
+                seen.FetchAhead(hashes[k + kAhead]);
+            const EntryRef ref{c, static_cast<std::uint32_t>(first + k)};
+            if (seen.FindOrAdd(hashes[k], ref,
                                [&](EntryRef earlier) { return SameEntry(copies, earlier, ref); })) {
                 ++plan.doubled[c];
                 continue;
             }
-            kept[c].push_back(ref);
+            kept[c].push_back({ref, moments[k]});
             ++plan.taken[c];
         }
     }
-    // Each copy's next kept entry and its moment; the earliest goes next.
+    // Each copy's next kept entry; the earliest goes next, an earlier copy's on a tie.
     std::vector<std::size_t> next(copies.size(), 0);
-    std::vector<std::int64_t> moment(copies.size(), 0);
-    auto loadMoment = [&](std::size_t c) {
-        if (next[c] < kept[c].size())
-            moment[c] = SavedMoment(HeaderOf(copies, kept[c][next[c]]));
-    };
     std::size_t total = 0;
-    for (std::size_t c = 0; c < copies.size(); ++c) {
-        loadMoment(c);
-        total += kept[c].size();
-    }
+    for (const std::vector<Kept>& list : kept)
+        total += list.size();
     plan.order.reserve(total);
     while (plan.order.size() < total) {
         std::size_t best = copies.size();
         for (std::size_t c = 0; c < copies.size(); ++c) {
-            if (next[c] < kept[c].size() && (best == copies.size() || moment[c] < moment[best]))
+            if (next[c] < kept[c].size() &&
+                (best == copies.size() || kept[c][next[c]].moment < kept[best][next[best]].moment))
                 best = c;
         }
-        plan.order.push_back(kept[best][next[best]++]);
-        loadMoment(best);
+        plan.order.push_back(kept[best][next[best]++].ref);
     }
     return plan;
 }

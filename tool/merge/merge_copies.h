@@ -3,23 +3,73 @@
 // the plan that keeps each entry once, in the order of their saved moments.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "sealed/diary_key.h"
 #include "tool/inspect/diary_scan.h"
 
+// A copy's bytes, held without being filled first: a data file of 60 MB read
+// whole costs a sixth more when its memory is zeroed before the read
+// overwrites it.
+class CopyBytes {
+public:
+    const char* data() const { return held.get(); }
+    char* data() { return held.get(); }
+    std::size_t size() const { return used; }
+    // Room for `size` bytes of no content yet, what was held dropped.
+    void Allocate(std::size_t size)
+    {
+        held.reset(new char[size]);
+        used = capacity = size;
+    }
+    void append(const char* bytes, std::size_t size)
+    {
+        if (used + size > capacity) {
+            capacity = std::max(2 * capacity, used + size);
+            std::unique_ptr<char[]> grown(new char[capacity]);
+            if (used > 0)
+                std::memcpy(grown.get(), held.get(), used);
+            held = std::move(grown);
+        }
+        std::memcpy(held.get() + used, bytes, size);
+        used += size;
+    }
+
+private:
+    std::unique_ptr<char[]> held;
+    std::size_t used = 0;
+    std::size_t capacity = 0;
+};
+
 struct DiaryCopy {
-    std::string label;                // the name the user knows it by
-    std::string bytes;                // the whole data file
+    std::string label;  // the name the user knows it by
+    // The whole data file; of a sealed one, its opened entries one after the
+    // other (header and text, the text not scrambled).
+    CopyBytes bytes;
     std::vector<FoundEntry> entries;  // in file order
+    std::int64_t unopened = 0;        // a sealed copy's frames whole but not opening
 };
 
 // Reads `dataFile` and finds its entries; `indexFile`, when there is one,
 // only tells the scan where entries start. Answers an empty text or why not.
 std::string ReadDiaryCopy(const std::filesystem::path& dataFile,
                           const std::filesystem::path& indexFile, DiaryCopy& copy);
+
+// Whether the data file starts as a sealed one's, or a key file lies beside it.
+bool LooksSealed(const std::filesystem::path& dataFile);
+
+// Reads the sealed `dataFile` whole and opens its frames with `key`, each
+// found by its own prefix at its own offset (no index is trusted; a frame cut
+// short at the end is no entry). Answers an empty text or why not: a copy
+// sealed under another key is refused whole.
+std::string ReadSealedDiaryCopy(const std::filesystem::path& dataFile, const DiaryKey& key,
+                                DiaryCopy& copy);
 
 struct EntryRef {
     std::uint32_t copy;

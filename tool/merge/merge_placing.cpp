@@ -8,6 +8,7 @@
 #include <optional>
 #include <system_error>
 
+#include "sealed/sealed_entry.h"
 #include "store/diary_lock.h"
 #include "store/system_seams.h"
 #include "tool/backup/backup_layout.h"
@@ -83,6 +84,55 @@ std::string WriteMergedFiles(const std::vector<DiaryCopy>& copies, const MergePl
         dataOut.Add(copy.bytes.data() + entry.offset, static_cast<std::size_t>(length));
         indexOut.Add(reinterpret_cast<const char*>(&record), sizeof record);
         offset += length;
+    }
+    if (!dataOut.Flush() || !FlushToDisk(data.get()))
+        return Failure(dataPath, "write it", errno);
+    if (!indexOut.Flush() || !FlushToDisk(index.get()))
+        return Failure(indexPath, "write it", errno);
+    return {};
+}
+
+// The merged entries sealed as docs/sealed.md lays them out: each frame at
+// its own offset for its own index record, with a fresh nonce.
+std::string WriteSealedMergedFiles(const std::vector<DiaryCopy>& copies, const MergePlan& plan,
+                                   const DiaryKey& key, const fs::path& folder)
+{
+    const fs::path dataPath = folder / kDataFile;
+    const fs::path indexPath = folder / kIndexFile;
+    FileHandle data(OpenDiskFile(dataPath.string().c_str(), "wb"));
+    if (!data)
+        return Failure(dataPath, "create it", errno);
+    FileHandle index(OpenDiskFile(indexPath.string().c_str(), "wb"));
+    if (!index)
+        return Failure(indexPath, "create it", errno);
+    EntrySealer sealer(key);
+    if (!sealer.Ready())
+        return dataPath.string() + ": cannot seal the entries (the cipher did not start)";
+    BlockWriter dataOut(data.get());
+    BlockWriter indexOut(index.get());
+    unsigned char head[kSealedDataHeaderBytes];
+    MakeSealedDataHeader(key, head);
+    dataOut.Add(reinterpret_cast<const char*>(head), sizeof head);
+    std::int64_t offset = sizeof head;
+    std::vector<unsigned char> frame;
+    std::uint32_t ordinal = 0;
+    for (const EntryRef ref : plan.order) {
+        const DiaryCopy& copy = copies[ref.copy];
+        const FoundEntry& entry = copy.entries[ref.entry];
+        const std::size_t length = static_cast<std::size_t>(kHeaderLength + entry.textLength);
+        frame.resize(SealedFrameLength(length));
+        if (offset + static_cast<std::int64_t>(frame.size()) > INT32_MAX)
+            return dataPath.string() + ": the merged diary would be larger than 2 GiB";
+        if (!sealer.Seal(ordinal, static_cast<std::uint64_t>(offset),
+                         copy.bytes.data() + entry.offset, length, frame.data()))
+            return dataPath.string() + ": cannot seal an entry";
+        unsigned char record[kSealedIndexRecordBytes];
+        MakeSealedIndexRecord(ordinal, static_cast<std::uint32_t>(frame.size()),
+                              static_cast<std::int32_t>(offset), record);
+        dataOut.Add(reinterpret_cast<const char*>(frame.data()), frame.size());
+        indexOut.Add(reinterpret_cast<const char*>(record), sizeof record);
+        offset += static_cast<std::int64_t>(frame.size());
+        ++ordinal;
     }
     if (!dataOut.Flush() || !FlushToDisk(data.get()))
         return Failure(dataPath, "write it", errno);
@@ -172,7 +222,7 @@ std::string PlaceOne(const fs::path& staged, const char* name, const fs::path& b
 
 // The manifest of the old files, written last: verify and restore then know
 // the folder as a backup, its files and their check as `backup` writes them.
-std::string WriteManifest(const fs::path& backup)
+std::string WriteManifest(const fs::path& backup, const ManifestFile* oldDataHash)
 {
     if (Exists(backup / kManifestFile) || !Exists(backup / kDataFile))
         return {};
@@ -185,6 +235,10 @@ std::string WriteManifest(const fs::path& backup)
     for (const std::string& name : BackupDiaryFiles()) {
         if (!Exists(backup / name))
             continue;
+        if (oldDataHash && name == kDataFile) {
+            manifest.files.push_back(*oldDataHash);
+            continue;
+        }
         ManifestFile file;
         if (std::string failure = HashFile(backup / name, file); !failure.empty())
             return failure;
@@ -213,13 +267,17 @@ std::string StageMerge(const std::vector<DiaryCopy>& copies, const MergePlan& pl
     if (!fs::create_directory(folder, error))
         return Failure(folder, "create it", error.value());
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
-    std::string failure = WriteMergedFiles(copies, plan, folder);
+    std::string failure = staging.key ? WriteSealedMergedFiles(copies, plan, *staging.key, folder)
+                                      : WriteMergedFiles(copies, plan, folder);
     if (failure.empty() && !staging.settingsToKeep.empty())
         failure = CopyWhole(staging.settingsToKeep, folder / kSettingsFileName);
     if (failure.empty() && !fs::create_directory(folder / kBackupPart, error))
         failure = Failure(folder / kBackupPart, "create it", error.value());
     if (failure.empty() && staging.keepOldSettings)
         failure = CopyWhole(kSettingsFileName, folder / kBackupPart / kSettingsFileName);
+    // The old sealed files open with the key file only: it stays, and the backup gets a copy.
+    if (failure.empty() && staging.key)
+        failure = CopyWhole(kKeyFileName, folder / kBackupPart / kKeyFileName);
     if (failure.empty())
         failure = WritePlan(staging, folder);
     if (failure.empty() && !FlushFolder(folder))
@@ -234,7 +292,7 @@ std::string StageMerge(const std::vector<DiaryCopy>& copies, const MergePlan& pl
 bool MergeIsStopped() { return IsPlainFolder(kMergeReady); }
 
 std::string FinishStoppedMerge(std::optional<DiaryReplacement>& oldData,
-                               std::vector<std::string>& lines)
+                               std::vector<std::string>& lines, const ManifestFile* oldDataHash)
 {
     const fs::path ready = kMergeReady;
     const std::vector<std::string> plan = ReadPlan(ready / kPlanFile);
@@ -271,7 +329,7 @@ std::string FinishStoppedMerge(std::optional<DiaryReplacement>& oldData,
             return failure;
     }
     newData.reset();
-    if (std::string failure = WriteManifest(backup); !failure.empty())
+    if (std::string failure = WriteManifest(backup, oldDataHash); !failure.empty())
         return failure;
     std::error_code error;
     fs::remove(ready / kPlanFile, error);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "store/diary_lock.h"
+#include "tool/backup/backup_layout.h"
 #include "tool/merge/merge_copies.h"
 
 constexpr const char* kMergeReady = "Tarnwell-merge-ready";
@@ -25,6 +26,9 @@ struct MergeStaging {
     std::vector<std::filesystem::path> copiesToMove;
     std::filesystem::path settingsToKeep;  // a newer TARNWL.CFG to put in place; empty: none
     bool keepOldSettings = false;          // TARNWL.CFG stays: the backup gets a copy of it
+    // A sealed diary's key: the merged entries are sealed with it, and the
+    // key file (which stays) gets a copy in the backup. Null: a plain diary.
+    const DiaryKey* key = nullptr;
 };
 
 // Writes the merged diary and MERGE.txt into a new staging folder, flushed to
@@ -38,9 +42,13 @@ bool MergeIsStopped();
 
 // Puts a decided merge in place, each step only if a kill has not done it
 // yet; adds what it did to `lines`. `oldData`, the lock on the old data file,
-// is given up once the new one is locked. Answers an empty text or why not.
+// is given up once the new one is locked. `oldDataHash`, when given, is the
+// old data file's entry in the backup's manifest, taken from the bytes the
+// merge read under that lock (the file moves into the backup unchanged).
+// Answers an empty text or why not.
 std::string FinishStoppedMerge(std::optional<DiaryReplacement>& oldData,
-                               std::vector<std::string>& lines);
+                               std::vector<std::string>& lines,
+                               const ManifestFile* oldDataHash = nullptr);
 
 // Removes staging folders of merges killed before they were decided.
 void RemoveUndecidedMerges();

@@ -9,6 +9,7 @@
 #include "store/diary_store.h"
 #include "store/system_seams.h"
 #include "tool/inspect/conflict_copies.h"
+#include "tool/inspect/placed_import.h"
 #include "tool/merge/diary_merge.h"
 #include "tool/merge/merge_placing.h"
 
@@ -78,10 +79,28 @@ void FinishAStoppedMerge()
             MB_ICONEXCLAMATION);
 }
 
+// So is an import into the folder that a kill stopped after it was decided;
+// the program's own empty files, made at its start, give way to it.
+void FinishAStoppedImport()
+{
+    if (!DecidedImportWaits("."))
+        return;
+    theDiary.CloseFiles();
+    const std::string failure = FinishDecidedImports(".");
+    theDiary.Reopen();
+    if (!failure.empty())
+        Tell(
+            "An import into this folder was stopped before it was in place, and it cannot be "
+            "finished now: " +
+                failure + ".",
+            MB_ICONEXCLAMATION);
+}
+
 }  // namespace
 
 void OfferToMergeConflictCopies()
 {
+    FinishAStoppedImport();
     FinishAStoppedMerge();
     const std::vector<std::filesystem::path> copies = ConflictCopies();
     if (copies.empty() || MergeIsStopped() || !AskToMerge(copies))

@@ -100,7 +100,13 @@ void CalendarPage::CreateControls()
                    PaintCalendar(dc, size, {year, &gathered.days, cursor, focused});
                },
                [this](WPARAM key) { return OnKey(key); }, [this](POINT at) { OnClick(at); }});
-    toolkit::SetAccessibleList(days, "Days", [this] { return DayLines(); });
+    toolkit::SetAccessibleList(
+        days, "Days", [this] { return DayLines(); },
+        [this] {
+            return cursor.year == year
+                       ? static_cast<int>(cursor.Number() - CalendarDay{year, 1, 1}.Number())
+                       : -1;
+        });
     AddControl("STATIC", "", SS_LEFT | SS_NOPREFIX, IDC_CAL_DAY);
     AddLabelled("&Entries of the day:", "EDIT",
                 WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
@@ -169,7 +175,7 @@ void CalendarPage::TakeGathered(const JobResult& result)
 {
     gathering = false;
     ShowDone(IDC_CAL_PROGRESS, result.succeeded);
-    EnableWindow(Control(IDC_CAL_CANCEL), FALSE);
+    Disable(IDC_CAL_CANCEL);
     if (result.cancelled) {
         // The days read before stay; with none, the summary says why.
         gatherAgain = false;
@@ -266,6 +272,7 @@ void CalendarPage::MoveCursor(const CalendarDay& day)
         ShowYear(day.year);
     ShowFigures();
     InvalidateRect(Control(IDC_CAL_DAYS), nullptr, FALSE);
+    toolkit::NotifyAccessibleSelection(Control(IDC_CAL_DAYS));
 }
 
 void CalendarPage::ShowCursorEntries()

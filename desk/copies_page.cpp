@@ -212,7 +212,7 @@ bool CopiesPage::OnMessage(UINT message, WPARAM, LPARAM lParam)
         return false;
     std::unique_ptr<JobResult> result(reinterpret_cast<JobResult*>(lParam));
     ShowDone(IDC_COPIES_PROGRESS, result->succeeded);
-    EnableWindow(Control(IDC_COPIES_CANCEL), FALSE);
+    Disable(IDC_COPIES_CANCEL);
     for (int id : {IDC_BACKUP_START, IDC_VERIFY_START, IDC_RESTORE_START})
         EnableWindow(Control(id), TRUE);
     ShowReport(JoinedLines(result->lines));

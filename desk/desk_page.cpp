@@ -7,6 +7,7 @@
 
 #include "tool/secrets/secret_text.h"
 #include "toolkit/accessible_names.h"
+#include "toolkit/secret_edit.h"
 
 namespace {
 
@@ -57,6 +58,9 @@ LRESULT CALLBACK DeskPage::Procedure(HWND window, UINT message, WPARAM wParam, L
         case WM_SIZE:
             page->Layout(LOWORD(lParam), HIWORD(lParam));
             return 0;
+        case WM_NEXTDLGCTL:
+            // A multi-line edit hands Tab on to its parent: the frame moves the focus.
+            return SendMessageA(GetAncestor(window, GA_ROOT), message, wParam, lParam);
         default:
             if (page->OnMessage(message, wParam, lParam))
                 return 0;
@@ -104,7 +108,7 @@ std::shared_ptr<SecretText> DeskPage::TakePassphrase(int id)
     for (int at = 0; at < length; ++at)
         passphrase->Append(typed[static_cast<std::size_t>(at)]);
     WipeBytes(typed.data(), typed.size());
-    SetWindowTextA(edit, "");
+    toolkit::ClearSecretEdit(edit);
     return passphrase;
 }
 
@@ -121,6 +125,14 @@ void DeskPage::ShowDone(int barId, bool succeeded)
     SendMessageA(bar, PBM_SETMARQUEE, FALSE, 0);
     SetWindowLongPtrA(bar, GWL_STYLE, GetWindowLongPtrA(bar, GWL_STYLE) & ~PBS_MARQUEE);
     SendMessageA(bar, PBM_SETPOS, succeeded ? 100 : 0, 0);
+}
+
+void DeskPage::Disable(int id)
+{
+    HWND control = Control(id);
+    if (GetFocus() == control)
+        SendMessageA(GetAncestor(window, GA_ROOT), WM_NEXTDLGCTL, 0, FALSE);
+    EnableWindow(control, FALSE);
 }
 
 void DeskPage::BrowseForFolder(int editId, const char* title)

@@ -47,6 +47,9 @@ protected:
     // beforehand), then full when it succeeded and empty when not.
     void ShowWorking(int barId);
     void ShowDone(int barId, bool succeeded);
+    // Greys out a control (a Cancel when its work ended); the keyboard's focus,
+    // when on it, goes on to the next control rather than to no window.
+    void Disable(int id);
     // A folder picked in the system's dialog, written into the edit `editId`.
     void BrowseForFolder(int editId, const char* title);
     // One line of an edit box per line given.

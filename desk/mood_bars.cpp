@@ -17,6 +17,9 @@ constexpr COLORREF kGrid = RGB(0xa0, 0xa8, 0xb0);
 constexpr COLORREF kAxis = RGB(0x50, 0x58, 0x60);
 constexpr COLORREF kText = RGB(0x20, 0x20, 0x20);
 constexpr COLORREF kOutline = RGB(48, 48, 48);
+constexpr COLORREF kSelectedColumn = RGB(0xb4, 0xc4, 0xd8);
+constexpr COLORREF kSelectedOutline = RGB(0, 0, 0);
+constexpr int kPage = 12;  // Page Up and Down: a year of months
 
 void Text(HDC dc, int x, int y, const std::string& text)
 {
@@ -49,12 +52,19 @@ int BarChartGeometry::HeightOf(float mood) const
         std::lround(middle - clamped * static_cast<float>(bottom - top) / 4.0f));
 }
 
-RECT BarChartGeometry::BarOf(std::size_t index, float average) const
+RECT BarChartGeometry::ColumnOf(std::size_t index) const
 {
     const long width = right - left;
     const long count = static_cast<long>(std::max<std::size_t>(bars, 1));
-    const long from = left + width * static_cast<long>(index) / count;
-    const long to = left + width * static_cast<long>(index + 1) / count;
+    return RECT{left + width * static_cast<long>(index) / count, top,
+                left + width * static_cast<long>(index + 1) / count, bottom};
+}
+
+RECT BarChartGeometry::BarOf(std::size_t index, float average) const
+{
+    const RECT column = ColumnOf(index);
+    const long from = column.left;
+    const long to = column.right;
     const long gap = to - from >= 4 ? std::max(1L, (to - from) / 5) : 0;
     const int zero = HeightOf(0.0f);
     const int end = HeightOf(average);
@@ -68,13 +78,21 @@ RECT BarChartGeometry::BarOf(std::size_t index, float average) const
     return bar;
 }
 
-void PaintMoodBars(HDC dc, SIZE size, const std::vector<PeriodMood>& periods, bool focused)
+void PaintMoodBars(HDC dc, SIZE size, const std::vector<PeriodMood>& periods, bool focused,
+                   int selected)
 {
     const BarChartGeometry at(size, periods.size());
     HBRUSH background = CreateSolidBrush(kBackground);
     const RECT whole{0, 0, size.cx, size.cy};
     FillRect(dc, &whole, background);
     DeleteObject(background);
+    const bool anySelected = selected >= 0 && static_cast<std::size_t>(selected) < periods.size();
+    if (anySelected) {
+        HBRUSH shade = CreateSolidBrush(kSelectedColumn);
+        const RECT column = at.ColumnOf(static_cast<std::size_t>(selected));
+        FillRect(dc, &column, shade);
+        DeleteObject(shade);
+    }
     const HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, kText);
@@ -98,6 +116,16 @@ void PaintMoodBars(HDC dc, SIZE size, const std::vector<PeriodMood>& periods, bo
             FrameRect(dc, &bar, outline);
     }
     DeleteObject(outline);
+    if (anySelected) {
+        HBRUSH ring = CreateSolidBrush(kSelectedOutline);
+        RECT bar = at.BarOf(static_cast<std::size_t>(selected),
+                            periods[static_cast<std::size_t>(selected)].average);
+        InflateRect(&bar, 1, 1);
+        FrameRect(dc, &bar, ring);
+        InflateRect(&bar, -1, -1);
+        FrameRect(dc, &bar, ring);
+        DeleteObject(ring);
+    }
 
     // The names, every `step`th bar, so that they never crowd.
     if (!periods.empty()) {
@@ -125,4 +153,37 @@ void PaintMoodBars(HDC dc, SIZE size, const std::vector<PeriodMood>& periods, bo
         DrawFocusRect(dc, &ring);
     }
     SelectObject(dc, oldFont);
+}
+
+std::optional<int> BarAfterKey(int selected, std::size_t bars, WPARAM key)
+{
+    if (bars == 0)
+        return std::nullopt;
+    const int last = static_cast<int>(bars) - 1;
+    int moved = selected;
+    switch (key) {
+    case VK_LEFT:
+    case VK_UP:
+        moved = selected - 1;
+        break;
+    case VK_RIGHT:
+    case VK_DOWN:
+        moved = selected + 1;
+        break;
+    case VK_HOME:
+        moved = 0;
+        break;
+    case VK_END:
+        moved = last;
+        break;
+    case VK_PRIOR:
+        moved = selected - kPage;
+        break;
+    case VK_NEXT:
+        moved = selected + kPage;
+        break;
+    default:
+        return std::nullopt;
+    }
+    return std::clamp(moved, 0, last);
 }

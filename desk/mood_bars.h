@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "tool/query/mood_summary.h"
@@ -19,6 +20,8 @@ public:
     RECT BarOf(std::size_t index, float average) const;
     // The height on the chart of a mood from -2 to +2.
     int HeightOf(float mood) const;
+    // The whole column of one period, from the top of the bars' room to its bottom.
+    RECT ColumnOf(std::size_t index) const;
 
     std::size_t bars;
     int left;
@@ -27,4 +30,12 @@ public:
     int bottom;  // of the bars' room; the names go under it
 };
 
-void PaintMoodBars(HDC dc, SIZE size, const std::vector<PeriodMood>& periods, bool focused);
+// The selected bar's column is shaded and the bar outlined twice as thick.
+constexpr int kNoBar = -1;
+void PaintMoodBars(HDC dc, SIZE size, const std::vector<PeriodMood>& periods, bool focused,
+                   int selected = kNoBar);
+
+// The bar a key moves the selection to among `bars`: Left and Up one back,
+// Right and Down one on, Home and End to the ends, Page Up and Down a year of
+// months; nothing for another key.
+std::optional<int> BarAfterKey(int selected, std::size_t bars, WPARAM key);

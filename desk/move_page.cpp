@@ -209,7 +209,7 @@ bool MovePage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return false;
     std::unique_ptr<JobResult> result(reinterpret_cast<JobResult*>(lParam));
     ShowDone(IDC_MOVE_PROGRESS, result->succeeded);
-    EnableWindow(Control(IDC_MOVE_CANCEL), FALSE);
+    Disable(IDC_MOVE_CANCEL);
     EnableWindow(Control(IDC_IMPORT_START), TRUE);
     EnableWindow(Control(IDC_EXPORT_START), TRUE);
     SetWindowTextA(Control(IDC_MOVE_REPORT), JoinedLines(result->lines).c_str());

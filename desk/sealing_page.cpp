@@ -170,7 +170,7 @@ bool SealingPage::OnMessage(UINT message, WPARAM, LPARAM lParam)
         return false;
     std::unique_ptr<JobResult> result(reinterpret_cast<JobResult*>(lParam));
     ShowDone(IDC_SEALING_PROGRESS, result->succeeded);
-    EnableWindow(Control(IDC_SEALING_CANCEL), FALSE);
+    Disable(IDC_SEALING_CANCEL);
     ShowReport(JoinedLines(result->lines));
     ShowState();
     return true;

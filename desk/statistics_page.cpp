@@ -104,6 +104,24 @@ JobResult CountInto(DiaryFigures& into, const std::atomic<bool>& stop)
     return result;
 }
 
+// The bar of `after` showing the period selected in `before`; for one no
+// longer there, or none selected, the last bar (`newest`) or the first.
+int SameBar(const std::vector<PeriodMood>& before, int selected,
+            const std::vector<PeriodMood>& after, bool newest)
+{
+    if (after.empty())
+        return kNoBar;
+    if (selected >= 0 && static_cast<std::size_t>(selected) < before.size()) {
+        const std::string& label = before[static_cast<std::size_t>(selected)].label;
+        for (std::size_t bar = 0; bar < after.size(); ++bar) {
+            if (after[bar].label == label)
+                return static_cast<int>(bar);
+        }
+        return std::min(selected, static_cast<int>(after.size()) - 1);
+    }
+    return newest ? static_cast<int>(after.size()) - 1 : 0;
+}
+
 std::vector<std::string> BarLines(const std::vector<PeriodMood>& periods)
 {
     std::vector<std::string> lines;
@@ -136,17 +154,34 @@ void StatisticsPage::CreateControls()
         const char* label;
         int id;
         std::vector<PeriodMood> DiaryFigures::*periods;
-    } charts[] = {{"Moods per &month:", IDC_STATS_MONTHS, &DiaryFigures::months},
-                  {"Moods per &weekday:", IDC_STATS_WEEKDAYS, &DiaryFigures::weekdays}};
+        int StatisticsPage::*selected;
+    } charts[] = {{"Moods per &month:", IDC_STATS_MONTHS, &DiaryFigures::months,
+                   &StatisticsPage::selectedMonth},
+                  {"Moods per &weekday:", IDC_STATS_WEEKDAYS, &DiaryFigures::weekdays,
+                   &StatisticsPage::selectedWeekday}};
     for (const auto& chart : charts) {
         HWND view = AddLabelled(chart.label, kPaintedViewClass, WS_TABSTOP, chart.id);
         const auto periods = chart.periods;
-        SetPaintedViewHandlers(view, {[this, periods](HDC dc, SIZE size, bool focused) {
-                                          PaintMoodBars(dc, size, figures.*periods, focused);
-                                      },
-                                      nullptr, nullptr});
-        toolkit::SetAccessibleList(view, toolkit::SpokenLabel(chart.label),
-                                   [this, periods] { return BarLines(figures.*periods); });
+        const auto selected = chart.selected;
+        SetPaintedViewHandlers(
+            view, {[this, periods, selected](HDC dc, SIZE size, bool focused) {
+                       PaintMoodBars(dc, size, figures.*periods, focused, this->*selected);
+                   },
+                   [this, periods, selected, view](WPARAM key) {
+                       const std::optional<int> bar =
+                           BarAfterKey(this->*selected, (figures.*periods).size(), key);
+                       if (!bar)
+                           return false;
+                       this->*selected = *bar;
+                       InvalidateRect(view, nullptr, FALSE);
+                       toolkit::NotifyAccessibleSelection(view);
+                       return true;
+                   },
+                   nullptr});
+        toolkit::SetAccessibleList(
+            view, toolkit::SpokenLabel(chart.label),
+            [this, periods] { return BarLines(figures.*periods); },
+            [this, selected] { return this->*selected; });
     }
     toolkit::SetAccessibleName(AddControl(PROGRESS_CLASSA, "", 0, IDC_STATS_PROGRESS), "Progress");
     AddControl("BUTTON", "&Cancel", WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, IDC_STATS_CANCEL);
@@ -215,6 +250,8 @@ void StatisticsPage::ShowCounted(const JobResult& result)
             SetWindowTextA(Control(IDC_STATS_SUMMARY),
                            "Counting was cancelled: press F5 to count again.");
     } else if (result.succeeded) {
+        selectedMonth = SameBar(figures.months, selectedMonth, countingInto->months, true);
+        selectedWeekday = SameBar(figures.weekdays, selectedWeekday, countingInto->weekdays, false);
         figures = std::move(*countingInto);
         // Set only when it changed: a Refresh on every return to the window
         // would otherwise scroll the text back to its top.
@@ -222,6 +259,7 @@ void StatisticsPage::ShowCounted(const JobResult& result)
             SetWindowTextA(Control(IDC_STATS_SUMMARY), figures.summary.c_str());
     } else {
         figures = {};
+        selectedMonth = selectedWeekday = kNoBar;
         SetWindowTextA(Control(IDC_STATS_SUMMARY),
                        result.lines.empty() ? "" : result.lines.front().c_str());
     }
@@ -238,7 +276,7 @@ bool StatisticsPage::OnMessage(UINT message, WPARAM, LPARAM lParam)
         return true;
     counting = false;
     ShowDone(IDC_STATS_PROGRESS, result->succeeded);
-    EnableWindow(Control(IDC_STATS_CANCEL), FALSE);
+    Disable(IDC_STATS_CANCEL);
     ShowCounted(*result);
     countingInto.reset();
     InvalidateRect(Control(IDC_STATS_MONTHS), nullptr, FALSE);

@@ -11,6 +11,7 @@
 
 #include "desk/background_job.h"
 #include "desk/desk_page.h"
+#include "desk/mood_bars.h"
 #include "tool/query/mood_summary.h"
 
 // What the page shows, counted in one turn with the store.
@@ -34,6 +35,9 @@ public:
 
     bool Working() const { return counting; }
     const DiaryFigures& Figures() const { return figures; }
+    // The chart's selected bar (the arrow keys move it), or kNoBar.
+    int SelectedMonth() const { return selectedMonth; }
+    int SelectedWeekday() const { return selectedWeekday; }
 
 protected:
     void CreateControls() override;
@@ -47,6 +51,10 @@ private:
     bool counting = false;
     bool countAgain = false;  // a Refresh came while counting
     DiaryFigures figures;
+    // Each chart's selected bar: a period counted again stays selected; at
+    // first the newest month and Sunday.
+    int selectedMonth = kNoBar;
+    int selectedWeekday = kNoBar;
     HFONT fixedFont = nullptr;
 };
 

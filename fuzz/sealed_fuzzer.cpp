@@ -4,19 +4,29 @@
 // swapped), then walks of the store forward, backward and to the last entry.
 // Every entry read is the one saved at that place, whole, or refused as
 // damaged (a header of zeros, no text): never another entry, never garbage.
-// The files live on the simulated disk, so the target leaves no file anywhere.
+// Then the tool's check and repair on the damaged files: a check with the key
+// that finds no problem has every entry shown whole, and repair (which never
+// decrypts) keeps every entry shown whole in its place and finds nothing to do
+// when run again. The files live on the simulated disk, and the tool's on real
+// ones in a folder of its own, removed again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 #include "sealed/diary_key.h"
 #include "store/byte_operations.h"
 #include "store/diary_store.h"
 #include "store/system_seams.h"
 #include "tests/support/simulated_disk.h"
+#include "tool/inspect/diary_check.h"
+#include "tool/inspect/index_repair.h"
 
 // Before the store: its files open at start, on this disk.
 testing_support::SimulatedDisk disk;
@@ -108,6 +118,79 @@ void CheckLoaded(const std::vector<Saved>& saved)
                  saved[place].text);
 }
 
+// What the store shows at each place: the text, or nothing for a damaged entry.
+std::vector<std::string> ShownTexts()
+{
+    std::vector<std::string> shown;
+    if (theDiary.First() != 0)
+        return shown;
+    do
+        shown.push_back(
+            HasEntryMagic(theDiary.currentHeader.magic)
+                ? "+" + std::string(entryText, static_cast<std::size_t>(theDiary.loadedTextBytes))
+                : std::string());
+    while (theDiary.Next() == 0);
+    return shown;
+}
+
+bool FlushOnly(std::FILE* file) { return std::fflush(file) == 0; }
+
+void PutRealFile(const char* name, const std::string& bytes)
+{
+    std::FILE* file = std::fopen(name, "wb");
+    SEALED_CHECK(file && (bytes.empty() || std::fwrite(bytes.data(), bytes.size(), 1, file) == 1));
+    std::fclose(file);
+}
+
+void CheckAndRepair(const std::string& data, const std::string& index)
+{
+    DiskCalls flushOnly{};
+    flushOnly.flushToDisk = FlushOnly;
+    const DiskCalls previous = SetDiskCalls(flushOnly);
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::error_code error;
+    const std::filesystem::path memory = "/dev/shm";
+    const std::filesystem::path folder =
+        (std::filesystem::is_directory(memory, error) ? memory
+                                                      : std::filesystem::temp_directory_path()) /
+        ("tarnwell-fuzz-sealed-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    static const std::string keyFile = WrapDiaryKey(FixedKey(), "p", 1, KdfParameters{10, 1});
+    PutRealFile(kKeyFileName, keyFile);
+    PutRealFile(kDataFile, data);
+    PutRealFile(kIndexFile, index);
+
+    theDiary.Reopen();
+    const std::vector<std::string> before = ShownTexts();
+    theDiary.CloseFiles();
+    const CheckReport checked = CheckDiary();
+    SEALED_CHECK(checked.error.empty());
+    if (checked.problemCount == 0) {
+        for (const std::string& shown : before)
+            SEALED_CHECK(!shown.empty());
+    }
+    const EngineReport repaired = RepairIndex({true, true});
+    if (repaired.status == ExitStatus::Sound) {
+        const EngineReport again = RepairIndex({false, false});
+        bool sound = false;
+        for (const std::string& line : again.lines)
+            sound = sound || line.find("TARNWLI.DAT is sound") != std::string::npos;
+        SEALED_CHECK(sound);
+        theDiary.Reopen();
+        const std::vector<std::string> after = ShownTexts();
+        theDiary.CloseFiles();
+        for (std::size_t k = 0; k < before.size(); ++k)
+            SEALED_CHECK(before[k].empty() || (k < after.size() && after[k] == before[k]));
+    } else {
+        // Only a data file whose header is no sealed diary's is refused.
+        SEALED_CHECK(repaired.problem.find("its header") != std::string::npos);
+    }
+    std::filesystem::current_path(home);
+    std::filesystem::remove_all(folder, error);
+    SetDiskCalls(previous);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -159,6 +242,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         if (theDiary.Last() == 0)
             CheckLoaded(saved);
     }
+    theDiary.CloseFiles();
+    CheckAndRepair(data, index);
     UseDiaryKey(nullptr);
     return 0;
 }

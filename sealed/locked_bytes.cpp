@@ -1,5 +1,7 @@
 #include "sealed/locked_bytes.h"
 
+#include <cstring>
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -8,9 +10,12 @@
 
 void WipeSecret(void* bytes, std::size_t size)
 {
-    volatile unsigned char* at = static_cast<volatile unsigned char*>(bytes);
-    for (std::size_t i = 0; i < size; ++i)
-        at[i] = 0;
+    if (size == 0)
+        return;
+    std::memset(bytes, 0, size);
+    // The compiler must assume the zeros are read, so it keeps the memset
+    // (a byte-wise volatile loop did the same at a tenth of the speed).
+    __asm__ __volatile__("" : : "r"(bytes) : "memory");
 }
 
 LockedBytes::LockedBytes(std::size_t bytesWanted)

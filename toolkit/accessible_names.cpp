@@ -88,7 +88,17 @@ struct AccessibleAnswer {
     bool named = false;  // otherwise the proxy's name (the window's text)
     std::wstring name;
     AccessibleItems items = nullptr;
+    AccessibleSelection selected = nullptr;  // of a list's items
 };
+
+// The list's selected item, 1 to count, or 0 when none is.
+long SelectedItem(const AccessibleAnswer& answer, long count)
+{
+    if (!answer.selected)
+        return 0;
+    const long item = static_cast<long>(answer.selected()) + 1;
+    return item >= 1 && item <= count ? item : 0;
+}
 
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
@@ -205,6 +215,15 @@ public:
                 *value = nullptr;
             return S_FALSE;
         }
+        if (answer.items && answer.selected) {  // the list reads as its selected item
+            if (!value)
+                return E_POINTER;
+            const std::vector<std::string> items = answer.items();
+            const long item = SelectedItem(answer, static_cast<long>(items.size()));
+            *value = item ? SysAllocString(Wide(items[static_cast<std::size_t>(item - 1)]).c_str())
+                          : nullptr;
+            return *value ? S_OK : S_FALSE;
+        }
         return proxy->get_accValue(child, value);
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override
@@ -243,6 +262,14 @@ public:
             return E_POINTER;
         state->vt = VT_I4;
         state->lVal = STATE_SYSTEM_READONLY;
+        if (answer.selected) {
+            state->lVal |= STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
+            if (child.vt == VT_I4 && child.lVal == SelectedItem(answer, ItemCount())) {
+                state->lVal |= STATE_SYSTEM_SELECTED;
+                if (GetFocus() == window)
+                    state->lVal |= STATE_SYSTEM_FOCUSED;
+            }
+        }
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override
@@ -259,10 +286,14 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override
     {
+        if (answer.items && answer.selected && GetFocus() == window)
+            return SelectedAsChild(focus);
         return proxy->get_accFocus(focus);
     }
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override
     {
+        if (answer.items && answer.selected)
+            return SelectedAsChild(selection);
         return proxy->get_accSelection(selection);
     }
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override
@@ -301,6 +332,18 @@ public:
 private:
     ~NamedAccessible() { proxy->Release(); }
     long ItemCount() const { return static_cast<long>(answer.items().size()); }
+    HRESULT SelectedAsChild(VARIANT* child) const
+    {
+        if (!child)
+            return E_POINTER;
+        VariantInit(child);
+        const long item = SelectedItem(answer, ItemCount());
+        if (!item)
+            return S_FALSE;
+        child->vt = VT_I4;
+        child->lVal = item;
+        return S_OK;
+    }
 
     IAccessible* proxy;
     HWND window;
@@ -449,9 +492,24 @@ void MakeDialogReadable(HWND dialog)
     }
 }
 
-void SetAccessibleList(HWND window, const std::string& name, AccessibleItems items)
+void SetAccessibleList(HWND window, const std::string& name, AccessibleItems items,
+                       AccessibleSelection selected)
 {
-    Answer(window, {true, Wide(name), std::move(items)});
+    Answer(window, {true, Wide(name), std::move(items), std::move(selected)});
+}
+
+void NotifyAccessibleSelection(HWND window)
+{
+    const auto* answer = static_cast<const AccessibleAnswer*>(GetPropA(window, kAnswerProperty));
+    if (!answer || !answer->items || !answer->selected)
+        return;
+    const long item = SelectedItem(*answer, static_cast<long>(answer->items().size()));
+    if (item) {
+        NotifyWinEvent(EVENT_OBJECT_SELECTION, window, OBJID_CLIENT, item);
+        if (GetFocus() == window)
+            NotifyWinEvent(EVENT_OBJECT_FOCUS, window, OBJID_CLIENT, item);
+    }
+    NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, window, OBJID_CLIENT, CHILDID_SELF);
 }
 
 }  // namespace toolkit

@@ -40,7 +40,15 @@ std::string SpokenLabel(const std::string& text);
 
 // From now on `window` is read as a list called `name` whose items are what
 // `items` answers at the moment a reader asks (one text per item, in order).
+// With `selected` (the selected item's number from 0, or -1 for none, asked
+// as the items are) the list's value is the selected item's text and that
+// item is read as selected, and focused while the window has the focus.
 using AccessibleItems = std::function<std::vector<std::string>()>;
-void SetAccessibleList(HWND window, const std::string& name, AccessibleItems items);
+using AccessibleSelection = std::function<int()>;
+void SetAccessibleList(HWND window, const std::string& name, AccessibleItems items,
+                       AccessibleSelection selected = nullptr);
+
+// Tells a reader that the selected item of the list `window` has changed.
+void NotifyAccessibleSelection(HWND window);
 
 }  // namespace toolkit

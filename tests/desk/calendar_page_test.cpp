@@ -193,6 +193,17 @@ TEST_F(CalendarPageTest, AScreenReaderReadsTheSquaresAsAListOfDaysWithTheirMoods
     EXPECT_EQ("2025-01-04: 1 entry, mood -1, Bad", days.items[3]);
     EXPECT_EQ("2025-01-05: 1 entry, mood -2, Depressed", days.items[4]);
 
+    // The day cursor is the list's selected item and its value, as it moves.
+    SetFocus(Control(IDC_CAL_DAYS));
+    page->MoveCursor({2025, 1, 4});
+    PressKey(Control(IDC_CAL_DAYS), VK_DOWN);
+    const gui_test::AccessibleReading moved = gui_test::ReadAccessible(Control(IDC_CAL_DAYS));
+    EXPECT_EQ("2025-01-05: 1 entry, mood -2, Depressed", moved.value);
+    ASSERT_EQ(365u, moved.itemStates.size());
+    EXPECT_TRUE(moved.itemStates[4] & STATE_SYSTEM_SELECTED);
+    EXPECT_TRUE(moved.itemStates[4] & STATE_SYSTEM_FOCUSED);
+    EXPECT_FALSE(moved.itemStates[3] & STATE_SYSTEM_SELECTED);
+
     const struct {
         int id;
         const char* name;

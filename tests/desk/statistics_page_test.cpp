@@ -185,6 +185,60 @@ TEST_F(StatisticsPageTest, AScreenReaderReadsTheBarsAsListsOfPeriodsWithTheirMoo
     EXPECT_EQ(BarLine(page->Figures().weekdays[0]), weekdays.items[0]);
 }
 
+// Tab reaches each chart; the arrows, Home and End move its selected bar,
+// which is drawn shaded and is what a screen reader reads as the chart's value.
+TEST_F(StatisticsPageTest, TabReachesEachChartAndTheArrowsMoveTheBarAReaderReads)
+{
+    const std::vector<PeriodMood>& months = page->Figures().months;
+    ASSERT_GE(months.size(), 3u);
+    HWND chart = Control(IDC_STATS_MONTHS);
+    SetFocus(Control(IDC_STATS_SUMMARY));
+    PressKey(Control(IDC_STATS_SUMMARY), VK_TAB);
+    ASSERT_EQ(chart, GetFocus()) << "Tab from the summary (a multi-line edit)";
+    EXPECT_EQ(static_cast<int>(months.size()) - 1, page->SelectedMonth()) << "the newest month";
+    gui_test::AccessibleReading read = gui_test::ReadAccessible(chart);
+    EXPECT_EQ("Moods per month", read.name);
+    EXPECT_EQ(BarLine(months.back()), read.value);
+
+    const int last = static_cast<int>(months.size()) - 1;
+    const struct {
+        WPARAM key;
+        int bar;
+    } moves[] = {{VK_HOME, 0},      {VK_LEFT, 0}, {VK_END, last}, {VK_RIGHT, last},
+                 {VK_UP, last - 1}, {VK_HOME, 0}, {VK_RIGHT, 1}};
+    for (const auto& move : moves) {
+        PressKey(chart, move.key);
+        SCOPED_TRACE(move.key);
+        ASSERT_EQ(move.bar, page->SelectedMonth());
+        read = gui_test::ReadAccessible(chart);
+        EXPECT_EQ(BarLine(months[static_cast<std::size_t>(move.bar)]), read.value);
+        ASSERT_EQ(months.size(), read.itemStates.size());
+        for (std::size_t bar = 0; bar < months.size(); ++bar)
+            EXPECT_EQ(static_cast<int>(bar) == move.bar,
+                      (read.itemStates[bar] & STATE_SYSTEM_SELECTED) != 0)
+                << bar;
+    }
+    EXPECT_EQ("2025-01: 4 entries, average -0.50, Bad", read.value);
+
+    // Above both bars (+0.00 and -0.50) only the selected one's column is shaded.
+    UpdateWindow(chart);
+    RECT client;
+    GetClientRect(chart, &client);
+    const BarChartGeometry at({client.right, client.bottom}, months.size());
+    const gui_test::PixelGrid shown = gui_test::ReadClientPixels(chart);
+    const int y = at.HeightOf(1.5f);
+    const RECT first = at.ColumnOf(0), second = at.ColumnOf(1);
+    EXPECT_NE(shown.At((first.left + first.right) / 2, y),
+              shown.At((second.left + second.right) / 2, y));
+    EXPECT_EQ(shown.At((first.left + first.right) / 2, y), shown.At(first.left + 1, y));
+
+    PressKey(chart, VK_TAB);
+    ASSERT_EQ(Control(IDC_STATS_WEEKDAYS), GetFocus());
+    PressKey(Control(IDC_STATS_WEEKDAYS), VK_END);
+    EXPECT_EQ(BarLine(page->Figures().weekdays.back()),
+              gui_test::ReadAccessible(Control(IDC_STATS_WEEKDAYS)).value);
+}
+
 // A count waiting for the store (another page's long work holds it) stops at
 // Cancel: the figures counted before stay, and the next Refresh counts again.
 TEST_F(StatisticsPageTest, CancelStopsACountAndKeepsTheFiguresBefore)
@@ -196,10 +250,14 @@ TEST_F(StatisticsPageTest, CancelStopsACountAndKeepsTheFiguresBefore)
         page->Refresh();
         ASSERT_TRUE(page->Working());
         EXPECT_TRUE(IsWindowEnabled(Control(IDC_STATS_CANCEL)));
+        SetFocus(Control(IDC_STATS_CANCEL));  // pressed from the keyboard
         SendMessageA(page->window, WM_COMMAND, MAKEWPARAM(IDC_STATS_CANCEL, BN_CLICKED), 0);
         ASSERT_TRUE(gui_test::PumpUntil([this] { return !page->Working(); }, 10000));
     }
     EXPECT_FALSE(IsWindowEnabled(Control(IDC_STATS_CANCEL)));
+    ASSERT_NE(nullptr, GetFocus()) << "the focus went on from the greyed Cancel";
+    EXPECT_TRUE(IsWindowEnabled(GetFocus()));
+    EXPECT_TRUE(IsChild(desk->m_hWnd, GetFocus()));
     EXPECT_EQ(summary, gui_test::WindowText(Control(IDC_STATS_SUMMARY)));
     EXPECT_EQ(months, page->Figures().months.size());
 

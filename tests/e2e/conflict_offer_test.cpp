@@ -147,4 +147,30 @@ TEST(ConflictOffer, AMergeStoppedByAKillIsFinishedAtStart)
     EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
 }
 
+// An import into a folder holding other files, killed after it was decided
+// (its data file in place, the index still in the decided staging folder),
+// is finished at the start: the program's own empty index gives way to it.
+TEST(ConflictOffer, AnImportStoppedByAKillIsFinishedAtStart)
+{
+    e2e::DiaryFolder imported;
+    ASSERT_NO_FATAL_FAILURE(Save(imported, "an imported entry"));
+    e2e::DiaryFolder folder;
+    const std::string decided = ".tarnwell-import.0123456789abcdef.ready";
+    ASSERT_TRUE(CreateDirectoryA(folder.File(decided).c_str(), nullptr));
+    folder.Write("TARNWLE.DAT", imported.Read("TARNWLE.DAT"));
+    folder.Write(decided + "\\TARNWLI.DAT", imported.Read("TARNWLI.DAT"));
+    {
+        e2e::Program program(folder);
+        ASSERT_TRUE(program.Started());
+        EXPECT_EQ(program.WaitForMessageBox(500).hwnd, nullptr);
+        program.Command(IDM_EXIT);
+        ASSERT_TRUE(program.WaitForExit());
+    }
+    EXPECT_FALSE(folder.Exists(decided));
+    EXPECT_EQ(folder.Read("TARNWLI.DAT"), imported.Read("TARNWLI.DAT"));
+    const ToolRun check = RunTool({"--dir", folder.path(), "check"});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_NE(check.out.find("1 entry, no problems"), std::string::npos) << check.out;
+}
+
 }  // namespace

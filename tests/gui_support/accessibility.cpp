@@ -49,6 +49,9 @@ AccessibleReading ReadAccessible(HWND window)
     VariantInit(&answer);
     if (object->get_accState(self, &answer) == S_OK && answer.vt == VT_I4)
         reading.state = answer.lVal;
+    BSTR value = nullptr;
+    if (object->get_accValue(self, &value) == S_OK)
+        reading.value = Narrow(value);
     long count = 0;
     if (object->get_accChildCount(&count) == S_OK) {
         for (long item = 1; item <= count; ++item) {
@@ -60,6 +63,12 @@ AccessibleReading ReadAccessible(HWND window)
             BSTR itemName = nullptr;
             if (object->get_accName(Child(item), &itemName) == S_OK)
                 reading.items.push_back(Narrow(itemName));
+            VARIANT itemState;
+            VariantInit(&itemState);
+            reading.itemStates.push_back(object->get_accState(Child(item), &itemState) == S_OK &&
+                                                 itemState.vt == VT_I4
+                                             ? itemState.lVal
+                                             : 0);
         }
     }
     object->Release();

@@ -16,6 +16,8 @@ struct AccessibleReading {
     long role = 0;                   // ROLE_SYSTEM_...
     long state = 0;                  // STATE_SYSTEM_... bits
     std::vector<std::string> items;  // names of its simple children, in order
+    std::string value;               // Windows-1252
+    std::vector<long> itemStates;    // STATE_SYSTEM_... bits of each simple child
 };
 
 AccessibleReading ReadAccessible(HWND window);

@@ -149,6 +149,54 @@ TEST_F(CutOffRunTest, AnImportIsThereWholeOrNotAtAll)
         });
 }
 
+// Into a folder that holds other files: after a kill the folder has no diary,
+// or (once the next run there has finished a decided import) the whole one.
+TEST_F(CutOffRunTest, AnImportIntoAFolderWithOtherFilesIsThereWholeOrNotAtAll)
+{
+    ASSERT_EQ(0, Tool({"export", "--format", "jrnl", "--output", "in.txt"}).status);
+    const fs::path into = folder / "used";
+    fs::create_directory(into);
+    WriteFileBytes(into / "notes.txt", "the user's own");
+    const std::vector<std::string> import = {"import", "--format", "jrnl",
+                                             "in.txt", "--into",   into.string()};
+    auto judge = [&] {
+        const ToolRun check = RunTool({"--dir", into.string(), "check"});
+        std::string wrong;
+        if (ReadFileBytes(into / "notes.txt") != "the user's own")
+            wrong += "notes.txt changed; ";
+        const bool data = fs::exists(into / "TARNWLE.DAT");
+        const bool index = fs::exists(into / "TARNWLI.DAT");
+        if (data != index)
+            wrong += "one diary file without the other; ";
+        if (data && check.out.find("3 entries, no problems") == std::string::npos)
+            wrong += "check: " + check.out + check.err;
+        for (const auto& entry : fs::directory_iterator(into)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "notes.txt" && name != "TARNWLE.DAT" && name != "TARNWLI.DAT" &&
+                entry.path().extension() != ".tmp")
+                wrong += name + " left; ";
+        }
+        return wrong;
+    };
+    auto reset = [&] {
+        fs::remove(into / "TARNWLE.DAT");
+        fs::remove(into / "TARNWLI.DAT");
+        RemoveTemporaries(into);
+        RemoveTemporaries(folder);
+    };
+    KillAtEveryCall(import, judge, reset);
+    // Stopped midway by Ctrl-C, while it writes: exactly as before, not even a temporary.
+    const int writes = CountToolCalls("write", import);
+    for (int nth = 1; nth <= writes; ++nth) {
+        SCOPED_TRACE("interrupted at write " + std::to_string(nth));
+        RunToolStoppedAt("write", nth, "SIGINT", import);
+        if (!fs::exists(into / "TARNWLE.DAT")) {
+            EXPECT_EQ(1, std::distance(fs::directory_iterator(into), fs::directory_iterator()));
+        }
+        reset();
+    }
+}
+
 TEST_F(CutOffRunTest, ABackupIsThereWholeOrNotAtAll)
 {
     for (bool encrypt : {false, true}) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -376,6 +377,44 @@ TEST_F(ImportTest, BadInputNamesFileAndPlaceAndWritesNothing)
         EXPECT_NE(run.err.find(one.message), std::string::npos) << one.source << ": " << run.err;
         EXPECT_TRUE(NothingWritten()) << one.source;
     }
+}
+
+// Into a folder that holds other files: an import that fails after some
+// entries leaves it exactly as it was; one that works adds the two diary
+// files and nothing else; one that a kill stopped after it was decided is
+// finished by the next run in that folder.
+TEST_F(ImportTest, IntoAFolderWithOtherFilesWholeOrNotAtAll)
+{
+    std::filesystem::create_directory("new");
+    WriteFileBytes("new/notes.txt", "the user's own");
+    auto names = [] {
+        std::set<std::string> in;
+        for (const auto& entry : std::filesystem::directory_iterator("new"))
+            in.insert(entry.path().filename().string());
+        return in;
+    };
+    const std::string good =
+        "[2020-01-02 10:00] A title\nThe body.\n\n[2020-01-03 10:00] B\nMore.\n";
+    WriteFileBytes("bad.txt", good + "\n[2020-01-04 10:00] C\nBad \xff byte.\n");
+    const ToolRun failed = Import("jrnl", "bad.txt");
+    EXPECT_EQ(2, failed.status);
+    EXPECT_NE(std::string::npos, failed.err.find("line 7: the text is not UTF-8")) << failed.err;
+    EXPECT_EQ(names(), (std::set<std::string>{"notes.txt"}));
+
+    WriteFileBytes("good.txt", good);
+    const ToolRun imported = Import("jrnl", "good.txt");
+    EXPECT_EQ(0, imported.status) << imported.err;
+    EXPECT_EQ(names(), (std::set<std::string>{"notes.txt", "TARNWLE.DAT", "TARNWLI.DAT"}));
+    EXPECT_EQ("the user's own", ReadFileBytes("new/notes.txt"));
+
+    // As a kill after the decision leaves it: the data file in place, the index still staged.
+    const std::filesystem::path decided = "new/.tarnwell-import.0123456789abcdef.ready";
+    std::filesystem::create_directory(decided);
+    std::filesystem::rename("new/TARNWLI.DAT", decided / "TARNWLI.DAT");
+    const ToolRun check = RunTool({"--dir", "new", "check"});
+    EXPECT_EQ(0, check.status) << check.out << check.err;
+    EXPECT_NE(std::string::npos, check.out.find("2 entries, no problems")) << check.out;
+    EXPECT_EQ(names(), (std::set<std::string>{"notes.txt", "TARNWLE.DAT", "TARNWLI.DAT"}));
 }
 
 TEST_F(ImportTest, LongTextsSplitUnstorableCharactersStopAndAnExistingDiaryMerges)

@@ -165,6 +165,19 @@ TEST_F(SealedInspectTest, RepairBringsBackALostIndexAndTakesTheSaveMadeAgain)
     EXPECT_NE(run.out.find("TARNWLI.DAT is sound: 4 entries, nothing to repair"), std::string::npos)
         << run.out;
 
+    // A frame damaged past finding keeps its place: the entries after it still open.
+    WriteFileBytes(kDataFile, Flipped(data, Frames()[1].first));
+    fs::remove(kIndexFile);
+    ASSERT_EQ(Tool({"repair", "--write", "--force"}).status, 0);
+    const std::vector<WalkedEntry> kept = SealedWalk();
+    ASSERT_EQ(kept.size(), made.size());
+    EXPECT_EQ(kept[1].text, "");
+    for (std::size_t k : {0, 2, 3})
+        EXPECT_EQ(kept[k], made[k]) << k;
+    run = Tool({"repair"});
+    EXPECT_NE(run.out.find("TARNWLI.DAT is sound"), std::string::npos) << run.out;
+    PutBack();
+
     // A save cut off before its record, then the next save under the same number.
     UseDiaryKey(&key);
     ReopenDiary();

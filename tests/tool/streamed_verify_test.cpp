@@ -319,6 +319,35 @@ TEST_F(StreamedVerifyTest, VerifyCreatesNothingAndAKillAtAnyReadLeavesNothing)
     unsetenv("TMPDIR");
 }
 
+// Restore writes plain files only into the new diary's staging folder beside
+// its target, the user's alone, which becomes the diary.
+TEST_F(StreamedVerifyTest, RestoreWritesOnlyIntoTheNewDiarysStagingFolder)
+{
+    if (!HaveStrace())
+        GTEST_SKIP() << "no strace";
+    MakeDiary({"one", "two", "three"});
+    const fs::path backup = TakeBackup(true);
+    const fs::path into = fs::absolute("restored");
+    std::vector<std::string> created;
+    for (const std::string& call : ToolCallsMade(
+             "open,openat,creat,mkdir,mkdirat", {"restore", backup.string(), "--into",
+                                                 into.string(), "--passphrase-file", "pass.txt"})) {
+        const bool creates = call.find("O_CREAT") != std::string::npos ||
+                             call.rfind("mkdir", 0) == 0 || call.rfind("creat(", 0) == 0;
+        if (creates && call.find("= -1") == std::string::npos)
+            created.push_back(call);
+    }
+    ASSERT_FALSE(created.empty());
+    for (const std::string& call : created)
+        EXPECT_NE(std::string::npos, call.find("\"" + into.string() + ".")) << call;
+    EXPECT_EQ(Data(), ReadFileBytes(into / "TARNWLE.DAT"));
+    EXPECT_EQ(fs::perms::owner_all, fs::status(into).permissions() & fs::perms::all);
+    for (const auto& entry : fs::directory_iterator(into))
+        EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write,
+                  entry.status().permissions() & fs::perms::all)
+            << entry.path();
+}
+
 // Run by a user who may write neither the folder it starts in nor any
 // temporary folder: as nobody when the tests run as root, which may write anywhere.
 TEST_F(StreamedVerifyTest, VerifyRunsInAFolderTheUserCannotWrite)

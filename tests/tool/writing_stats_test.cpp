@@ -249,6 +249,36 @@ TEST_F(WritingStatsTest, OneWalkGathersTheFiguresOfStatsSeveralWalks)
     }
 }
 
+TEST(CountWords, RunsOfAnythingButSpacesTabsLineBreaksAndNoBreakSpaces)
+{
+    const struct {
+        std::string text;
+        std::int64_t words;
+    } cases[] = {
+        {"", 0},           {" \t\r\n\f\v\xA0", 0}, {"one", 1},        {"  one  two ", 2},
+        {"one\xA0two", 2}, {"a\tb\r\nc", 3},       {"caf\xE9 au", 2}, {std::string("a\0b", 3), 1}};
+    for (const auto& test : cases)
+        EXPECT_EQ(CountWords(test.text.data(), test.text.size()), test.words) << test.text;
+
+    // Long texts of the bytes next to the spaces too, against a byte by byte count.
+    const std::string bytes =
+        std::string(" \t\n\v\f\r\xA0\x08\x0E\x1F\x21\x89\x8D\xA1\x20xy") + std::string(1, '\0');
+    std::srand(29);
+    for (int round = 0; round < 200; ++round) {
+        std::string text(static_cast<std::size_t>(std::rand() % 70), ' ');
+        for (char& c : text)
+            c = bytes[static_cast<std::size_t>(std::rand()) % bytes.size()];
+        std::int64_t expected = 0;
+        bool afterSpace = true;
+        for (const char c : text) {
+            const bool space = std::string(" \t\n\v\f\r\xA0").find(c) != std::string::npos;
+            expected += afterSpace && !space ? 1 : 0;
+            afterSpace = space;
+        }
+        EXPECT_EQ(CountWords(text.data(), text.size()), expected) << round;
+    }
+}
+
 TEST(DayFace, SeveralEntriesTakeTheFaceOfTheirAveragesWord)
 {
     struct FaceCase {

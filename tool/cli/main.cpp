@@ -26,6 +26,7 @@
 #include "store/system_seams.h"
 #include "tool/console/console_output.h"
 #include "tool/files/interrupt_cleanup.h"
+#include "tool/inspect/placed_import.h"
 #include "tool/cli/help_layout.h"
 #include "tool/cli/sealed_opening.h"
 #include "tool/cli/tool_command.h"
@@ -134,6 +135,11 @@ int Run(int argc, char** argv)
         if (error)
             return ExitCode(FailWith(folder + ": cannot work there (" + error.message() + ")"));
     }
+    // An import into this folder decided before a kill is finished before anything reads it.
+    if (const std::string failure = FinishDecidedImports("."); !failure.empty())
+        std::fprintf(stderr,
+                     "%s: an import into this folder was stopped and cannot be finished: %s\n",
+                     ToolName(), failure.c_str());
     for (const auto& [subcommand, command] : commands) {
         if (!subcommand->parsed())
             continue;

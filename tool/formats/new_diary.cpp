@@ -14,6 +14,7 @@
 #include "store/stream_position.h"
 #include "store/system_seams.h"
 #include "tool/files/place_new_name.h"
+#include "tool/inspect/placed_import.h"
 #include "tool/inspect/diary_scan.h"
 #include "tool/text/windows_1252.h"
 
@@ -156,6 +157,11 @@ std::string NewDiary::Open()
     std::error_code error;
     writeFolder = folder;
     const fs::file_status status = fs::status(folder, error);
+    // An import into it that a kill stopped after it was decided comes first.
+    if (fs::is_directory(status)) {
+        if (std::string unfinished = FinishDecidedImports(folder); !unfinished.empty())
+            return folder + ": an earlier import into it cannot be finished: " + unfinished;
+    }
     // Into a sealed diary the entries are only staged here, beside its files.
     if (intoSealed) {
         staging = CreateBeside(kDataFile);
@@ -164,6 +170,21 @@ std::string NewDiary::Open()
     for (const char* name : {kDataFile, kIndexFile}) {
         if (fs::exists(status) && fs::exists(InFolder(folder, name), error))
             return InFolder(folder, name) + ": already there; import into a folder without a diary";
+    }
+    // A folder holding other files gets the new diary from a staging folder
+    // inside it, decided in one step (tool/inspect/placed_import.h).
+    if (fs::is_directory(status) && !fs::is_empty(folder, error)) {
+        stagingFolder = ImportStagingIn(folder).string();
+        stagingInside = true;
+        if (!fs::create_directory(stagingFolder, error) ||
+            !FlushDiskFolder(InFolder(stagingFolder, kDataFile).c_str())) {
+            stagingFolder.clear();
+            return folder + ": cannot write the new diary there (" +
+                   (error ? error.message() : std::string(std::strerror(errno))) + ")";
+        }
+        fs::permissions(stagingFolder, fs::perms::owner_all, fs::perm_options::replace, error);
+        folderOnInterrupt = std::make_unique<RemovedOnInterrupt>(stagingFolder, true);
+        writeFolder = stagingFolder;
     }
     // A new folder, or an empty one, is made whole beside it and then takes its name.
     if (!fs::exists(status) || (fs::is_directory(status) && fs::is_empty(folder, error))) {
@@ -482,6 +503,8 @@ std::string NewDiary::WriteSorted()
     RemoveFiles();
     if (!FlushFolder(stagingFolder))
         return Failed(folder, "write the new diary there");
+    if (stagingInside)
+        return PlaceStagedImport(stagingFolder, folder);
     return replacesEmptyFolder ? PlaceOverEmptyFolder(stagingFolder, folder)
                                : PlaceUnderNewName(stagingFolder, folder);
 }

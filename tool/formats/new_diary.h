@@ -75,10 +75,12 @@ private:
 
     std::string folder;
     // A new (or empty) folder is made whole in a staging folder beside it,
-    // which then takes its name; otherwise the files are written straight into it.
+    // which then takes its name; a folder holding other files gets the diary
+    // from a staging folder inside it.
     std::string stagingFolder;
     std::string writeFolder;
     bool replacesEmptyFolder = false;
+    bool stagingInside = false;  // inside the folder, which holds other files
     std::unique_ptr<RemovedOnInterrupt> folderOnInterrupt;  // the staging folder, until finished
     bool finished = false;
     bool replaceUnstorable;

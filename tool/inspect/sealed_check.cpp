@@ -96,7 +96,13 @@ void SealedChecker::CheckFiles()
                    At(diary.indexSize - torn) + ")";
         });
     }
-    const auto read = static_cast<std::int64_t>(diary.records.size());
+    const std::int64_t read = diary.readRecords;
+    if (const std::int64_t beyond = diary.BeyondFrames()) {
+        problems.Add(kBadRecords, [&] {
+            return std::string(kIndexFile) + ": " + RecordsAt(read - beyond, beyond) +
+                   ": more records than the data file holds frames for (damaged)";
+        });
+    }
     if (const std::int64_t unread = diary.RecordCount() - read) {
         problems.Add("torn tails", [&] {
             return std::string(kIndexFile) + ": " + RecordsAt(read, unread) + " at the end " +

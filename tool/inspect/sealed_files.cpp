@@ -230,14 +230,18 @@ LoadedSealedDiary LoadSealedDiary(const DiaryPrefix& prefix, bool pauseSaves)
     }
 
     std::vector<std::int64_t> knownStarts;
-    std::size_t readRecords = 0;
+    // No more records can each have a frame of their own than the smallest frames fit.
+    const auto kept = static_cast<std::size_t>(
+        diary.dataSize / static_cast<std::int64_t>(SealedFrameBytes(0)) + 1);
     IndexRecords records(index.get(), diary.indexSize);
     for (IndexRecord record; records.Next(record);) {
         unsigned char raw[kSealedIndexRecordBytes];
         std::memcpy(raw, &record, sizeof raw);
-        diary.records.push_back(ReadSealedIndexRecord(raw));
         if (raw[0] != 0)
-            readRecords = diary.records.size();
+            diary.readRecords = records.number + 1;
+        if (diary.records.size() == kept)
+            continue;
+        diary.records.push_back(ReadSealedIndexRecord(raw));
         if (diary.records.back().valid)
             knownStarts.push_back(diary.records.back().offset);
     }
@@ -245,7 +249,8 @@ LoadedSealedDiary LoadSealedDiary(const DiaryPrefix& prefix, bool pauseSaves)
         diary.error = std::string(kIndexFile) + ": cannot read it";
         return diary;
     }
-    diary.records.resize(readRecords);
+    if (static_cast<std::int64_t>(diary.records.size()) > diary.readRecords)
+        diary.records.resize(static_cast<std::size_t>(diary.readRecords));
     std::sort(knownStarts.begin(), knownStarts.end());
     ReadDataHeader(diary);
     // The frames are looked at even behind a damaged header: repair and check

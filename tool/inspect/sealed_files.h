@@ -43,8 +43,14 @@ struct LoadedSealedDiary {
     bool indexMissing = false;
     std::int64_t indexSize = 0;
     // The records the program reads (not those of a torn tail at the end,
-    // which begin with a zero byte), in order.
+    // which begin with a zero byte), in order: as many as the data file can
+    // hold frames for, the rest only counted (a damaged index may be any size).
     std::vector<SealedIndexFields> records;
+    std::int64_t readRecords = 0;
+    std::int64_t BeyondFrames() const
+    {
+        return readRecords - static_cast<std::int64_t>(records.size());
+    }
 
     std::int64_t TornBytes() const { return indexSize % kSealedIndexRecordBytes; }
     std::int64_t RecordCount() const { return indexSize / kSealedIndexRecordBytes; }

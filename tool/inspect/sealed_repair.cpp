@@ -55,6 +55,7 @@ SealedRepairPlan PlanSealedRepair(const LoadedSealedDiary& diary)
     found.resize(std::max(found.size(), slots), nullptr);
 
     plan.index.reserve(slots * kSealedIndexRecordBytes);
+    std::int64_t changed = 0;  // records made, replaced or dropped
     for (std::size_t k = 0; k < slots; ++k) {
         const bool hadRecord = k < old;
         if (hadRecord && own[k]) {
@@ -64,6 +65,7 @@ SealedRepairPlan PlanSealedRepair(const LoadedSealedDiary& diary)
         }
         if (const SealedFrame* frame = found[k]) {
             ++plan.broughtBack;
+            ++changed;
             Append(plan.index, frame->ordinal, frame->length, frame->offset);
             said.Add("records made for frames", [&] {
                 return std::string(hadRecord ? "Replacing " : "Making ") + Record(k) +
@@ -84,6 +86,7 @@ SealedRepairPlan PlanSealedRepair(const LoadedSealedDiary& diary)
             continue;
         }
         // No frame of it is left: the place is kept, and reads as a damaged entry.
+        ++changed;
         Append(plan.index, static_cast<std::uint32_t>(k), kNoFrame, kSealedDataHeaderBytes);
         said.Add("records kept as places", [&] {
             return std::string(hadRecord ? "Replacing " : "Making ") + Record(k) +
@@ -91,20 +94,26 @@ SealedRepairPlan PlanSealedRepair(const LoadedSealedDiary& diary)
                    "after it keep their numbers";
         });
     }
+    changed += static_cast<std::int64_t>(old - std::min(old, slots));
     for (std::size_t k = slots; k < old; ++k)
         said.Add("records dropped",
                  [&] { return "Dropping " + Record(k) + ": it points at no frame of its own"; });
-    if (const std::int64_t unread = diary.RecordCount() - static_cast<std::int64_t>(old))
+    if (const std::int64_t beyond = diary.BeyondFrames()) {
+        changed += beyond;
         said.Add("records dropped", [&] {
-            return "Dropping " + RecordsAt(static_cast<std::int64_t>(old), unread) + " of " +
-                   kIndexFile +
+            return "Dropping " + RecordsAt(static_cast<std::int64_t>(old), beyond) + " of " +
+                   kIndexFile + ": more records than the data file holds frames for";
+        });
+    }
+    if (const std::int64_t unread = diary.RecordCount() - diary.readRecords)
+        said.Add("records dropped", [&] {
+            return "Dropping " + RecordsAt(diary.readRecords, unread) + " of " + kIndexFile +
                    " at its end: the program does not read them (they begin with a zero byte, "
                    "as a save cut short leaves them)";
         });
     plan.lines = said.Lines();
+    // Records kept at a damaged frame are said, but change nothing.
     plan.sound = !diary.indexMissing && diary.TornBytes() == 0 && slots == old &&
-                 diary.RecordCount() == static_cast<std::int64_t>(old) &&
-                 plan.kept == static_cast<std::int64_t>(old) && plan.broughtBack == 0 &&
-                 said.Count() == 0;
+                 diary.RecordCount() == diary.readRecords && changed == 0;
     return plan;
 }

@@ -7,6 +7,7 @@
 #include "store/diary_format.h"
 #include "store/diary_lock.h"
 #include "store/system_seams.h"
+#include "tool/inspect/placed_import.h"
 
 namespace fs = std::filesystem;
 
@@ -40,7 +41,8 @@ bool IsOurTemporary(const std::string& name)
         if (IsStemAndRandom(name, stem))
             return true;
     }
-    return false;
+    // An import's staging folder never decided (a decided one is finished, not removed).
+    return IsStemAndRandom(name, std::string(kImportStagingStem) + ".");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ std::optional<DiaryStatistics> GatherStatistics(const std::atomic<bool>* stop)
     MoodSum all;  // in the diary's order, as the program adds
     EntryDate first{};
     EntryDate last{};
+    WritingDaysCounter writing(gathered.writing);
     bool stopped = false;
     ForEachEntry([&] {
         if (stop && stop->load(std::memory_order_relaxed)) {
@@ -24,7 +25,7 @@ std::optional<DiaryStatistics> GatherStatistics(const std::atomic<bool>* stop)
         all.Add(header.mood);
         months.Add(header.date, header.mood);
         weekdays.Add(header.date, header.mood);
-        AddLoadedEntry(gathered.writing);
+        writing.AddLoadedEntry();
         return true;
     });
     if (stopped || (stop && stop->load()) || !DiaryReadFailure().empty())

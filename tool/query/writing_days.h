@@ -35,8 +35,21 @@ struct WritingDays {
     std::int64_t textBytes = 0;
 };
 
-// The store's loaded entry counted in.
-void AddLoadedEntry(WritingDays& gathered);
+// Counts the store's loaded entries into a WritingDays, one at a time in the
+// diary's order.
+class WritingDaysCounter {
+public:
+    explicit WritingDaysCounter(WritingDays& into) : gathered(into) {}
+    void AddLoadedEntry();
+
+private:
+    WritingDays& gathered;
+    // The entries of a day follow each other: their day and month are looked up once.
+    bool counted = false;
+    EntryDate lastDate{};
+    DayMoods* lastDay = nullptr;  // none: the date is no date
+    MonthWriting* lastMonth = nullptr;
+};
 
 // Walks the store's diary, oldest first. A walk stopped by `stop` turning
 // true answers what it had gathered: only its caller can tell it is partial.

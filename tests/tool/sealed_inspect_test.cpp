@@ -349,6 +349,20 @@ TEST_F(SealedInspectTest, ImportIntoASealedDiaryAddsSealedEntriesOrNothing)
     EXPECT_EQ(Index(), index);
 
     arguments.back() = "pass.txt";
+    // New files that cannot be written leave the diary as it was, and nothing beside it.
+    const fs::path inTheWay = std::string(kIndexFile) + ".NEW";
+    fs::create_directory(inTheWay);
+    WriteFileBytes(inTheWay / "x", "");
+    run = Tool(arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("nothing was added"), std::string::npos) << run.err;
+    EXPECT_EQ(Data(), data);
+    EXPECT_EQ(Index(), index);
+    fs::remove_all(inTheWay);
+    for (const fs::directory_entry& entry : fs::directory_iterator("."))
+        EXPECT_EQ(entry.path().extension() == ".tmp" || entry.path().extension() == ".NEW", false)
+            << entry.path();
+
     ReopenDiary();  // a store holds the diary, as the running program does
     run = Tool(arguments);
     EXPECT_EQ(run.status, 2);

@@ -105,10 +105,12 @@ void OfferToMergeConflictCopies()
     const std::vector<std::filesystem::path> copies = ConflictCopies();
     if (copies.empty() || MergeIsStopped() || !AskToMerge(copies))
         return;
+    const bool sealed = theDiary.Sealing() == SealedDiary::State::Open;
     // The merge replaces the files, which no open store may hold.
     theDiary.CloseFiles();
     MergeRequest request;
     request.now = CurrentTime();
+    request.key = sealed ? DiaryKeyInUse() : nullptr;
     const EngineReport report = MergeDiary(request);
     theDiary.Reopen();
     if (report.problem.empty()) {

@@ -21,9 +21,10 @@ BOOL CMainApp::InitInstance()
     // A sealed diary shows nothing of itself, not even the graph, before its passphrase.
     if (!OpenSealedDiaryAtStart())
         return FALSE;
-    // Before the settings: a merge may bring the newer TARNWL.CFG. The merge
-    // reads plain diaries only: a sealed one's conflict copies are left as they are.
-    if (theDiary.Sealing() == SealedDiary::State::Plain)
+    // Before the settings: a merge may bring the newer TARNWL.CFG. A sealed
+    // diary's copies are merged with the key its passphrase opened.
+    if (theDiary.Sealing() == SealedDiary::State::Plain ||
+        theDiary.Sealing() == SealedDiary::State::Open)
         OfferToMergeConflictCopies();
     theDiary.LoadSettings();
     m_pMainWnd = new CMainWnd;

@@ -86,6 +86,65 @@ TEST(ConflictOffer, NotNowChangesNothing)
     EXPECT_EQ(folder.Read("TARNWLE.DAT"), data);
 }
 
+// The passphrase typed into the program's dialog, then the frame or (when
+// `offered`) the merge's offer before it.
+HWND OpenSealed(const e2e::Program& program, bool offered)
+{
+    HWND dialog = program.WaitForWindow("Sealed Diary", 20000);
+    EXPECT_NE(dialog, nullptr);
+    if (!dialog)
+        return nullptr;
+    e2e::SetText(dialog, IDC_PASSPHRASE, "both machines");
+    e2e::PostCommand(dialog, IDOK);
+    return offered ? WaitForTheOffer(program) : nullptr;
+}
+
+TEST(ConflictOffer, ASealedDiarysCopyIsMergedWithTheKeyItsPassphraseOpened)
+{
+    e2e::DiaryFolder desktop;
+    ASSERT_NO_FATAL_FAILURE(Save(desktop, "typed on the desktop"));
+    desktop.Write("pass.txt",
+                  {'b', 'o', 't', 'h', ' ', 'm', 'a', 'c', 'h', 'i', 'n', 'e', 's', '\n'});
+    const std::string pass = desktop.File("pass.txt");
+    ASSERT_EQ(
+        RunTool({"--dir", desktop.path(), "seal", "--passphrase-file", pass, "--work-factor", "10"})
+            .status,
+        0);
+    // The laptop's copy of the sealed diary, one entry further there.
+    e2e::DiaryFolder laptop;
+    for (const char* name : {"TARNWLE.DAT", "TARNWLI.DAT", "TARNWLK.DAT"})
+        laptop.Write(name, desktop.Read(name));
+    {
+        e2e::Program program(laptop, false);
+        OpenSealed(program, false);
+        ASSERT_TRUE(program.WaitForFrame());
+        ASSERT_NO_FATAL_FAILURE(e2e::WriteEntry(program, "typed on the laptop, sealed"));
+        program.Command(IDM_EXIT);
+        ASSERT_TRUE(program.WaitForExit());
+    }
+    desktop.Write(kCopy, laptop.Read("TARNWLE.DAT"));
+    {
+        e2e::Program program(desktop, false);
+        const HWND offer = OpenSealed(program, true);
+        ASSERT_NE(offer, nullptr);
+        e2e::PostCommand(offer, IDYES);
+        ASSERT_TRUE(e2e::WaitFor([&] { return !IsWindow(offer); }));
+        const e2e::MessageBoxSeen done = program.WaitForMessageBox(20000);
+        EXPECT_NE(done.text.find("Merged: 2 entries"), std::string::npos) << done.text;
+        e2e::PostCommand(done.hwnd, IDOK);
+        ASSERT_TRUE(program.WaitForFrame());
+        program.Command(IDM_EXIT);
+        ASSERT_TRUE(program.WaitForExit());
+    }
+    EXPECT_FALSE(desktop.Exists(kCopy));
+    const std::vector<unsigned char> data = desktop.Read("TARNWLE.DAT");
+    EXPECT_EQ(std::string(data.begin(), data.begin() + 8), "TWSEALED");
+    const ToolRun find =
+        RunTool({"--dir", desktop.path(), "find", "typed", "--plain", "--passphrase-file", pass});
+    EXPECT_NE(find.out.find("typed on the desktop"), std::string::npos) << find.out << find.err;
+    EXPECT_NE(find.out.find("typed on the laptop, sealed"), std::string::npos) << find.out;
+}
+
 TEST(ConflictOffer, AMergeThatCannotRunSaysWhy)
 {
     e2e::DiaryFolder folder;

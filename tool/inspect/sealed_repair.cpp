@@ -30,8 +30,6 @@ SealedRepairPlan PlanSealedRepair(const LoadedSealedDiary& diary)
     SealedRepairPlan plan;
     ProblemList said;
     const std::size_t old = diary.records.size();
-    // A frame's number beyond every frame and record is damage, not a place.
-    const std::size_t bound = diary.frames.size() + old + 1;
     std::vector<const SealedFrame*> own(old, nullptr);
     std::size_t slots = 0;
     for (std::size_t k = 0; k < old; ++k) {
@@ -44,7 +42,8 @@ SealedRepairPlan PlanSealedRepair(const LoadedSealedDiary& diary)
     std::vector<const SealedFrame*> found;
     std::vector<const SealedFrame*> before;  // the one carrying it before the last
     for (const SealedFrame& frame : diary.frames) {
-        if (frame.ordinal >= bound || frame.offset > INT32_MAX)
+        // A number the frame cannot have at its place is damage, not a place.
+        if (!frame.NumberFitsItsPlace() || frame.offset > INT32_MAX)
             continue;
         if (frame.ordinal < old && own[frame.ordinal])
             continue;
@@ -62,7 +61,7 @@ SealedRepairPlan PlanSealedRepair(const LoadedSealedDiary& diary)
     // open there either), and k takes the first.
     std::vector<bool> renumbered;
     const SealedFrame* const end = diary.frames.data() + diary.frames.size();
-    for (std::size_t k = 0; k + 1 < bound && k < found.size(); ++k) {
+    for (std::size_t k = 0; k < found.size(); ++k) {
         const SealedFrame* last = found[k];
         const SealedFrame* after = last ? last + 1 : nullptr;
         const bool nextFree =

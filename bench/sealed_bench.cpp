@@ -1,8 +1,9 @@
 // What sealing costs, each next to its floor in one run (medians of
 // interleaved rounds): opening the key at the parameters this machine gets,
-// a walk of every entry of a sealed diary next to the same walk of the plain
-// one, a sealed save next to a plain save (both flushed to the disk), and
-// seal next to a flushed copy of the diary's files.
+// the walks of every entry (the Read dialog's steps, the graph's full
+// recomputation, the export) of a sealed diary next to the same walks of the
+// plain one, a sealed save next to a plain save (both flushed to the disk),
+// and seal next to a flushed copy of the diary's files.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/workloads.h"
 #include "sealed/diary_key.h"
 #include "store/byte_operations.h"
 #include "store/diary_store.h"
 #include "store/system_seams.h"
 #include "store/write_beside.h"
-#include "tests/support/raw_entries.h"
 #include "tool/sealing/diary_sealing.h"
 
 TWMain theDiary(TWMain::LeaveFilesClosed{});
@@ -30,12 +31,6 @@ using Clock = std::chrono::steady_clock;
 double Since(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void WriteFile(const fs::path& path, const std::string& bytes)
@@ -57,42 +52,22 @@ std::string ReadFile(const fs::path& path)
     return bytes;
 }
 
-void MakePlainDiary(const fs::path& folder, int entries)
-{
-    std::string data, index;
-    const std::string text(180, 'd');
-    for (int i = 0; i < entries; ++i) {
-        const EntryHeader header =
-            MakeEntryHeader(MakeEntryDate(i % 7, 1 + i % 12, 1 + i % 28, 1998 + i / 5000), 9,
-                            i % 60, 7, i % 5 - 2, static_cast<std::int32_t>(text.size()));
-        AppendRawEntry(data, index, header, text.data());
-    }
-    fs::create_directories(folder);
-    WriteFile(folder / kDataFile, data);
-    WriteFile(folder / kIndexFile, index);
-}
-
 void Fill(SecretText& secret, const char* text)
 {
     for (; *text; ++text)
         secret.Append(*text);
 }
 
-double WalkMs(const fs::path& folder)
+// One piece of work on the diary in `folder`, opened untimed.
+double WorkMs(const fs::path& folder, void (*work)())
 {
     fs::current_path(folder);
-    const auto start = Clock::now();
     theDiary.Reopen();
-    long long moods = 0;
-    if (theDiary.First() == 0) {
-        do
-            moods += theDiary.currentHeader.mood;
-        while (theDiary.Next() == 0);
-    }
+    const auto start = Clock::now();
+    work();
     const double ms = Since(start);
     theDiary.CloseFiles();
-    if (moods == 42)
-        std::printf(" ");
+    bench::RemoveOutputs();
     return ms;
 }
 
@@ -128,48 +103,75 @@ double FlushedCopyMs(const fs::path& from, const fs::path& to)
     return Since(start);
 }
 
-void Walks(const fs::path& root, int entries, const DiaryKey& key)
+void CopyDiary(const fs::path& from, const fs::path& to)
 {
-    const fs::path plain = root / ("plain-" + std::to_string(entries));
-    const fs::path sealed = root / ("sealed-" + std::to_string(entries));
-    const fs::path copy = root / ("copy-" + std::to_string(entries));
-    MakePlainDiary(plain, entries);
-    MakePlainDiary(sealed, 0);
+    fs::create_directories(to);
+    fs::remove(to / kKeyFileName);
+    for (const char* name : {kDataFile, kIndexFile})
+        WriteFile(to / name, ReadFile(from / name));
+}
+
+struct SealedWork {
+    const char* name;
+    void (*work)();
+    double target;
+};
+
+// The walks a sealed diary must make as fast as a plain one: every entry
+// stepped onto (the Read dialog's), the graph's full recomputation, and the
+// export (the program's and the tool's).
+const SealedWork kWalks[] = {
+    {"Walk", bench::Walk, 1.5},
+    {"Recompute", bench::Recompute, 1.5},
+    {"Export", bench::Export, 1.5},
+};
+
+void Measure(int entries, int rounds)
+{
+    // The store benchmark's diary (texts of 100 to 1,000 letters), and the
+    // same entries sealed beside it.
+    bench::MakeDiary(entries);
+    const fs::path plain = bench::DiaryFolder();
+    theDiary.CloseFiles();
+    const fs::path sealed = plain.string() + "-sealed";
+    const fs::path copy = plain.string() + "-copy";
     fs::create_directories(copy);
 
-    std::vector<double> sealMs, copyMs;
+    std::vector<double> sealRatios, sealMs, copyMs;
+    SecretText passphrase;
+    Fill(passphrase, "bench");
     for (int round = 0; round < 3; ++round) {
-        fs::remove(sealed / kKeyFileName);
-        for (const char* name : {kDataFile, kIndexFile})
-            WriteFile(sealed / name, ReadFile(plain / name));
+        CopyDiary(plain, sealed);
         fs::current_path(sealed);
-        SecretText passphrase;
-        Fill(passphrase, "bench");
-        const auto start = Clock::now();
+        // The least work factor: the derivation is measured on its own above.
+        auto start = Clock::now();
         SealDiaryHere(passphrase, KdfParameters{10, 1});
         sealMs.push_back(Since(start));
         copyMs.push_back(FlushedCopyMs(plain, copy));
+        sealRatios.push_back(sealMs.back() / copyMs.back());
     }
-    // The walk's key: the one the last seal made.
+    std::printf("seal of %d entries: %.1f ms, a flushed copy of its files %.1f ms\n", entries,
+                bench::Median(sealMs), bench::Median(copyMs));
+    bench::PrintRatio("seal", entries, bench::Median(sealRatios), "a flushed copy", 3.0);
+
     DiaryKey opened;
     OpenKeyFile(ReadFile(sealed / kKeyFileName), "bench", 5, opened);
     UseDiaryKey(&opened);
-    std::vector<double> ratios, plainMs, sealedMs;
-    for (int round = 0; round < 7; ++round) {
-        const bool plainFirst = round % 2 == 0;
-        const double a = WalkMs(plainFirst ? plain : sealed);
-        const double b = WalkMs(plainFirst ? sealed : plain);
-        plainMs.push_back(plainFirst ? a : b);
-        sealedMs.push_back(plainFirst ? b : a);
-        ratios.push_back(sealedMs.back() / plainMs.back());
+    for (const SealedWork& walk : kWalks) {
+        std::vector<double> ratios, plainMs, sealedMs;
+        for (int round = 0; round < rounds; ++round) {
+            const bool plainFirst = round % 2 == 0;
+            const double a = WorkMs(plainFirst ? plain : sealed, walk.work);
+            const double b = WorkMs(plainFirst ? sealed : plain, walk.work);
+            plainMs.push_back(plainFirst ? a : b);
+            sealedMs.push_back(plainFirst ? b : a);
+            ratios.push_back(sealedMs.back() / plainMs.back());
+        }
+        std::printf("%s of %d entries: sealed %.1f ms, plain %.1f ms\n", walk.name, entries,
+                    bench::Median(sealedMs), bench::Median(plainMs));
+        bench::PrintRatio(walk.name, entries, bench::Median(ratios), "the plain diary's",
+                          walk.target);
     }
-    std::printf("Walk of %d entries: sealed %.1f ms, plain %.1f ms: %.2fx\n", entries,
-                Median(sealedMs), Median(plainMs), Median(ratios));
-    std::vector<double> sealRatios;
-    for (std::size_t i = 0; i < sealMs.size(); ++i)
-        sealRatios.push_back(sealMs[i] / copyMs[i]);
-    std::printf("seal of %d entries: %.1f ms, a flushed copy of its files %.1f ms: %.2fx\n",
-                entries, Median(sealMs), Median(copyMs), Median(sealRatios));
 
     if (entries == 100000) {
         std::vector<double> saveRatios, plainSave, sealedSave;
@@ -181,11 +183,16 @@ void Walks(const fs::path& root, int entries, const DiaryKey& key)
             sealedSave.push_back(plainFirst ? b : a);
             saveRatios.push_back(sealedSave.back() / plainSave.back());
         }
-        std::printf("Save, flushed to the disk: sealed %.3f ms, plain %.3f ms: %.2fx\n",
-                    Median(sealedSave), Median(plainSave), Median(saveRatios));
+        std::printf("Save, flushed to the disk: sealed %.3f ms, plain %.3f ms\n",
+                    bench::Median(sealedSave), bench::Median(plainSave));
+        bench::PrintRatio("save", entries, bench::Median(saveRatios), "a plain save", 1.1);
     }
     UseDiaryKey(nullptr);
-    (void)key;
+    fs::current_path(plain);
+    std::error_code ignored;
+    fs::remove_all(sealed, ignored);
+    fs::remove_all(copy, ignored);
+    bench::RemoveDiary();
 }
 
 }  // namespace
@@ -193,9 +200,6 @@ void Walks(const fs::path& root, int entries, const DiaryKey& key)
 int main(int argc, char** argv)
 {
     SetSystemMessage([](const char* text) { std::fprintf(stderr, "%s\n", text); });
-    const fs::path root =
-        fs::temp_directory_path() / ("tarnwell-sealed-bench-" + std::to_string(std::rand()));
-    fs::create_directories(root);
 
     const KdfParameters parameters = CalibratedKdfParameters();
     DiaryKey key;
@@ -208,15 +212,20 @@ int main(int argc, char** argv)
         OpenKeyFile(keyFile, "bench", 5, opened);
         openMs.push_back(Since(start));
     }
+    const double open = bench::Median(openMs);
     std::printf(
-        "Opening the key at the parameters chosen here (N = 2^%d, r = 8, p = %d): %.0f ms\n",
-        parameters.logN, parameters.p, Median(openMs));
+        "Opening the key at the parameters chosen here (N = 2^%d, r = 8, p = %d): "
+        "%.0f ms (target 250 to 1000 ms: %s)\n",
+        parameters.logN, parameters.p, open, open >= 250 && open <= 1000 ? "met" : "NOT met");
 
-    const bool large = argc > 1 && std::string(argv[1]) == "--million";
-    Walks(root, 100000, key);
-    if (large)
-        Walks(root, 1000000, key);
-    fs::current_path(fs::temp_directory_path());
-    fs::remove_all(root);
+    // --quick: the 100,000 entries alone.
+    const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
+    Measure(100000, 7);
+    if (quick)
+        return 0;
+    if (bench::FreeDiskBytes() < bench::kRoomForTheLargest)
+        std::printf("1000000 entries skipped: less than 2 GB free for the diaries\n");
+    else
+        Measure(1000000, 5);
     return 0;
 }

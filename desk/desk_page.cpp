@@ -7,6 +7,7 @@
 
 #include "tool/secrets/secret_text.h"
 #include "toolkit/accessible_names.h"
+#include "toolkit/secret_edit.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ std::shared_ptr<SecretText> DeskPage::TakePassphrase(int id)
     for (int at = 0; at < length; ++at)
         passphrase->Append(typed[static_cast<std::size_t>(at)]);
     WipeBytes(typed.data(), typed.size());
-    SetWindowTextA(edit, "");
+    toolkit::ClearSecretEdit(edit);
     return passphrase;
 }
 

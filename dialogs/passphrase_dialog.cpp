@@ -6,19 +6,18 @@
 #include "sealed/locked_bytes.h"
 #include "toolkit/accessible_names.h"
 #include "toolkit/dialog_buttons.h"
+#include "toolkit/secret_edit.h"
 
 namespace {
-
-constexpr std::size_t kLongestPassphrase = 256;
 
 // Reads the typed passphrase into locked memory, empties the edit box and
 // opens the key file with it.
 KeyFileOutcome TryPassphrase(HWND dialog, PassphraseRequest& request)
 {
-    LockedBytes typed(kLongestPassphrase + 1);
+    LockedBytes typed(toolkit::kLongestSecretText + 1);
     const UINT size = GetDlgItemTextA(dialog, IDC_PASSPHRASE, reinterpret_cast<char*>(typed.Data()),
                                       static_cast<int>(typed.Size()));
-    SetDlgItemTextA(dialog, IDC_PASSPHRASE, "");
+    toolkit::ClearSecretEdit(GetDlgItem(dialog, IDC_PASSPHRASE));
     return OpenKeyFile(*request.keyFile, reinterpret_cast<const char*>(typed.Data()), size,
                        *request.key);
 }
@@ -50,7 +49,12 @@ INT_PTR CALLBACK PassphraseDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
     case WM_INITDIALOG:
         SetWindowLongPtrA(dialog, DWLP_USER, lParam);
         toolkit::MakeDialogReadable(dialog);
+        toolkit::PrepareSecretEdit(GetDlgItem(dialog, IDC_PASSPHRASE));
         return TRUE;
+    case WM_DESTROY:
+        // Cancel, the close box, or the program ending with the box still holding a text.
+        toolkit::ClearSecretEdit(GetDlgItem(dialog, IDC_PASSPHRASE));
+        return FALSE;
     case WM_COMMAND: {
         static const toolkit::DialogButtons buttons = {OnOk, OnCancel};
         return toolkit::OnDialogButton(dialog, LOWORD(wParam), buttons);

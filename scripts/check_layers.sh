@@ -20,7 +20,7 @@ app: store sealed settings graph dialogs toolkit res tool/merge tool/inspect
 pictures: store
 tool/outcome:
 tool/text: store
-tool/secrets:
+tool/secrets: sealed
 tool/age: tool/secrets
 tool/archive: store
 tool/time: store tool/text

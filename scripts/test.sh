@@ -182,6 +182,9 @@ say "benchmarks (figures, not pass or fail)"
 # merge next to a flushed copy of both copies' files.
 (cd "$TARNWELL_BUILD/native" && bench/merge_bench --benchmark_color=false) || status=1
 (cd "$TARNWELL_BUILD/windows" && "$WINE" merge_bench.exe) || status=1
+# A sealed diary next to the plain one: the key's opening, the walks, a save, seal.
+(cd "$TARNWELL_BUILD/native" && bench/sealed_bench) || status=1
+(cd "$TARNWELL_BUILD/windows" && "$WINE" sealed_bench.exe) || status=1
 # What one save costs with its flushes to the disk, natively and under Wine.
 (cd "$TARNWELL_BUILD/native" && bench/append_bench --benchmark_min_time=0.2 --benchmark_color=false) || status=1
 (cd "$TARNWELL_BUILD/windows" && "$WINE" wine_append_bench.exe) || status=1

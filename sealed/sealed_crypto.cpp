@@ -2,6 +2,10 @@
 
 #include <gcrypt.h>
 
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
 #include "sealed/locked_bytes.h"
 #include "sealed/sealed_format.h"
 
@@ -32,7 +36,26 @@ void SealedRandom(unsigned char* bytes, std::size_t size)
     gcry_randomize(bytes, size, GCRY_STRONG_RANDOM);
 }
 
-void SealedNonce(unsigned char* bytes, std::size_t size) { gcry_create_nonce(bytes, size); }
+void SealedNonce(unsigned char* bytes, std::size_t size)
+{
+    // The generator's own cost is per call (about 0.2 us), not per byte: a
+    // batch drawn at once serves 256 saves, each of its nonces handed out once.
+    static std::mutex batchInUse;
+    static unsigned char batch[256 * kNonceBytes];
+    static std::size_t used = sizeof batch;
+    const std::lock_guard<std::mutex> hold(batchInUse);
+    while (size > 0) {
+        if (used == sizeof batch) {
+            gcry_create_nonce(batch, sizeof batch);
+            used = 0;
+        }
+        const std::size_t part = std::min(size, sizeof batch - used);
+        std::memcpy(bytes, batch + used, part);
+        used += part;
+        bytes += part;
+        size -= part;
+    }
+}
 
 bool ScryptDerive(const char* passphrase, std::size_t passphraseSize, const unsigned char* salt,
                   std::size_t saltSize, int logN, int p, unsigned char* key, std::size_t keySize)
@@ -77,7 +100,8 @@ bool AeadCipher::Seal(const unsigned char* nonce, const unsigned char* associate
     gcry_cipher_hd_t cipher = Cipher(handle);
     return gcry_cipher_reset(cipher) == 0 && gcry_cipher_setiv(cipher, nonce, kNonceBytes) == 0 &&
            gcry_cipher_authenticate(cipher, associated, associatedSize) == 0 &&
-           gcry_cipher_encrypt(cipher, out, size, plain, size) == 0 &&
+           (out == plain ? gcry_cipher_encrypt(cipher, out, size, nullptr, 0)
+                         : gcry_cipher_encrypt(cipher, out, size, plain, size)) == 0 &&
            gcry_cipher_gettag(cipher, out + size, kTagBytes) == 0;
 }
 

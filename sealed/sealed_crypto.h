@@ -32,7 +32,8 @@ public:
     AeadCipher& operator=(const AeadCipher&) = delete;
     bool Ready() const { return handle != nullptr; }
 
-    // Writes `size` bytes of ciphertext and then the 16-byte tag to `out`.
+    // Writes `size` bytes of ciphertext and then the 16-byte tag to `out`
+    // (which may be `plain` itself: sealed in place).
     bool Seal(const unsigned char* nonce, const unsigned char* associated,
               std::size_t associatedSize, const unsigned char* plain, std::size_t size,
               unsigned char* out);

@@ -1,7 +1,6 @@
 #include "sealed/sealed_entry.h"
 
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -45,9 +44,11 @@ bool ReadSealedDataHeader(const unsigned char* bytes, std::size_t size,
     return true;
 }
 
-bool EntrySealer::Seal(std::uint32_t ordinal, std::uint64_t offset, const void* content,
-                       std::size_t size, unsigned char* out)
+bool EntrySealer::Seal(std::uint32_t ordinal, std::uint64_t offset, const void* head,
+                       std::size_t headSize, const void* rest, std::size_t restSize,
+                       unsigned char* out)
 {
+    const std::size_t size = headSize + restSize;
     const std::size_t padded = PaddedLength(size);
     std::memcpy(out, kSealedEntryMagic, sizeof kSealedEntryMagic);
     PutU32(out + 4, ordinal);
@@ -56,16 +57,21 @@ bool EntrySealer::Seal(std::uint32_t ordinal, std::uint64_t offset, const void* 
     // the same offset must not reuse a nonce with another text.
     SealedNonce(out + 12, kNonceBytes);
 
-    std::vector<unsigned char> plain(padded, 0);
-    PutU32(plain.data(), static_cast<std::uint32_t>(size));
-    if (size > 0)
-        std::memcpy(plain.data() + 4, content, size);
+    // The plaintext is laid out where its ciphertext goes and sealed in place:
+    // no copy of the entry is left behind in a buffer of its own.
+    unsigned char* plain = out + kFramePrefixBytes;
+    PutU32(plain, static_cast<std::uint32_t>(size));
+    if (headSize > 0)
+        std::memcpy(plain + 4, head, headSize);
+    if (restSize > 0)
+        std::memcpy(plain + 4 + headSize, rest, restSize);
+    std::memset(plain + 4 + size, 0, padded - 4 - size);
     unsigned char associated[kEntryAssociatedBytes];
     AssociatedData(diaryKey.Id(), out, offset, associated);
-    const bool sealed = cipher.Seal(out + 12, associated, sizeof associated, plain.data(), padded,
-                                    out + kFramePrefixBytes);
-    WipeSecret(plain.data(), plain.size());
-    return sealed;
+    if (cipher.Seal(out + 12, associated, sizeof associated, plain, padded, plain))
+        return true;
+    WipeSecret(plain, padded);
+    return false;
 }
 
 long EntrySealer::Open(std::uint32_t ordinal, std::uint64_t offset, const unsigned char* frame,
@@ -83,9 +89,10 @@ long EntrySealer::Open(std::uint32_t ordinal, std::uint64_t offset, const unsign
     // The writer pads with zeros to the next step and no further.
     const std::uint32_t size = GetU32(content);
     bool whole = size <= padded - 4 && PaddedLength(size) == padded;
+    unsigned char stray = 0;
     for (std::size_t at = 4 + (whole ? size : 0); whole && at < padded; ++at)
-        whole = content[at] == 0;
-    if (!whole) {
+        stray |= content[at];
+    if (!whole || stray != 0) {
         WipeSecret(content, padded);
         return -1;
     }

@@ -31,7 +31,13 @@ public:
     // frame starts at `offset` of the data file, with a fresh random nonce.
     // `out` holds SealedFrameLength(size) bytes.
     bool Seal(std::uint32_t ordinal, std::uint64_t offset, const void* content, std::size_t size,
-              unsigned char* out);
+              unsigned char* out)
+    {
+        return Seal(ordinal, offset, content, size, nullptr, 0, out);
+    }
+    // The same for a content in two parts (an entry's header and its text).
+    bool Seal(std::uint32_t ordinal, std::uint64_t offset, const void* head, std::size_t headSize,
+              const void* rest, std::size_t restSize, unsigned char* out);
     // Opens the frame of `frameSize` bytes read at `offset` for index record
     // number `ordinal`: answers the content's length (put at `content`, which
     // holds frameSize bytes), or -1 when the frame is not that entry of this

@@ -18,9 +18,12 @@ void UseDiaryKey(const DiaryKey* key) { keyInUse = key; }
 
 const DiaryKey* DiaryKeyInUse() { return keyInUse; }
 
+SealedDiary::~SealedDiary() { WipeSecret(content.data(), content.size()); }
+
 void SealedDiary::Recognise(const unsigned char* head, std::size_t size, bool keyFileBeside)
 {
     sealer.reset();
+    WipeSecret(content.data(), content.size());
     // A key file beside makes the diary sealed whatever its data file starts
     // with (a damaged header is then no plain diary); an empty data file there
     // is a sealed diary with no entries yet.
@@ -55,15 +58,9 @@ bool SealedDiary::Seal(std::uint32_t ordinal, std::int64_t offset, const EntryHe
 {
     if (state != State::Open)
         return false;
-    std::vector<unsigned char> plain(kHeaderLength + textSize);
-    std::memcpy(plain.data(), &header, kHeaderLength);
-    if (textSize > 0)
-        std::memcpy(plain.data() + kHeaderLength, plainText, textSize);
-    frame.resize(SealedFrameLength(plain.size()));
-    const bool sealed = sealer->Seal(ordinal, static_cast<std::uint64_t>(offset), plain.data(),
-                                     plain.size(), frame.data());
-    WipeSecret(plain.data(), plain.size());
-    return sealed;
+    frame.resize(SealedFrameLength(kHeaderLength + textSize));
+    return sealer->Seal(ordinal, static_cast<std::uint64_t>(offset), &header, kHeaderLength,
+                        plainText, textSize, frame.data());
 }
 
 namespace {

@@ -36,6 +36,11 @@ public:
         Damaged,  // the data file's header is not a sealed diary's whole
     };
 
+    SealedDiary() = default;
+    ~SealedDiary();  // wipes the last entry opened
+    SealedDiary(const SealedDiary&) = delete;
+    SealedDiary& operator=(const SealedDiary&) = delete;
+
     // Looks at the data file's first bytes (`size` of them; 0 for an empty
     // file) and whether a key file lies beside it: either makes it sealed.
     void Recognise(const unsigned char* head, std::size_t size, bool keyFileBeside);

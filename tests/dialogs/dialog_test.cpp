@@ -91,13 +91,13 @@ void DialogTest::TearDown()
 }
 
 INT_PTR DialogTest::Run(const char* templateName, DLGPROC procedure,
-                        std::vector<gui_test::DialogStep> steps)
+                        std::vector<gui_test::DialogStep> steps, LPARAM parameter)
 {
     INT_PTR result = -1;
     const bool ran = gui_test::RunModal(
         [&] {
-            result =
-                DialogBoxParamA(GetModuleHandleA(nullptr), templateName, nullptr, procedure, 0);
+            result = DialogBoxParamA(GetModuleHandleA(nullptr), templateName, nullptr, procedure,
+                                     parameter);
         },
         std::move(steps));
     EXPECT_TRUE(ran) << templateName;

@@ -36,10 +36,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Opens the template with DialogBoxParam (no owner, parameter 0) and runs
+    // Opens the template with DialogBoxParam (no owner, `parameter`) and runs
     // the steps inside its loop; answers the dialog's result.
     INT_PTR Run(const char* templateName, DLGPROC procedure,
-                std::vector<gui_test::DialogStep> steps);
+                std::vector<gui_test::DialogStep> steps, LPARAM parameter = 0);
 };
 
 // Each mood face and its radio button share one id, and the face comes first

@@ -1,8 +1,12 @@
 // The real TARNWL.EXE on a diary sealed by TWTOOL.EXE: the passphrase asked
 // before anything shows, a wrong one refused, Cancel ending the program with
-// no window of the diary, and an entry saved sealed.
+// no window of the diary, and an entry saved sealed; and on one sealed by the
+// native tool (cross_build_sealed.sh makes it).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -76,6 +80,47 @@ TEST(SealedDiary, AskedBeforeAnythingShowsRefusedWhenWrongAndSavedSealed)
     const ToolRun exported = RunTool({"--dir", folder.path(), "export", "--format", "text"});
     EXPECT_NE(exported.out.find("written before the seal"), std::string::npos) << exported.out;
     EXPECT_NE(exported.out.find("written into the sealed diary"), std::string::npos);
+}
+
+std::vector<unsigned char> FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in),
+                                      std::istreambuf_iterator<char>());
+}
+
+// TARNWELL_NATIVE_SEALED names a folder the native tool sealed with the
+// passphrase "cross build", whose first entry begins "native 0:" and whose
+// last "native 1:".
+TEST(SealedDiary, SealedByTheNativeToolOpensWithItsPassphrase)
+{
+    const char* sealedFolder = std::getenv("TARNWELL_NATIVE_SEALED");
+    if (!sealedFolder)
+        GTEST_SKIP() << "run by cross_build_sealed.sh, which seals the diary natively";
+    e2e::DiaryFolder folder;
+    for (const char* file : {"TARNWLE.DAT", "TARNWLI.DAT", "TARNWLK.DAT"})
+        folder.Write(file, FileBytes(std::string(sealedFolder) + "\\" + file));
+
+    e2e::Program program(folder, false);
+    HWND dialog = program.WaitForWindow(kCaption, 20000);
+    ASSERT_NE(dialog, nullptr);
+    e2e::SetText(dialog, IDC_PASSPHRASE, "cross build");
+    e2e::PostCommand(dialog, IDOK);
+    ASSERT_TRUE(program.WaitForFrame());
+    program.Key(VK_F3);
+    HWND read = program.WaitForWindow("Read Entries");
+    ASSERT_NE(nullptr, read);
+    EXPECT_TRUE(e2e::WaitFor([&] {
+        return e2e::GetText(read, IDC_ENTRY_TEXT).rfind("native 0:", 0) == 0;
+    })) << e2e::GetText(read, IDC_ENTRY_TEXT);
+    e2e::PostCommand(read, IDC_LAST);
+    EXPECT_TRUE(e2e::WaitFor([&] {
+        return e2e::GetText(read, IDC_ENTRY_TEXT).rfind("native 1:", 0) == 0;
+    })) << e2e::GetText(read, IDC_ENTRY_TEXT);
+    e2e::PostCommand(read, IDOK);
+    ASSERT_TRUE(program.WaitForWindowGone("Read Entries"));
+    program.Command(IDM_EXIT);
+    EXPECT_TRUE(program.WaitForExit());
 }
 
 }  // namespace

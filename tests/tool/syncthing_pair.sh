@@ -4,14 +4,25 @@
 # whole on the other; saves on both sides while the folder is paused become
 # Syncthing's own conflict copies, which merge takes in with every saved entry
 # once. Skipped (exit 77, with the reason) where Syncthing cannot start.
-#   syncthing_pair.sh NATIVE_BUILD
+# Given the Windows build and Wine, it runs TARNWL.EXE on one side instead:
+# the entries saved on the other arrive (Syncthing renames its new files over
+# the ones the program holds open) and the program shows them, and what the
+# program saves then reaches the other side.
+#   syncthing_pair.sh NATIVE_BUILD [WINDOWS_BUILD WINE]
 set -uo pipefail
 build=$1
+windows=${2:-}
+wine=${3:-}
 skip() { echo "SKIPPED: $*"; exit 77; }
 fail() { echo "FAILED: $*"; exit 1; }
 for program in syncthing curl jq; do
     command -v "$program" >/dev/null || skip "$program is not installed"
 done
+if [ -n "$windows" ]; then
+    [ -x "$build/tarnwell-tool" ] && [ -x "$build/diary_writer" ] ||
+        skip "no native build at $build for the writer and the tool"
+    [ -f "$windows/e2e_tests.exe" ] && [ -f "$windows/TARNWL.EXE" ] || fail "no program in $windows"
+fi
 [ -x "$build/tarnwell-tool" ] && [ -x "$build/diary_writer" ] || fail "no tool or writer in $build"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarnwell-syncthing-XXXXXX")
@@ -82,6 +93,33 @@ writer() {  # side tag count: saves through the store, as the program does
     "$build/diary_writer" write "$work/$1" "$2" "$3" >"$work/$2.out" || fail "writer $2 failed"
 }
 tool() { local side=$1; shift; "$build/tarnwell-tool" --dir "$work/$side" "$@"; }
+
+if [ -n "$windows" ]; then
+    writer a A1 3
+    wait_for diary_synced || fail "a's diary did not reach b"
+    # The program on a, driven by its end-to-end test, which says when it
+    # shows the diary and then waits for what b saves.
+    TARNWELL_SYNCED_FOLDER="Z:$work/a" TARNWELL_SYNCED_SIGNALS="Z:$work" \
+        "$wine" "$windows/e2e_tests.exe" --gtest_also_run_disabled_tests \
+        --gtest_filter='SyncedFolder.*' >"$work/program.log" 2>&1 &
+    program=$!
+    for ((i = 0; i < 1200; ++i)); do
+        [ -e "$work/program.ready" ] && break
+        kill -0 "$program" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -e "$work/program.ready" ] || fail "the program did not start: $(tail -n 20 "$work/program.log")"
+    writer b B1 4
+    echo "B1 $(tail -n 1 "$work/B1.out"):" >"$work/expect.tmp" && mv "$work/expect.tmp" "$work/expect.txt"
+    wait "$program" || fail "the program did not show b's entries: $(tail -n 30 "$work/program.log")"
+    grep -q '^\[  PASSED  \] 1 test' "$work/program.log" || fail "no test ran: $(tail -n 20 "$work/program.log")"
+    echo "the program under Wine on a showed the entries saved on b"
+    wait_for "diary_synced && tool b find --plain Syncthing | grep -qF 'Saved under Wine beside Syncthing.'" ||
+        fail "the program's entry did not reach b: $(tool b find Syncthing)"
+    tool b check >/dev/null || fail "check on b: $(tool b check)"
+    echo "the program's entry reached b, the diary sound"
+    exit 0
+fi
 
 # Saves on one side arrive whole and open sound on the other.
 writer a A1 20

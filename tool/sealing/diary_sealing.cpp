@@ -30,6 +30,9 @@ bool ReadWholeFile(const char* name, std::string& bytes)
     if (!file)
         return false;
     bytes.clear();
+    const long long size = DiskFileSize(file);
+    if (size > 0)
+        bytes.reserve(static_cast<std::size_t>(size));
     char block[65536];
     std::size_t got;
     while ((got = std::fread(block, 1, sizeof block, file)) > 0)
@@ -173,6 +176,91 @@ bool IsSealedHere(const std::string& data)
 
 void SetSealingStepHook(SealingStepHook hook) { stepHook = hook; }
 
+namespace {
+
+// The entry that index record `record` points at, when it is whole.
+bool PlainEntryAt(const std::string& data, const IndexRecord& record, EntryHeader& header)
+{
+    header = EntryHeader{};
+    const bool inside = record.offset >= 0 &&
+                        static_cast<std::size_t>(record.offset) + kHeaderLength <= data.size();
+    if (inside)
+        std::memcpy(&header, data.data() + record.offset, kHeaderLength);
+    return inside &&
+           IsPlausibleHeader(header, record.offset, static_cast<std::int64_t>(data.size())) &&
+           record.textLength == header.textLength;
+}
+
+IndexRecord RecordNumber(const std::string& index, std::size_t number)
+{
+    IndexRecord record;
+    std::memcpy(&record, index.data() + number * kIndexRecordLength, sizeof record);
+    return record;
+}
+
+// Seals every entry of the plain `data` and `index` straight into the new
+// data file's stream (no second copy of the diary in memory), building the
+// sealed index beside.
+class EntryStreamSealer {
+public:
+    EntryStreamSealer(SealedDiary& sealer, const std::string& plainData,
+                      const std::string& plainIndex, std::size_t count, StopFlag stopFlag)
+        : sealed(sealer), data(plainData), index(plainIndex), records(count), stop(stopFlag)
+    {
+        sealedIndex.reserve(records * kSealedIndexRecordBytes);
+    }
+    ~EntryStreamSealer() { WipeSecret(text.data(), text.size()); }
+
+    bool WriteTo(std::FILE* file)
+    {
+        unsigned char head[kSealedDataHeaderBytes];
+        sealed.DataHeader(head);
+        if (std::fwrite(head, 1, sizeof head, file) != sizeof head)
+            return false;
+        std::int64_t offset = sizeof head;
+        for (std::size_t number = 0; number < records; ++number) {
+            if (Stopped(stop))
+                return false;  // a Cancel: the new file is removed, nothing changed
+            EntryHeader header;
+            const IndexRecord record = RecordNumber(index, number);
+            if (!PlainEntryAt(data, record, header))
+                return false;  // checked before: the files changed under the lock
+            const auto textLength = static_cast<std::size_t>(header.textLength);
+            const char* stored = data.data() + record.offset + kHeaderLength;
+            if (header.scrambled == 1)
+                ScrambleCopy(text.data(), stored, textLength);
+            else if (textLength > 0)
+                std::memcpy(text.data(), stored, textLength);
+            header.scrambled = 0;
+            if (!sealed.Seal(static_cast<std::uint32_t>(number), offset, header, text.data(),
+                             textLength, frame) ||
+                std::fwrite(frame.data(), 1, frame.size(), file) != frame.size())
+                return false;
+            unsigned char sealedRecord[kSealedIndexRecordBytes];
+            MakeSealedIndexRecord(static_cast<std::uint32_t>(number),
+                                  static_cast<std::uint32_t>(frame.size()),
+                                  static_cast<std::int32_t>(offset), sealedRecord);
+            sealedIndex.append(reinterpret_cast<const char*>(sealedRecord), sizeof sealedRecord);
+            offset += static_cast<std::int64_t>(frame.size());
+        }
+        return true;
+    }
+    const std::string& Index() const { return sealedIndex; }
+
+private:
+    SealedDiary& sealed;
+    const std::string& data;
+    const std::string& index;
+    const std::size_t records;
+    const StopFlag stop;
+    std::string sealedIndex;
+    // One buffer for every text (growing one would leave copies unwiped).
+    std::vector<char> text = std::vector<char>(kMaxReadText);
+    std::vector<unsigned char> frame = std::vector<unsigned char>(kLongestEntryFrame);
+};
+
+}  // namespace
+
 SealingResult SealDiaryHere(const SecretText& passphrase, const KdfParameters& parameters,
                             StopFlag stop)
 {
@@ -184,6 +272,16 @@ SealingResult SealDiaryHere(const SecretText& passphrase, const KdfParameters& p
         return Failed("no diary here (TARNWLE.DAT and TARNWLI.DAT) or it cannot be read");
     if (IsSealedHere(data))
         return Failed("this diary is sealed already");
+    const std::size_t records = WholeRecords(index);
+    for (std::size_t number = 0; number < records; ++number) {
+        EntryHeader header;
+        if (!PlainEntryAt(data, RecordNumber(index, number), header))
+            return Failed("entry " + std::to_string(number + 1) +
+                          " is damaged: run check and repair first; nothing was changed");
+    }
+    if (records > 0 &&
+        data.size() + records * (kFramePrefixBytes + kPaddingStep + kTagBytes) > INT32_MAX)
+        return Failed("the diary is too large to seal (a sealed data file holds at most 2 GB)");
 
     if (Stopped(stop))
         return StoppedResult();
@@ -197,46 +295,6 @@ SealingResult SealDiaryHere(const SecretText& passphrase, const KdfParameters& p
     sealed.Recognise(nullptr, 0, true);
     UseDiaryKey(nullptr);
 
-    unsigned char head[kSealedDataHeaderBytes];
-    sealed.DataHeader(head);
-    std::string sealedData(reinterpret_cast<const char*>(head), sizeof head), sealedIndex;
-    std::vector<unsigned char> frame;
-    const std::size_t records = WholeRecords(index);
-    for (std::size_t number = 0; number < records; ++number) {
-        if (Stopped(stop))
-            return StoppedResult();
-        IndexRecord record;
-        std::memcpy(&record, index.data() + number * kIndexRecordLength, sizeof record);
-        EntryHeader header{};
-        const bool inside = record.offset >= 0 &&
-                            static_cast<std::size_t>(record.offset) + kHeaderLength <= data.size();
-        if (inside)
-            std::memcpy(&header, data.data() + record.offset, kHeaderLength);
-        if (!inside ||
-            !IsPlausibleHeader(header, record.offset, static_cast<std::int64_t>(data.size())) ||
-            record.textLength != header.textLength)
-            return Failed("entry " + std::to_string(number + 1) +
-                          " is damaged: run check and repair first; nothing was changed");
-        const auto textLength = static_cast<std::size_t>(header.textLength);
-        std::string text =
-            data.substr(static_cast<std::size_t>(record.offset) + kHeaderLength, textLength);
-        if (header.scrambled == 1)
-            ScrambleBytes(text.data(), text.size());
-        header.scrambled = 0;
-        const std::int64_t offset = static_cast<std::int64_t>(sealedData.size());
-        if (!sealed.Seal(static_cast<std::uint32_t>(number), offset, header, text.data(),
-                         text.size(), frame))
-            return Failed("an entry could not be sealed");
-        WipeSecret(text.data(), text.size());
-        sealedData.append(reinterpret_cast<const char*>(frame.data()), frame.size());
-        unsigned char sealedRecord[kSealedIndexRecordBytes];
-        MakeSealedIndexRecord(static_cast<std::uint32_t>(number),
-                              static_cast<std::uint32_t>(frame.size()),
-                              static_cast<std::int32_t>(offset), sealedRecord);
-        sealedIndex.append(reinterpret_cast<const char*>(sealedRecord), sizeof sealedRecord);
-    }
-    WipeSecret(data.data(), data.size());
-
     Step("reading");
     if (Stopped(stop))
         return StoppedResult();
@@ -245,12 +303,21 @@ SealingResult SealDiaryHere(const SecretText& passphrase, const KdfParameters& p
     Step("key file");
     if (Stopped(stop))
         return StoppedResult();
-    if (!WriteNewFile(kDataFile, sealedData))
+    EntryStreamSealer entries(sealed, data, index, records, stop);
+    const bool dataWritten =
+        WriteBesideAndReplace(
+            SwapNewName(kDataFile).c_str(), [&](std::FILE* file) { return entries.WriteTo(file); },
+            StreamBuffering::Large)
+            .Succeeded();
+    WipeSecret(data.data(), data.size());
+    if (Stopped(stop))
+        return StoppedResult();
+    if (!dataWritten)
         return Failed("the sealed data file could not be written; nothing was changed");
     Step("data file");
     if (Stopped(stop))
         return StoppedResult();
-    if (!WriteNewFile(kIndexFile, sealedIndex))
+    if (!WriteNewFile(kIndexFile, entries.Index()))
         return Failed("the sealed index could not be written; nothing was changed");
     Step("index");
     if (Stopped(stop))
@@ -295,6 +362,10 @@ SealingResult UnsealDiaryHere(const SecretText& passphrase, StopFlag stop)
 
     std::string plainData, plainIndex;
     const std::size_t records = WholeRecords(index);
+    // A plain entry is shorter than its frame: the strings never grow (and
+    // leave no copy of a text behind in a block given back).
+    plainData.reserve(data.size());
+    plainIndex.reserve(records * kIndexRecordLength);
     for (std::size_t number = 0; number < records; ++number) {
         if (Stopped(stop)) {
             WipeSecret(plainData.data(), plainData.size());

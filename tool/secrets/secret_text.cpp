@@ -2,42 +2,29 @@
 
 #include <cstring>
 
-void WipeBytes(void* bytes, std::size_t size)
-{
-    volatile unsigned char* at = static_cast<volatile unsigned char*>(bytes);
-    for (std::size_t i = 0; i < size; ++i)
-        at[i] = 0;
-}
+#include "sealed/locked_bytes.h"
+
+void WipeBytes(void* bytes, std::size_t size) { WipeSecret(bytes, size); }
 
 void SecretText::Append(char c)
 {
-    if (size == capacity) {
-        // Grows by moving into a new block and wiping the old one.
-        const std::size_t larger = capacity == 0 ? 256 : capacity * 2;
-        char* moved = new char[larger];
-        const std::size_t kept = size;
-        if (kept > 0)
-            std::memcpy(moved, bytes, kept);
-        Clear();
-        bytes = moved;
-        capacity = larger;
-        size = kept;
+    if (!block || size == block->Size()) {
+        // Grows by moving into a new block; the old one wipes itself.
+        auto larger = std::make_unique<LockedBytes>(block ? block->Size() * 2 : 256);
+        if (size > 0)
+            std::memcpy(larger->Data(), block->Data(), size);
+        block = std::move(larger);
     }
-    bytes[size++] = c;
+    block->Data()[size++] = static_cast<unsigned char>(c);
 }
 
 void SecretText::Clear()
 {
-    if (bytes) {
-        WipeBytes(bytes, capacity);
-        delete[] bytes;
-    }
-    bytes = nullptr;
+    block.reset();
     size = 0;
-    capacity = 0;
 }
 
 bool SecretText::operator==(const SecretText& other) const
 {
-    return size == other.size && (size == 0 || std::memcmp(bytes, other.bytes, size) == 0);
+    return size == other.size && (size == 0 || std::memcmp(Data(), other.Data(), size) == 0);
 }

@@ -78,6 +78,7 @@ for target in "${fuzz_targets[@]}"; do
     case "$target" in
     diary_fuzzer) cp "$TARNWELL_ROOT/fuzz/corpus"/* "$fuzz_run/$target/corpus/" ;;
     repair_fuzzer) cp "$TARNWELL_ROOT/fuzz/repair_corpus"/* "$fuzz_run/$target/corpus/" ;;
+    sealed_fuzzer) cp "$TARNWELL_ROOT/fuzz/sealed_corpus"/* "$fuzz_run/$target/corpus/" ;;
     esac
     "$TARNWELL_BUILD/sanitize/fuzz/$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
         -artifact_prefix="$fuzz_run/$target/found/" "$fuzz_run/$target/corpus" \

@@ -176,6 +176,11 @@ TEST_F(SealedInspectTest, RepairBringsBackALostIndexAndTakesTheSaveMadeAgain)
         EXPECT_EQ(kept[k], made[k]) << k;
     run = Tool({"repair"});
     EXPECT_NE(run.out.find("TARNWLI.DAT is sound"), std::string::npos) << run.out;
+    // Its number changed into the one before: the entry before is not taken for it.
+    WriteFileBytes(kDataFile, Flipped(data, Frames()[1].first + 4));
+    fs::remove(kIndexFile);
+    ASSERT_EQ(Tool({"repair", "--write", "--force"}).status, 0);
+    EXPECT_EQ(SealedWalk(), kept);
     PutBack();
 
     // A save cut off before its record, then the next save under the same number.

@@ -184,6 +184,15 @@ void SealedChecker::CheckFrames()
             continue;
         }
         ++report.entries;
+        if (!frame.NumberFitsItsPlace()) {
+            problems.Add(kUnindexed, [&] {
+                return std::string(kDataFile) + ": the frame at " + At(frame.offset) +
+                       " is not in the index, and carries number " +
+                       WithThousands(std::int64_t{frame.ordinal} + 1) +
+                       ", which no frame can have at that place (damaged)";
+            });
+            continue;
+        }
         problems.Add(kUnindexed, [&] {
             return std::string(kDataFile) + ": the frame at " + At(frame.offset) + " (for record " +
                    WithThousands(std::int64_t{frame.ordinal} + 1) +

@@ -22,6 +22,15 @@ struct SealedFrame {
     std::int64_t offset;
     std::uint32_t ordinal;
     std::uint32_t length;  // prefix, body and tag
+
+    // Whether its number can be its own: frames 0 to k - 1, each at least as
+    // long as the shortest, lie before frame k.
+    bool NumberFitsItsPlace() const
+    {
+        return (offset - static_cast<std::int64_t>(kSealedDataHeaderBytes)) /
+                   static_cast<std::int64_t>(SealedFrameBytes(0)) >=
+               std::int64_t{ordinal};
+    }
 };
 
 struct LoadedSealedDiary {

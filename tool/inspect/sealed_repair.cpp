@@ -30,8 +30,6 @@ SealedRepairPlan PlanSealedRepair(const LoadedSealedDiary& diary)
     SealedRepairPlan plan;
     ProblemList said;
     const std::size_t old = diary.records.size();
-    // A frame's number beyond every frame and record is damage, not a place.
-    const std::size_t bound = diary.frames.size() + old + 1;
     std::vector<const SealedFrame*> own(old, nullptr);
     std::size_t slots = 0;
     for (std::size_t k = 0; k < old; ++k) {
@@ -42,17 +40,45 @@ SealedRepairPlan PlanSealedRepair(const LoadedSealedDiary& diary)
     // For a number no record reaches, the last frame that carries it: a save
     // cut off before its record is saved again further on under its number.
     std::vector<const SealedFrame*> found;
+    std::vector<const SealedFrame*> before;  // the one carrying it before the last
     for (const SealedFrame& frame : diary.frames) {
-        if (frame.ordinal >= bound || frame.offset > INT32_MAX)
+        // A number the frame cannot have at its place is damage, not a place.
+        if (!frame.NumberFitsItsPlace() || frame.offset > INT32_MAX)
             continue;
         if (frame.ordinal < old && own[frame.ordinal])
             continue;
-        if (found.size() <= frame.ordinal)
+        if (found.size() <= frame.ordinal) {
             found.resize(frame.ordinal + 1, nullptr);
+            before.resize(frame.ordinal + 1, nullptr);
+        }
+        before[frame.ordinal] = found[frame.ordinal];
         found[frame.ordinal] = &frame;
         slots = std::max<std::size_t>(slots, frame.ordinal + 1);
     }
+    // Two frames carrying k, the second right before one carrying k + 2, and
+    // none carrying k + 1: the second is most likely k + 1's with its number
+    // damaged, not a save of k made again. It keeps k + 1's place (it does not
+    // open there either), and k takes the first.
+    std::vector<bool> renumbered;
+    const SealedFrame* const end = diary.frames.data() + diary.frames.size();
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        const SealedFrame* last = found[k];
+        const SealedFrame* after = last ? last + 1 : nullptr;
+        const bool nextFree =
+            (k + 1 >= found.size() || !found[k + 1]) && !(k + 1 < old && own[k + 1]);
+        if (!last || !before[k] || !nextFree || after == end ||
+            after->offset != last->offset + last->length || after->ordinal != k + 2)
+            continue;
+        found[k] = before[k];
+        if (found.size() <= k + 1)
+            found.resize(k + 2, nullptr);
+        found[k + 1] = last;
+        renumbered.resize(k + 2, false);
+        renumbered[k + 1] = true;
+        slots = std::max<std::size_t>(slots, k + 2);
+    }
     found.resize(std::max(found.size(), slots), nullptr);
+    renumbered.resize(found.size(), false);
 
     plan.index.reserve(slots * kSealedIndexRecordBytes);
     std::int64_t changed = 0;  // records made, replaced or dropped
@@ -66,11 +92,13 @@ SealedRepairPlan PlanSealedRepair(const LoadedSealedDiary& diary)
         if (const SealedFrame* frame = found[k]) {
             ++plan.broughtBack;
             ++changed;
-            Append(plan.index, frame->ordinal, frame->length, frame->offset);
+            Append(plan.index, static_cast<std::uint32_t>(k), frame->length, frame->offset);
             said.Add("records made for frames", [&] {
                 return std::string(hadRecord ? "Replacing " : "Making ") + Record(k) +
                        ": it points at the frame at byte " + WithThousands(frame->offset) + " of " +
-                       kDataFile + ", which carries its number";
+                       kDataFile +
+                       (renumbered[k] ? ", whose number is damaged (the entry's place is kept)"
+                                      : ", which carries its number");
             });
             continue;
         }

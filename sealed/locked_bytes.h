@@ -1,6 +1,6 @@
-// A small block of secret bytes (a key, a passphrase) kept out of the swap
-// file where the system allows it (mlock, VirtualLock) and wiped before it is
-// given back. Never copied.
+// A small block of secret bytes (a key, a passphrase) on pages of its own,
+// kept out of the swap file where the system allows it (mlock, VirtualLock)
+// and wiped before it is given back. Never copied.
 #pragma once
 
 #include <cstddef>
@@ -24,5 +24,6 @@ public:
 private:
     unsigned char* bytes = nullptr;
     std::size_t size = 0;
+    std::size_t pages = 0;  // bytes held: whole pages
     bool locked = false;
 };

@@ -206,10 +206,15 @@ EngineReport MergeDiary(const MergeRequest& request)
     // bytes read, on a thread of its own while the merged diary is written and
     // flushed (a sealed diary's copy holds its entries opened, not the file).
     std::future<ManifestFile> oldDataHash;
-    if (diaryHere && !request.key)
-        oldDataHash = std::async(std::launch::async, [&copies] {
-            return HashBytes(kDataFile, copies[0].bytes.data(), copies[0].bytes.size());
-        });
+    if (diaryHere && !request.key) {
+        try {
+            oldDataHash = std::async(std::launch::async, [&copies] {
+                return HashBytes(kDataFile, copies[0].bytes.data(), copies[0].bytes.size());
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the manifest hashes the file once it is in the backup.
+        }
+    }
     const std::string staged = StageMerge(copies, plan, staging);
     std::optional<ManifestFile> hashed;
     if (oldDataHash.valid())

@@ -10,17 +10,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "sealed/diary_key.h"
+#include "sealed/sealed_entry.h"
 #include "store/diary_format.h"
+#include "store/sealed_diary.h"
 #include "tests/tool/tool_fixture.h"
 #include "tool/age/age_format.h"
 #include "tool/age/base64_raw.h"
 #include "tool/archive/ustar_archive.h"
 #include "tool/inspect/diary_check.h"
 #include "tool/inspect/diary_files.h"
+#include "tool/inspect/sealed_check.h"
+#include "tool/inspect/sealed_files.h"
 
 #ifndef _WIN32
 #include <sys/wait.h>
@@ -270,6 +277,21 @@ std::set<std::string> NamesUnder(const fs::path& folder)
     return names;
 }
 
+// The opens that create or may write a file, but for devices.
+std::vector<std::string> CreatingCalls(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> created;
+    for (const std::string& call : ToolCallsMade("open,openat,creat,mkdir,mkdirat", arguments)) {
+        const bool creates = call.find("O_CREAT") != std::string::npos ||
+                             call.find("O_WRONLY") != std::string::npos ||
+                             call.find("O_RDWR") != std::string::npos ||
+                             call.rfind("mkdir", 0) == 0 || call.rfind("creat(", 0) == 0;
+        if (creates && call.find("= -1") == std::string::npos &&
+            call.find("/dev/") == std::string::npos)
+            created.push_back(call);
+    }
+    return created;
+}
 TEST_F(StreamedVerifyTest, VerifyCreatesNothingAndAKillAtAnyReadLeavesNothing)
 {
     if (!HaveStrace())
@@ -287,16 +309,7 @@ TEST_F(StreamedVerifyTest, VerifyCreatesNothingAndAKillAtAnyReadLeavesNothing)
     const std::vector<std::string> verify = {"verify", backup.string(), "--passphrase-file",
                                              "pass.txt"};
 
-    std::vector<std::string> created;
-    for (const std::string& call : ToolCallsMade("open,openat,creat,mkdir,mkdirat", verify)) {
-        const bool creates = call.find("O_CREAT") != std::string::npos ||
-                             call.find("O_WRONLY") != std::string::npos ||
-                             call.find("O_RDWR") != std::string::npos ||
-                             call.rfind("mkdir", 0) == 0 || call.rfind("creat(", 0) == 0;
-        if (creates && call.find("= -1") == std::string::npos &&
-            call.find("/dev/") == std::string::npos)
-            created.push_back(call);
-    }
+    const std::vector<std::string> created = CreatingCalls(verify);
     EXPECT_TRUE(created.empty()) << testing::PrintToString(created);
 
     const std::set<std::string> before = NamesUnder(folder);
@@ -348,24 +361,28 @@ TEST_F(StreamedVerifyTest, RestoreWritesOnlyIntoTheNewDiarysStagingFolder)
             << entry.path();
 }
 
-// Run by a user who may write neither the folder it starts in nor any
-// temporary folder: as nobody when the tests run as root, which may write anywhere.
-TEST_F(StreamedVerifyTest, VerifyRunsInAFolderTheUserCannotWrite)
+// Runs the tool (verify) as a user who may write neither `folder`, where it
+// starts, nor any temporary folder: as nobody when the tests run as root,
+// which may write anywhere. `readable` are the files that user must read.
+// Answers its exit status, or -1.
+int RunWhereNothingCanBeWritten(const fs::path& folder, const std::vector<std::string>& arguments,
+                                const std::vector<fs::path>& readable)
 {
-    MakeDiary({"one", "two", "three"});
-    const fs::path backup = TakeBackup(true);
     const bool root = geteuid() == 0;
     if (root) {
-        for (const fs::path& file : {backup, fs::absolute("pass.txt")})
-            ASSERT_EQ(0, chown(file.c_str(), 65534, 65534));
+        for (const fs::path& file : readable)
+            if (chown(file.c_str(), 65534, 65534) != 0)
+                return -1;
     }
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read |
                                 fs::perms::others_exec);
     const std::string tool = ToolPath().string();
-    const std::string backupPath = backup.string();
+    std::vector<char*> argv = {const_cast<char*>(tool.c_str())};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
         if (root && (setgid(65534) != 0 || setuid(65534) != 0))
             _exit(100);
@@ -373,16 +390,182 @@ TEST_F(StreamedVerifyTest, VerifyRunsInAFolderTheUserCannotWrite)
             _exit(101);  // the test would show nothing
         setenv("TMPDIR", folder.c_str(), 1);
         std::freopen("/dev/null", "w", stdout);
-        execl(tool.c_str(), tool.c_str(), "verify", backupPath.c_str(), "--passphrase-file",
-              "pass.txt", static_cast<char*>(nullptr));
+        execv(tool.c_str(), argv.data());
         _exit(127);
     }
     int status = 0;
-    ASSERT_EQ(child, waitpid(child, &status, 0));
+    const bool waited = child > 0 && waitpid(child, &status, 0) == child;
     fs::permissions(folder, fs::perms::owner_all);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(0, WEXITSTATUS(status));
+    return waited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+TEST_F(StreamedVerifyTest, VerifyRunsInAFolderTheUserCannotWrite)
+{
+    MakeDiary({"one", "two", "three"});
+    const fs::path backup = TakeBackup(true);
+    EXPECT_EQ(0, RunWhereNothingCanBeWritten(
+                     folder, {"verify", backup.string(), "--passphrase-file", "pass.txt"},
+                     {backup, fs::absolute("pass.txt")}));
+}
+
 #endif
 
+// A sealed diary's files as check reads them on disk, and the same bytes
+// handed out as a stream, as verify reads them from an encrypted backup.
+class StreamedSealedTest : public StreamedVerifyTest {
+protected:
+    void SetUp() override
+    {
+        StreamedVerifyTest::SetUp();
+        MakeDiary({"first entry", std::string(300, 'b'), "third"});
+        WriteFileBytes("diary-pass.txt", std::string(kDiaryPassphrase) + "\n");
+        const ToolRun sealed =
+            Tool({"seal", "--passphrase-file", "diary-pass.txt", "--work-factor", "10"});
+        ASSERT_EQ(0, sealed.status) << sealed.err;
+        ASSERT_EQ(KeyFileOutcome::Opened, OpenKeyFile(ReadFileBytes(kKeyFileName), kDiaryPassphrase,
+                                                      std::strlen(kDiaryPassphrase), key));
+    }
+    void TearDown() override
+    {
+        UseDiaryKey(nullptr);
+        StreamedVerifyTest::TearDown();
+    }
+
+    // The first frame's offset and length, from the index.
+    std::pair<std::size_t, std::size_t> FirstFrame() const
+    {
+        const SealedIndexFields record =
+            ReadSealedIndexRecord(reinterpret_cast<const unsigned char*>(Index().data()));
+        return {record.offset, record.frameLength};
+    }
+
+    static constexpr const char* kDiaryPassphrase = "the diary's passphrase";
+    DiaryKey key;
+};
+
+CheckReport CheckedAsAStream(const std::string& data, const std::string* index,
+                             const std::string* keyFile, std::int64_t settingsSize)
+{
+    MemorySource stream(data);
+    const std::string noIndex;
+    LoadedSealedDiary diary = LoadStreamedSealedDiary(index ? *index : noIndex, !index, stream,
+                                                      static_cast<std::int64_t>(data.size()));
+    TakeKeyFile(diary, keyFile);
+    return CheckStreamedSealedDiary(diary, settingsSize, [&](const FrameOpener& open) {
+        MemorySource again(data);
+        return OpenFramesOf(diary, again, open) ? std::string() : std::string("cannot read it");
+    });
+}
+
+// Every byte of every file flipped in turn, and each file missing: the
+// streamed check says what the check on disk says, with the key and without.
+TEST_F(StreamedSealedTest, ASealedDiaryReadAsAStreamIsCheckedAsOnDisk)
+{
+    const std::map<std::string, std::string> whole = {
+        {kDataFile, Data()}, {kIndexFile, Index()}, {kKeyFileName, ReadFileBytes(kKeyFileName)}};
+    const std::int64_t settingsSize =
+        fs::exists(kSettingsFileName) ? static_cast<std::int64_t>(fs::file_size(kSettingsFileName))
+                                      : -1;
+    auto compare = [&](const std::map<std::string, std::string>& files) {
+        for (const char* name : {kDataFile, kIndexFile, kKeyFileName}) {
+            if (files.count(name) > 0)
+                WriteFileBytes(name, files.at(name));
+            else
+                fs::remove(name);
+        }
+        for (const DiaryKey* inUse :
+             {static_cast<const DiaryKey*>(nullptr), static_cast<const DiaryKey*>(&key)}) {
+            UseDiaryKey(inUse);
+            const CheckReport onDisk = CheckDiary();
+            const CheckReport streamed = CheckedAsAStream(
+                files.at(kDataFile), files.count(kIndexFile) ? &files.at(kIndexFile) : nullptr,
+                files.count(kKeyFileName) ? &files.at(kKeyFileName) : nullptr, settingsSize);
+            ASSERT_EQ(onDisk.error, streamed.error);
+            EXPECT_EQ(onDisk.entries, streamed.entries);
+            EXPECT_EQ(onDisk.problems, streamed.problems);
+            EXPECT_EQ(onDisk.notes, streamed.notes);
+            EXPECT_EQ(onDisk.problemCount, streamed.problemCount);
+            EXPECT_EQ(onDisk.authenticated, streamed.authenticated);
+            EXPECT_TRUE(streamed.sealed);
+        }
+        UseDiaryKey(nullptr);
+    };
+    for (const auto& [name, bytes] : whole) {
+        for (std::size_t at = 0; at < bytes.size(); ++at) {
+            SCOPED_TRACE(name + " byte " + std::to_string(at));
+            std::map<std::string, std::string> files = whole;
+            files[name][at] = static_cast<char>(files[name][at] ^ 0x01);
+            compare(files);
+        }
+    }
+    for (const char* missing : {kIndexFile, kKeyFileName}) {
+        SCOPED_TRACE(std::string(missing) + " missing");
+        std::map<std::string, std::string> files = whole;
+        files.erase(missing);
+        compare(files);
+    }
+}
+
+// verify of an encrypted backup of a sealed diary writes nothing anywhere,
+// opens every entry with the diary's passphrase (the key file packed after
+// the data file, or another tar's order), and finds a changed byte in an
+// entry that only the key can see.
+TEST_F(StreamedSealedTest, AnEncryptedBackupOfASealedDiaryIsCheckedAsAStream)
+{
+    const std::vector<std::string> opened = {"--diary-passphrase-file", "diary-pass.txt"};
+    auto verify = [&](const fs::path& backup, bool withKey) {
+        std::vector<std::string> arguments = {"verify", backup.string(), "--passphrase-file",
+                                              "pass.txt"};
+        if (withKey)
+            arguments.insert(arguments.end(), opened.begin(), opened.end());
+        return arguments;
+    };
+    const fs::path backup = TakeBackup(true);
+    ToolRun run = Tool(verify(backup, true));
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_NE(std::string::npos,
+              run.out.find("whole: 3 entries of a sealed diary, every one opened"))
+        << run.out;
+    run = Tool(verify(backup, false));
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("not authenticated")) << run.out;
+#ifndef _WIN32
+    if (HaveStrace()) {
+        const std::vector<std::string> created = CreatingCalls(verify(backup, true));
+        EXPECT_TRUE(created.empty()) << testing::PrintToString(created);
+    }
+    EXPECT_EQ(0, RunWhereNothingCanBeWritten(
+                     folder, verify(backup, true),
+                     {backup, fs::absolute("pass.txt"), fs::absolute("diary-pass.txt")}));
+#endif
+
+    // Packed by another tar: the index and the key file after the data file.
+    fs::create_directory("plain");
+    ASSERT_EQ(0, Tool({"backup", "plain"}).status);
+    const fs::path plain = fs::absolute(fs::directory_iterator("plain")->path());
+    std::vector<std::string> order = {kDataFile, kKeyFileName, "MANIFEST.txt", kIndexFile};
+    if (fs::exists(plain / kSettingsFileName))
+        order.push_back(kSettingsFileName);
+    WriteFileBytes("other-order.age", Encrypted(plain, order));
+    run = Tool(verify("other-order.age", true));
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("every one opened with its key")) << run.out;
+
+    // A changed byte of the first entry's tag: the check without the key lets
+    // the backup be made, verify with the key finds it.
+    const auto first = FirstFrame();
+    std::string data = Data();
+    char& last = data[first.first + first.second - 1];
+    last = static_cast<char>(last ^ 0x01);
+    WriteFileBytes(kDataFile, data);
+    fs::remove_all("dest");
+    fs::create_directory("dest");
+    const fs::path damaged = TakeBackup(true);
+    EXPECT_EQ(0, Tool(verify(damaged, false)).status);
+    run = Tool(verify(damaged, true));
+    EXPECT_EQ(1, run.status) << run.out;
+    EXPECT_NE(std::string::npos,
+              run.err.find("entry 1 (the frame at byte 32 of TARNWLE.DAT): does not open"))
+        << run.err;
+}
 }  // namespace

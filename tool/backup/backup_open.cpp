@@ -23,6 +23,8 @@
 #include "tool/files/place_new_name.h"
 #include "tool/secrets/system_random.h"
 #include "tool/inspect/diary_files.h"
+#include "tool/inspect/sealed_check.h"
+#include "tool/inspect/sealed_files.h"
 #include "tool/inspect/streamed_data.h"
 
 namespace fs = std::filesystem;
@@ -253,25 +255,34 @@ OpenedBackup Unpack(const fs::path& file, SecretText& passphrase, const fs::path
     return UnpackFrom(archive, into, stop);
 }
 
-// The data file as the archive hands it out; its first bytes kept, which
-// tell a sealed diary. A Cancel ends it as a failed read.
+// The data file as the archive hands it out, forwards only; its first bytes
+// are looked at before it is read, to tell a sealed diary. A Cancel ends it
+// as a failed read.
 class ArchivedData : public DataSource {
 public:
     ArchivedData(EncryptedArchive& from, StopFlag stopFlag) : archive(from), stop(stopFlag) {}
-    bool SeekTo(std::int64_t) override { return false; }  // CapturingStream only reads
+    bool SeekTo(std::int64_t) override { return false; }  // its readers only read
     std::size_t Read(void* bytes, std::size_t size) override
     {
         if (Stopped(stop))
             return 0;
-        const std::size_t got = archive.Read(bytes, size);
-        if (first.size() < sizeof kSealedDataMagic)
-            first.append(static_cast<const char*>(bytes),
-                         std::min(got, sizeof kSealedDataMagic - first.size()));
+        auto* into = static_cast<char*>(bytes);
+        std::size_t got = 0;
+        for (; got < size && position < static_cast<std::int64_t>(first.size()); ++got)
+            into[got] = first[static_cast<std::size_t>(position++)];
+        if (got < size) {
+            const std::size_t read = archive.Read(into + got, size - got);
+            got += read;
+            position += static_cast<std::int64_t>(read);
+        }
         return got;
     }
     bool Failed() const override { return archive.failure != ExitStatus::Sound || Stopped(stop); }
-    bool Sealed() const
+    // Whether it starts as a sealed diary's data file does; read before anything else.
+    bool StartsSealed()
     {
+        first.resize(sizeof kSealedDataMagic);
+        first.resize(archive.Read(&first[0], first.size()));
         return first.size() == sizeof kSealedDataMagic &&
                first.compare(0, first.size(), kSealedDataMagic, sizeof kSealedDataMagic) == 0;
     }
@@ -280,6 +291,7 @@ private:
     EncryptedArchive& archive;
     StopFlag stop;
     std::string first;
+    std::int64_t position = 0;
 };
 
 // The most of an index verify holds to check a backup as a stream: some 19
@@ -295,7 +307,10 @@ struct StreamedBackup {
     std::string index;
     bool indexSeen = false;
     std::int64_t settingsSize = -1;
+    bool keySeen = false;
+    std::string keyFile;  // its first bytes: no more than a whole one, and one more
     LoadedDiary diary;
+    LoadedSealedDiary sealed;  // instead, when the data file is a sealed diary's
     bool diaryLoaded = false;
     bool sealedData = false;
     OpenedBackup refused;  // Sound unless a file is refused
@@ -319,10 +334,15 @@ void ReadArchive(EncryptedArchive& archive, StreamedBackup& backup, bool dataOnl
     while (!Stopped(stop) && archive.NextFile(name, size)) {
         if (name == kDataFile && (dataOnly || backup.indexSeen)) {
             ArchivedData data(archive, stop);
-            backup.diary = LoadStreamedDiary(backup.index, !backup.indexSeen, data,
-                                             static_cast<std::int64_t>(size));
+            // A key file beside it (seen before, or on the pass before) makes it a sealed diary's.
+            backup.sealedData = data.StartsSealed() || backup.found.count(kKeyFileName) > 0;
+            if (backup.sealedData)
+                backup.sealed = LoadStreamedSealedDiary(backup.index, !backup.indexSeen, data,
+                                                        static_cast<std::int64_t>(size));
+            else
+                backup.diary = LoadStreamedDiary(backup.index, !backup.indexSeen, data,
+                                                 static_cast<std::int64_t>(size));
             backup.diaryLoaded = true;
-            backup.sealedData = data.Sealed();
         } else if (dataOnly) {
             continue;
         } else if (name == kManifestFile && size > kLargestManifest) {
@@ -345,6 +365,9 @@ void ReadArchive(EncryptedArchive& archive, StreamedBackup& backup, bool dataOnl
             backup.indexSeen = ReadWhole(archive, size, backup.index);
         } else if (name == kSettingsFileName) {
             backup.settingsSize = static_cast<std::int64_t>(size);
+        } else if (name == kKeyFileName) {
+            backup.keySeen = ReadWhole(archive, std::min<std::uint64_t>(size, kKeyFileBytes + 1),
+                                       backup.keyFile);
         }
         // The rest of the file passes unread into its hash.
         if (!archive.SkipRest())
@@ -353,22 +376,29 @@ void ReadArchive(EncryptedArchive& archive, StreamedBackup& backup, bool dataOnl
     }
 }
 
-// A sealed diary's files are checked where they lie, as its own check reads
-// them: unpacked again into a folder of ours in the folder the tool works in
-// (readable by the user alone, removed when done). What they hold is sealed
-// with the diary's key, never plain.
-OpenedBackup VerifySealedFiles(EncryptedArchive& archive, StopFlag stop)
+// A sealed diary's entries are opened on one more pass over the archive, the
+// key file (packed after the data file) known by then.
+std::string ReadSealedDataAgain(EncryptedArchive& archive, const StreamedBackup& backup,
+                                const FrameOpener& open, StopFlag stop)
 {
-    std::error_code error;
-    WorkFolder work(fs::current_path(error), ".tarnwell-verify-");
-    if (!work.made)
-        return Outcome(ExitStatus::CannotRun,
-                       PathFailure(work.path, "create it", work.error.value()));
-    RemovedOnInterrupt workOnInterrupt(work.path, true);
-    if (!archive.Restart())
-        return Outcome(archive.failure, archive.failureText);
-    OpenedBackup outcome = UnpackFrom(archive, work.path, stop);
-    return outcome.status == ExitStatus::Sound ? CheckFolder(work.path, stop) : outcome;
+    std::string name;
+    std::uint64_t size = 0;
+    if (archive.Restart()) {
+        while (archive.NextFile(name, size) && name != kDataFile)
+            archive.SkipRest();
+    }
+    bool read = false;
+    if (archive.failure == ExitStatus::Sound && name == kDataFile) {
+        ArchivedData data(archive, stop);
+        read = OpenFramesOf(backup.sealed, data, open) && archive.SkipRest();
+    }
+    if (Stopped(stop))
+        return "cancelled";
+    if (archive.failure != ExitStatus::Sound)
+        return archive.failureText;
+    if (!read || archive.Hashed().sha256 != backup.found.at(kDataFile).sha256)
+        return std::string(kDataFile) + ": changed while verify read it twice";
+    return {};
 }
 
 // Checks an encrypted backup as a stream: the archive is decrypted a chunk at a
@@ -408,9 +438,11 @@ OpenedBackup VerifyEncrypted(const fs::path& file, SecretText& passphrase, StopF
     CompareFileList(manifest, present, outcome.lines);
     if (!outcome.lines.empty())
         return outcome;
-    // The data file came before the index (another tar packed it so): read again, the index known.
-    if (!backup.diaryLoaded) {
+    // The data file came before the index (another tar packed it so), or before
+    // the key file that makes it a sealed diary's: read again, both known.
+    if (!backup.diaryLoaded || (backup.found.count(kKeyFileName) > 0 && !backup.sealedData)) {
         const ManifestFile first = backup.found[kDataFile];
+        backup.diaryLoaded = false;
         if (archive.Restart())
             ReadArchive(archive, backup, true, stop);
         if (Stopped(stop))
@@ -421,8 +453,16 @@ OpenedBackup VerifyEncrypted(const fs::path& file, SecretText& passphrase, StopF
             return Outcome(ExitStatus::Problems,
                            std::string(kDataFile) + ": changed while verify read it twice");
     }
-    if (backup.found.count(kKeyFileName) > 0 || backup.sealedData)
-        return VerifySealedFiles(archive, stop);
+    if (backup.sealedData) {
+        TakeKeyFile(backup.sealed, backup.keySeen ? &backup.keyFile : nullptr);
+        const CheckReport report = CheckStreamedSealedDiary(
+            backup.sealed, backup.settingsSize, [&](const FrameOpener& open) {
+                return ReadSealedDataAgain(archive, backup, open, stop);
+            });
+        if (Stopped(stop))
+            return StoppedOutcome();
+        return CheckedAgainstManifest(manifest, report);
+    }
     return CheckedAgainstManifest(manifest, CheckLoadedDiary(backup.diary, backup.settingsSize));
 }
 

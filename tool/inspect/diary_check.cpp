@@ -299,7 +299,8 @@ std::string CheckIndexFile(const LoadedDiary& diary, ProblemList& problems)
     return {};
 }
 
-// A settings file of `size` bytes (-1: none) that is not the program's 49.
+}  // namespace
+
 void CheckSettingsSize(std::int64_t size, ProblemList& problems)
 {
     if (size >= 0 && size != 49)
@@ -315,10 +316,6 @@ std::int64_t SettingsFileSize()
     const auto size = std::filesystem::file_size(kSettingsFileName, error);
     return error ? -1 : static_cast<std::int64_t>(size);
 }
-
-}  // namespace
-
-void CheckSettingsFile(ProblemList& problems) { CheckSettingsSize(SettingsFileSize(), problems); }
 
 std::string CheckReport::Summary() const
 {

@@ -40,5 +40,7 @@ CheckReport CheckDiary(const DiaryPrefix& prefix = {});
 CheckReport CheckLoadedDiary(const LoadedDiary& diary, std::int64_t settingsSize);
 
 class ProblemList;
-// A settings file that is not the program's 49 bytes.
-void CheckSettingsFile(ProblemList& problems);
+// The size of the current folder's settings file, -1 when there is none.
+std::int64_t SettingsFileSize();
+// A settings file of `size` bytes (-1: none) that is not the program's 49.
+void CheckSettingsSize(std::int64_t size, ProblemList& problems);

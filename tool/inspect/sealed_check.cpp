@@ -1,11 +1,11 @@
 #include "tool/inspect/sealed_check.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include "store/mood.h"
 #include "store/sealed_diary.h"
-#include "store/stream_position.h"
 #include "tool/inspect/problem_list.h"
 #include "tool/inspect/sealed_files.h"
 #include "tool/text/number_text.h"
@@ -57,7 +57,7 @@ public:
     void CheckFiles();
     void CheckRecords();
     void CheckFrames();
-    void Authenticate(const DiaryKey& key);
+    void Authenticate(const DiaryKey& key, const SealedDataPass& pass);
 
 private:
     std::size_t FrameIndex(const SealedFrame* frame) const
@@ -221,7 +221,7 @@ void SealedChecker::CheckFrames()
     problems.AddUnlisted(kStrayBytes, unlisted);
 }
 
-void SealedChecker::Authenticate(const DiaryKey& key)
+void SealedChecker::Authenticate(const DiaryKey& key, const SealedDataPass& pass)
 {
     unsigned char head[kSealedDataHeaderBytes];
     MakeSealedDataHeader(key, head);
@@ -231,54 +231,65 @@ void SealedChecker::Authenticate(const DiaryKey& key)
     SealedDiary opener;
     opener.Recognise(head, sizeof head, true);
     UseDiaryKey(inUse);
-    std::vector<char> frame(kLongestEntryFrame);
-    for (std::size_t k = 0; k < diary.records.size(); ++k) {
-        const SealedFrame* own = diary.OwnFrame(k);
-        if (!own)
-            continue;  // said already: the program shows it as damaged
+    // What each entry that fails shows, said in the records' order once all are opened.
+    struct Failure {
+        std::size_t k;
+        std::int64_t offset;
+        bool opens;
+        std::int32_t mood;
+        std::string defect;
+    };
+    std::vector<Failure> failures;
+    const FrameOpener open = [&](std::size_t k, const SealedFrame& frame,
+                                 const unsigned char* bytes) {
         unsigned char raw[kSealedIndexRecordBytes];
-        MakeSealedIndexRecord(static_cast<std::uint32_t>(k), own->length,
-                              static_cast<std::int32_t>(own->offset), raw);
+        MakeSealedIndexRecord(static_cast<std::uint32_t>(k), frame.length,
+                              static_cast<std::int32_t>(frame.offset), raw);
         IndexRecord record;
         std::memcpy(&record, raw, sizeof record);
-        if (!SeekStreamTo(diary.data.get(), own->offset) ||
-            std::fread(frame.data(), 1, own->length, diary.data.get()) != own->length) {
-            report.error = std::string(kDataFile) + ": cannot read it";
-            return;
-        }
         EntryHeader header;
         const char* text = nullptr;
         std::size_t textBytes = 0;
-        if (!opener.Open(record, frame.data(), own->length, header, text, textBytes)) {
+        if (!opener.Open(record, reinterpret_cast<const char*>(bytes), frame.length, header, text,
+                         textBytes)) {
+            failures.push_back({k, frame.offset, false, 0, {}});
+            return;
+        }
+        std::string defect =
+            HeaderDefect(header, 0, kHeaderLength + static_cast<std::int64_t>(textBytes));
+        if (!defect.empty() || !FindMoodFace(header.mood))
+            failures.push_back({k, frame.offset, true, header.mood, std::move(defect)});
+    };
+    if (std::string failure = pass(open); !failure.empty()) {
+        report.error = failure;
+        return;
+    }
+    std::sort(failures.begin(), failures.end(),
+              [](const Failure& one, const Failure& other) { return one.k < other.k; });
+    for (const Failure& failed : failures) {
+        if (!failed.opens) {
             problems.Add(kDamagedEntries, [&] {
-                return EntryName(k, own->offset) +
+                return EntryName(failed.k, failed.offset) +
                        ": does not open with the diary's key (changed since it was saved, or "
                        "not this diary's entry at this place): the program shows it as damaged";
             });
             continue;
         }
-        const std::string defect =
-            HeaderDefect(header, 0, kHeaderLength + static_cast<std::int64_t>(textBytes));
-        if (!defect.empty() || !FindMoodFace(header.mood))
-            problems.Add(kBadContents, [&] {
-                return EntryName(k, own->offset) + ": opens, but " +
-                       (defect.empty()
-                            ? "its mood is " + std::to_string(header.mood) + " (moods are -2 to +2)"
-                            : "its header is damaged (" + defect + ")");
-            });
+        problems.Add(kBadContents, [&] {
+            return EntryName(failed.k, failed.offset) + ": opens, but " +
+                   (failed.defect.empty()
+                        ? "its mood is " + std::to_string(failed.mood) + " (moods are -2 to +2)"
+                        : "its header is damaged (" + failed.defect + ")");
+        });
     }
     report.authenticated = true;
 }
 
-}  // namespace
-
-void SetSealedKeySource(SealedKeySource source) { KeySource() = std::move(source); }
-
-CheckReport CheckSealedDiary(const DiaryPrefix& prefix)
+CheckReport CheckLoaded(const LoadedSealedDiary& diary, std::int64_t settingsSize,
+                        const SealedDataPass& pass)
 {
     CheckReport report;
     report.sealed = true;
-    const LoadedSealedDiary diary = LoadSealedDiary(prefix);
     if (!diary.error.empty()) {
         report.error = diary.error;
         return report;
@@ -301,17 +312,38 @@ CheckReport CheckSealedDiary(const DiaryPrefix& prefix)
         }
     }
     const bool keyOpens =
-        key && diary.key == KeyFileState::Whole && diary.headerDefect.empty() && !diary.idDiffers &&
+        key && keyFileUsable &&
         std::memcmp(key->Id(), diary.keyFile.data() + kKeyFileIdAt, kDiaryIdBytes) == 0;
     if (keyOpens)
-        checker.Authenticate(*key);
+        checker.Authenticate(*key, pass);
     else if (keyFileUsable)
         report.notes.push_back(
             "the entries' texts were not authenticated: without the passphrase only the files' "
             "layout was checked (give it with --passphrase-file FILE, or --authenticate to be "
             "asked for it, to open every entry)");
-    CheckSettingsFile(problems);
+    if (!report.error.empty())
+        return report;
+    CheckSettingsSize(settingsSize, problems);
     report.problems = problems.Lines();
     report.problemCount = problems.Count();
     return report;
+}
+
+}  // namespace
+
+void SetSealedKeySource(SealedKeySource source) { KeySource() = std::move(source); }
+
+CheckReport CheckSealedDiary(const DiaryPrefix& prefix)
+{
+    const LoadedSealedDiary diary = LoadSealedDiary(prefix);
+    return CheckLoaded(diary, SettingsFileSize(), [&](const FrameOpener& open) {
+        return OpenFramesOf(diary, open) ? std::string()
+                                         : std::string(kDataFile) + ": cannot read it";
+    });
+}
+
+CheckReport CheckStreamedSealedDiary(const LoadedSealedDiary& diary, std::int64_t settingsSize,
+                                     const SealedDataPass& pass)
+{
+    return CheckLoaded(diary, settingsSize, pass);
 }

@@ -9,8 +9,19 @@
 
 #include "sealed/diary_key.h"
 #include "tool/inspect/diary_check.h"
+#include "tool/inspect/sealed_files.h"
 
 CheckReport CheckSealedDiary(const DiaryPrefix& prefix = {});
+
+// Where the entries are opened with the key: hands `open` each frame an index
+// record points at as its own (OpenFramesOf); answers empty, or why the data
+// file could not be read again whole and unchanged.
+using SealedDataPass = std::function<std::string(const FrameOpener& open)>;
+// The same check of a sealed diary read as a stream (LoadStreamedSealedDiary,
+// its key file given): `settingsSize` -1 when there is no settings file;
+// `pass` reads the data file once more when its entries are to be opened.
+CheckReport CheckStreamedSealedDiary(const LoadedSealedDiary& diary, std::int64_t settingsSize,
+                                     const SealedDataPass& pass);
 
 // Where a check with no key in use gets the key of the whole key file it
 // finds (verify: the one inside a backup): an empty answer with `key` set, or

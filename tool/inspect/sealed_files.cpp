@@ -22,25 +22,22 @@ std::string Refused(const char* name, const std::string& kind)
            ", not a diary file (check and repair read only plain files)";
 }
 
-// The data file read forwards a block at a time, the bytes asked for at hand.
+// The data file read forwards a block at a time, the bytes asked for at hand:
+// the check asks for them in order, so it never goes back, and a stream that
+// only moves forwards will do.
 class FrameReader {
 public:
-    FrameReader(std::FILE* stream, std::int64_t size) : file(stream), end(size) {}
+    FrameReader(DataSource& stream, std::int64_t size) : source(stream), end(size) {}
 
     // `count` bytes at `at` (inside the file), or nullptr when the read fails.
     const unsigned char* At(std::int64_t at, std::size_t count)
     {
         if (at < start || at + static_cast<std::int64_t>(count) > start + held) {
-            const std::size_t wanted =
-                static_cast<std::size_t>(std::min<std::int64_t>(std::max(kBlock, count), end - at));
-            block.resize(wanted);
-            if (!SeekStreamTo(file, at) || std::fread(block.data(), 1, wanted, file) != wanted) {
+            if (!Refill(at, count)) {
                 failed = true;
                 start = held = 0;
                 return nullptr;
             }
-            start = at;
-            held = static_cast<std::int64_t>(wanted);
         }
         return block.data() + (at - start);
     }
@@ -49,11 +46,73 @@ public:
 
 private:
     static constexpr std::size_t kBlock = std::size_t{1} << 20;
-    std::FILE* file;
+
+    bool Refill(std::int64_t at, std::size_t count)
+    {
+        const std::size_t wanted =
+            static_cast<std::size_t>(std::min<std::int64_t>(std::max(kBlock, count), end - at));
+        // What is held from `at` on stays; the rest comes from where the source stands.
+        std::size_t keep = 0;
+        if (at >= start && at < start + held) {
+            keep = static_cast<std::size_t>(start + held - at);
+            std::memmove(block.data(), block.data() + (at - start), keep);
+        }
+        block.resize(std::max(block.size(), wanted));
+        const std::int64_t readFrom = at + static_cast<std::int64_t>(keep);
+        if (readFrom < sourceAt || !Pass(readFrom - sourceAt))
+            return false;
+        const std::size_t got = ReadFully(block.data() + keep, wanted - keep);
+        sourceAt += static_cast<std::int64_t>(got);
+        start = at;
+        held = static_cast<std::int64_t>(keep + got);
+        return keep + got == wanted;
+    }
+
+    // Reads over `count` bytes that nothing asks for (between frames).
+    bool Pass(std::int64_t count)
+    {
+        for (; count > 0;) {
+            const auto step = static_cast<std::size_t>(
+                std::min<std::int64_t>(count, static_cast<std::int64_t>(kBlock)));
+            block.resize(std::max(block.size(), step));
+            if (ReadFully(block.data(), step) != step)
+                return false;
+            sourceAt += static_cast<std::int64_t>(step);
+            count -= static_cast<std::int64_t>(step);
+        }
+        return true;
+    }
+
+    std::size_t ReadFully(unsigned char* into, std::size_t size)
+    {
+        std::size_t got = 0;
+        for (std::size_t step; got < size && (step = source.Read(into + got, size - got)) > 0;)
+            got += step;
+        return got;
+    }
+
+    DataSource& source;
     std::int64_t end;
     std::vector<unsigned char> block;
     std::int64_t start = 0;
     std::int64_t held = 0;
+    std::int64_t sourceAt = 0;  // the source stands at the file's first byte
+};
+
+// The data file on disk as a source of its bytes, from its first.
+class FileData : public DataSource {
+public:
+    explicit FileData(std::FILE* stream) : file(stream), failed(!SeekStreamTo(stream, 0)) {}
+    bool SeekTo(std::int64_t position) override { return SeekStreamTo(file, position); }
+    std::size_t Read(void* bytes, std::size_t size) override
+    {
+        return failed ? 0 : std::fread(bytes, 1, size, file);
+    }
+    bool Failed() const override { return failed || std::ferror(file) != 0; }
+
+private:
+    std::FILE* file;
+    bool failed;
 };
 
 // A frame's prefix at `at` whose frame lies inside the file and is no longer
@@ -83,9 +142,9 @@ void AddStray(LoadedSealedDiary& diary, std::int64_t start, std::int64_t end, st
 // to the next prefix. A frame whose length runs over a place the index points
 // at, where another frame starts, ends there: a damaged length cannot hide the
 // frames after it.
-void ScanFrames(LoadedSealedDiary& diary, const std::vector<std::int64_t>& knownStarts)
+void ScanFrames(LoadedSealedDiary& diary, const std::vector<std::int64_t>& knownStarts,
+                FrameReader& reader)
 {
-    FrameReader reader(diary.data.get(), diary.dataSize);
     const std::int64_t size = diary.dataSize;
     std::int64_t at = static_cast<std::int64_t>(kSealedDataHeaderBytes);
     while (at < size && !reader.failed) {
@@ -121,6 +180,14 @@ void ScanFrames(LoadedSealedDiary& diary, const std::vector<std::int64_t>& known
         diary.error = std::string(kDataFile) + ": cannot read it";
 }
 
+// Whether the data file's header names another diary than the key file.
+void CompareIds(LoadedSealedDiary& diary)
+{
+    diary.idDiffers =
+        diary.key == KeyFileState::Whole && diary.headerRead &&
+        std::memcmp(diary.headerId.data(), diary.keyFile.data() + kKeyFileIdAt, kDiaryIdBytes) != 0;
+}
+
 void ReadKeyFile(LoadedSealedDiary& diary)
 {
     // A FIFO in its place would never answer: no key file is one.
@@ -128,37 +195,71 @@ void ReadKeyFile(LoadedSealedDiary& diary)
         diary.key = KeyFileState::Damaged;
         return;
     }
-    if (!ReadKeyFileHere(diary.keyFile)) {
-        diary.key = KeyFileState::Missing;
-        diary.keyFile.clear();
-        return;
-    }
-    diary.key = KeyFileIntact(diary.keyFile) ? KeyFileState::Whole : KeyFileState::Damaged;
-    if (diary.key != KeyFileState::Whole)
-        diary.keyFile.clear();
+    std::string bytes;
+    if (ReadKeyFileHere(bytes))
+        TakeKeyFile(diary, &bytes);
 }
 
-void ReadDataHeader(LoadedSealedDiary& diary)
+void ReadDataHeader(LoadedSealedDiary& diary, FrameReader& reader)
 {
     if (diary.dataSize == 0)
         return;
-    unsigned char head[kSealedDataHeaderBytes] = {};
     const std::size_t size = static_cast<std::size_t>(
-        std::min<std::int64_t>(diary.dataSize, static_cast<std::int64_t>(sizeof head)));
-    if (!SeekStreamTo(diary.data.get(), 0) || std::fread(head, 1, size, diary.data.get()) != size) {
+        std::min<std::int64_t>(diary.dataSize, static_cast<std::int64_t>(kSealedDataHeaderBytes)));
+    const unsigned char* head = reader.At(0, size);
+    if (!head) {
         diary.error = std::string(kDataFile) + ": cannot read it";
         return;
     }
-    unsigned char id[kDiaryIdBytes] = {};
-    if (size < sizeof head) {
+    if (size < kSealedDataHeaderBytes) {
         diary.headerDefect =
             "cut short at " + CountOf(static_cast<std::int64_t>(size), "byte", "bytes");
-    } else if (!ReadSealedDataHeader(head, size, id)) {
+    } else if (!ReadSealedDataHeader(head, size, diary.headerId.data())) {
         diary.headerDefect = "not a sealed diary's";
-    } else if (diary.key == KeyFileState::Whole &&
-               std::memcmp(id, diary.keyFile.data() + kKeyFileIdAt, sizeof id) != 0) {
-        diary.idDiffers = true;
+    } else {
+        diary.headerRead = true;
+        CompareIds(diary);
     }
+}
+
+// The index's records, as many as the data file can hold frames for; the
+// places they point at, ascending, into `knownStarts`.
+void ReadRecords(LoadedSealedDiary& diary, IndexRecords records,
+                 std::vector<std::int64_t>& knownStarts)
+{
+    // No more records can each have a frame of their own than the smallest frames fit.
+    const auto kept = static_cast<std::size_t>(
+        diary.dataSize / static_cast<std::int64_t>(SealedFrameBytes(0)) + 1);
+    for (IndexRecord record; records.Next(record);) {
+        unsigned char raw[kSealedIndexRecordBytes];
+        std::memcpy(raw, &record, sizeof raw);
+        if (raw[0] != 0)
+            diary.readRecords = records.number + 1;
+        if (diary.records.size() == kept)
+            continue;
+        diary.records.push_back(ReadSealedIndexRecord(raw));
+        if (diary.records.back().valid)
+            knownStarts.push_back(diary.records.back().offset);
+    }
+    if (records.failed) {
+        diary.error = std::string(kIndexFile) + ": cannot read it";
+        return;
+    }
+    if (static_cast<std::int64_t>(diary.records.size()) > diary.readRecords)
+        diary.records.resize(static_cast<std::size_t>(diary.readRecords));
+    std::sort(knownStarts.begin(), knownStarts.end());
+}
+
+// The data file's header and frames from `source`, which stands at its first byte.
+void ReadDataFile(LoadedSealedDiary& diary, const std::vector<std::int64_t>& knownStarts,
+                  DataSource& source)
+{
+    FrameReader reader(source, diary.dataSize);
+    ReadDataHeader(diary, reader);
+    // The frames are looked at even behind a damaged header: repair and check
+    // still tell what the index points at.
+    if (diary.error.empty() && diary.dataSize >= static_cast<std::int64_t>(kSealedDataHeaderBytes))
+        ScanFrames(diary, knownStarts, reader);
 }
 
 }  // namespace
@@ -230,34 +331,55 @@ LoadedSealedDiary LoadSealedDiary(const DiaryPrefix& prefix, bool pauseSaves)
     }
 
     std::vector<std::int64_t> knownStarts;
-    // No more records can each have a frame of their own than the smallest frames fit.
-    const auto kept = static_cast<std::size_t>(
-        diary.dataSize / static_cast<std::int64_t>(SealedFrameBytes(0)) + 1);
-    IndexRecords records(index.get(), diary.indexSize);
-    for (IndexRecord record; records.Next(record);) {
-        unsigned char raw[kSealedIndexRecordBytes];
-        std::memcpy(raw, &record, sizeof raw);
-        if (raw[0] != 0)
-            diary.readRecords = records.number + 1;
-        if (diary.records.size() == kept)
-            continue;
-        diary.records.push_back(ReadSealedIndexRecord(raw));
-        if (diary.records.back().valid)
-            knownStarts.push_back(diary.records.back().offset);
-    }
-    if (records.failed) {
-        diary.error = std::string(kIndexFile) + ": cannot read it";
+    ReadRecords(diary, IndexRecords(index.get(), diary.indexSize), knownStarts);
+    if (!diary.error.empty())
         return diary;
-    }
-    if (static_cast<std::int64_t>(diary.records.size()) > diary.readRecords)
-        diary.records.resize(static_cast<std::size_t>(diary.readRecords));
-    std::sort(knownStarts.begin(), knownStarts.end());
-    ReadDataHeader(diary);
-    // The frames are looked at even behind a damaged header: repair and check
-    // still tell what the index points at.
-    if (diary.error.empty() && diary.dataSize >= static_cast<std::int64_t>(kSealedDataHeaderBytes))
-        ScanFrames(diary, knownStarts);
+    FileData source(diary.data.get());
+    ReadDataFile(diary, knownStarts, source);
     return diary;
+}
+
+LoadedSealedDiary LoadStreamedSealedDiary(const std::string& index, bool indexMissing,
+                                          DataSource& data, std::int64_t dataSize)
+{
+    LoadedSealedDiary diary;
+    diary.indexMissing = indexMissing;
+    diary.indexSize = static_cast<std::int64_t>(index.size());
+    diary.dataSize = dataSize;
+    std::vector<std::int64_t> knownStarts;
+    ReadRecords(diary, IndexRecords(index, diary.indexSize), knownStarts);
+    if (diary.error.empty())
+        ReadDataFile(diary, knownStarts, data);
+    return diary;
+}
+
+void TakeKeyFile(LoadedSealedDiary& diary, const std::string* bytes)
+{
+    diary.key = !bytes                  ? KeyFileState::Missing
+                : KeyFileIntact(*bytes) ? KeyFileState::Whole
+                                        : KeyFileState::Damaged;
+    diary.keyFile = diary.key == KeyFileState::Whole ? *bytes : std::string();
+    CompareIds(diary);
+}
+
+bool OpenFramesOf(const LoadedSealedDiary& diary, DataSource& source, const FrameOpener& open)
+{
+    FrameReader reader(source, diary.dataSize);
+    for (const SealedFrame& frame : diary.frames) {
+        if (frame.ordinal >= diary.records.size() || diary.OwnFrame(frame.ordinal) != &frame)
+            continue;
+        const unsigned char* bytes = reader.At(frame.offset, frame.length);
+        if (!bytes)
+            return false;
+        open(frame.ordinal, frame, bytes);
+    }
+    return true;
+}
+
+bool OpenFramesOf(const LoadedSealedDiary& diary, const FrameOpener& open)
+{
+    FileData source(diary.data.get());
+    return OpenFramesOf(diary, source, open);
 }
 
 std::string KeyFileProblem(const LoadedSealedDiary& diary)

@@ -3,7 +3,9 @@
 // Nothing here decrypts.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,8 @@ struct LoadedSealedDiary {
     // diary than the key file.
     std::string headerDefect;
     bool idDiffers = false;
+    bool headerRead = false;  // a sealed diary's header, naming `headerId`
+    std::array<unsigned char, kDiaryIdBytes> headerId{};
     std::vector<SealedFrame> frames;  // in file order
     std::vector<StrayBytes> strays;   // the first kListedOfAKind
     std::int64_t strayCount = 0;
@@ -72,6 +76,24 @@ struct LoadedSealedDiary {
 // Reads the sealed diary of the current folder (its first bytes only, when
 // given), holding the save lock shared while it reads when `pauseSaves`.
 LoadedSealedDiary LoadSealedDiary(const DiaryPrefix& prefix = {}, bool pauseSaves = true);
+
+// A sealed diary read as a stream (a backup's archive): the index's bytes
+// (empty when `indexMissing`), then `dataSize` bytes of the data file from
+// `data`, which need only move forwards. Its key file, which may come later,
+// is given with TakeKeyFile.
+LoadedSealedDiary LoadStreamedSealedDiary(const std::string& index, bool indexMissing,
+                                          DataSource& data, std::int64_t dataSize);
+// The key file's bytes, nullptr when there is none.
+void TakeKeyFile(LoadedSealedDiary& diary, const std::string* bytes);
+
+// Hands `open` each frame that an index record points at as its own (record
+// k, the frame, its bytes), in file order: read from `source` (the data file
+// from its first byte, a stream will do), or from the diary's file on disk.
+// False when the data file cannot be read.
+using FrameOpener =
+    std::function<void(std::size_t k, const SealedFrame& frame, const unsigned char* bytes)>;
+bool OpenFramesOf(const LoadedSealedDiary& diary, DataSource& source, const FrameOpener& open);
+bool OpenFramesOf(const LoadedSealedDiary& diary, const FrameOpener& open);
 
 // "TARNWLK.DAT: missing ..." or "TARNWLK.DAT: damaged ...": the key file's
 // problem, empty when it is whole.

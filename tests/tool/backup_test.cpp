@@ -263,10 +263,10 @@ TEST_F(BackupTest, ACancelDuringTheCheckOfALargeDiaryStopsItsWalk)
     fs::rename(Backup(), plain);
     const fs::path encrypted = EncryptedBackup();
     fs::rename(encrypted, folder / encrypted.filename());
-    ASSERT_EQ(Tool({"seal", "--passphrase-file", (folder / "pass.txt").string(), "--work-factor",
-                    "10"})
-                  .status,
-              0);
+    ASSERT_EQ(
+        Tool({"seal", "--passphrase-file", (folder / "pass.txt").string(), "--work-factor", "10"})
+            .status,
+        0);
     const fs::path sealed = Backup();
     const std::vector<std::string> above = [&] {
         std::vector<std::string> found;
@@ -285,8 +285,8 @@ TEST_F(BackupTest, ACancelDuringTheCheckOfALargeDiaryStopsItsWalk)
             for (char c : std::string("a long passphrase"))
                 passphrase.Append(c);
             const OpenedBackup opened =
-                restore ? RestoreBackup(backup.string(), (folder / "restored").string(),
-                                        passphrase, &stopDuringWalk)
+                restore ? RestoreBackup(backup.string(), (folder / "restored").string(), passphrase,
+                                        &stopDuringWalk)
                         : VerifyBackup(backup.string(), passphrase, &stopDuringWalk);
             EXPECT_EQ(opened.status, ExitStatus::Interrupted) << restore;
             EXPECT_EQ(lastLook, stopAfter) << "stopped at the look after the flag was set";

@@ -8,7 +8,6 @@
 #include <optional>
 #include <system_error>
 
-#include "sealed/locked_bytes.h"
 #include "store/diary_format.h"
 #include "store/diary_lock.h"
 #include "store/sealed_diary.h"
@@ -219,11 +218,7 @@ EngineReport MergeDiary(const MergeRequest& request)
     std::optional<ManifestFile> hashed;
     if (oldDataHash.valid())
         hashed = oldDataHash.get();
-    // A sealed diary's entries were held opened: gone from memory as soon as they are sealed again.
-    if (request.key) {
-        for (DiaryCopy& copy : copies)
-            WipeSecret(copy.bytes.data(), copy.bytes.size());
-    }
+    // A sealed diary's entries were held opened: wiped as soon as they are sealed again.
     copies.clear();
     if (!staged.empty())
         return Failed(lines, staged);

@@ -5,7 +5,12 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <system_error>
+#include <utility>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "sealed/locked_bytes.h"
 #include "sealed/sealed_entry.h"
@@ -175,6 +180,72 @@ bool SameEntry(const std::vector<DiaryCopy>& copies, EntryRef a, EntryRef b)
 
 }  // namespace
 
+char* CopyBytes::FreshMemory(std::size_t size)
+{
+#ifdef __linux__
+    // Large pages where the system hands them out on asking: each fresh page
+    // of 4 KiB costs a fault and its zeroing one by one (a data file of 60 MB
+    // read whole took 25 ms so, 8 ms in pages of 2 MiB), and as many again
+    // to give back.
+    constexpr std::size_t kLargePage = std::size_t{2} << 20;
+    if (size >= kLargePage) {
+        const std::size_t rounded = (size + kLargePage - 1) / kLargePage * kLargePage;
+        void* memory = std::aligned_alloc(kLargePage, rounded);
+        if (!memory)
+            throw std::bad_alloc();
+        madvise(memory, rounded, MADV_HUGEPAGE);  // only advice: small pages serve as well
+        return static_cast<char*>(memory);
+    }
+#endif
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return static_cast<char*>(memory);
+    throw std::bad_alloc();
+}
+
+CopyBytes& CopyBytes::operator=(CopyBytes&& other) noexcept
+{
+    if (this != &other) {
+        Drop();
+        held = std::move(other.held);
+        used = std::exchange(other.used, 0);
+        capacity = std::exchange(other.capacity, 0);
+        secret = secret || other.secret;
+    }
+    return *this;
+}
+
+void CopyBytes::Drop()
+{
+    if (secret && held)
+        WipeSecret(held.get(), used);
+    held.reset();
+    used = capacity = 0;
+}
+
+void CopyBytes::Allocate(std::size_t size)
+{
+    Drop();
+    held = Held(FreshMemory(size));
+    used = capacity = size;
+}
+
+void CopyBytes::append(const char* bytes, std::size_t size)
+{
+    if (used + size > capacity) {
+        const std::size_t grownCapacity = std::max(2 * capacity, used + size);
+        Held grown(FreshMemory(grownCapacity));
+        if (used > 0)
+            std::memcpy(grown.get(), held.get(), used);
+        const std::size_t kept = used;
+        Drop();
+        held = std::move(grown);
+        used = kept;
+        capacity = grownCapacity;
+    }
+    std::memcpy(held.get() + used, bytes, size);
+    used += size;
+}
+
 std::int64_t SavedMoment(const EntryHeader& header)
 {
     const EntryDate& date = header.date;
@@ -235,6 +306,7 @@ bool LooksSealed(const fs::path& dataFile)
 std::string ReadSealedDiaryCopy(const fs::path& dataFile, const DiaryKey& key, DiaryCopy& copy)
 {
     const std::string name = dataFile.string();
+    copy.bytes.HoldSecrets();
     std::string file;
     {
         FileHandle data(OpenToRead(dataFile));
@@ -262,14 +334,16 @@ std::string ReadSealedDiaryCopy(const fs::path& dataFile, const DiaryKey& key, D
     if (!sealer.Ready())
         return name + ": cannot open its entries (the cipher did not start)";
     const std::string magic(kSealedEntryMagic, sizeof kSealedEntryMagic);
-    std::vector<unsigned char> content;
+    CopyBytes content;  // one frame opened at a time
+    content.HoldSecrets();
     for (std::size_t at = kSealedDataHeaderBytes; at < file.size();) {
         const FramePrefix prefix = ReadFramePrefix(bytes + at, file.size() - at);
         long length = -1;
         if (prefix.valid && prefix.frameLength <= file.size() - at) {
-            content.resize(prefix.frameLength);
-            length =
-                sealer.Open(prefix.ordinal, at, bytes + at, prefix.frameLength, content.data());
+            if (content.size() < prefix.frameLength)
+                content.Allocate(prefix.frameLength);
+            length = sealer.Open(prefix.ordinal, at, bytes + at, prefix.frameLength,
+                                 reinterpret_cast<unsigned char*>(content.data()));
         }
         EntryHeader header{};
         if (length >= kHeaderLength)
@@ -285,11 +359,9 @@ std::string ReadSealedDiaryCopy(const fs::path& dataFile, const DiaryKey& key, D
         }
         copy.entries.push_back({static_cast<std::int64_t>(copy.bytes.size()), header.date,
                                 header.textLength, header.mood});
-        copy.bytes.append(reinterpret_cast<const char*>(content.data()),
-                          static_cast<std::size_t>(length));
+        copy.bytes.append(content.data(), static_cast<std::size_t>(length));
         at += prefix.frameLength;
     }
-    WipeSecret(content.data(), content.size());
     return {};
 }
 

@@ -3,9 +3,8 @@
 // the plan that keeps each entry once, in the order of their saved moments.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,35 +15,35 @@
 
 // A copy's bytes, held without being filled first: a data file of 60 MB read
 // whole costs a sixth more when its memory is zeroed before the read
-// overwrites it.
+// overwrites it. Bytes that hold opened (unsealed) texts are wiped before
+// their memory is given back, on every path: growing, refilling, dropping.
 class CopyBytes {
 public:
+    CopyBytes() = default;
+    ~CopyBytes() { Drop(); }
+    CopyBytes(CopyBytes&& other) noexcept { *this = std::move(other); }
+    CopyBytes& operator=(CopyBytes&& other) noexcept;
+
     const char* data() const { return held.get(); }
     char* data() { return held.get(); }
     std::size_t size() const { return used; }
+    // From now on the bytes are opened texts: wiped before they are let go.
+    void HoldSecrets() { secret = true; }
     // Room for `size` bytes of no content yet, what was held dropped.
-    void Allocate(std::size_t size)
-    {
-        held.reset(new char[size]);
-        used = capacity = size;
-    }
-    void append(const char* bytes, std::size_t size)
-    {
-        if (used + size > capacity) {
-            capacity = std::max(2 * capacity, used + size);
-            std::unique_ptr<char[]> grown(new char[capacity]);
-            if (used > 0)
-                std::memcpy(grown.get(), held.get(), used);
-            held = std::move(grown);
-        }
-        std::memcpy(held.get() + used, bytes, size);
-        used += size;
-    }
+    void Allocate(std::size_t size);
+    void append(const char* bytes, std::size_t size);
 
 private:
-    std::unique_ptr<char[]> held;
+    struct Release {
+        void operator()(char* bytes) const { std::free(bytes); }
+    };
+    using Held = std::unique_ptr<char[], Release>;
+    static char* FreshMemory(std::size_t size);
+    void Drop();
+    Held held;
     std::size_t used = 0;
     std::size_t capacity = 0;
+    bool secret = false;
 };
 
 struct DiaryCopy {

@@ -204,7 +204,7 @@ OpenedBackup CheckFolder(const fs::path& folder, StopFlag stop)
     }
     if (Stopped(stop))
         return StoppedOutcome();
-    const CheckReport report = CheckDiaryIn(folder);
+    const CheckReport report = CheckDiaryIn(folder, stop);
     if (Stopped(stop))
         return StoppedOutcome();
     return CheckedAgainstManifest(manifest, report);
@@ -423,7 +423,10 @@ OpenedBackup VerifyEncrypted(const fs::path& file, SecretText& passphrase, StopF
     }
     if (backup.found.count(kKeyFileName) > 0 || backup.sealedData)
         return VerifySealedFiles(archive, stop);
-    return CheckedAgainstManifest(manifest, CheckLoadedDiary(backup.diary, backup.settingsSize));
+    const CheckReport report = CheckLoadedDiary(backup.diary, backup.settingsSize, stop);
+    if (Stopped(stop))
+        return StoppedOutcome();
+    return CheckedAgainstManifest(manifest, report);
 }
 
 // A backup that did not finish keeps the temporary name it was written under.

@@ -8,6 +8,7 @@
 #include "store/stream_position.h"
 #include "tool/inspect/problem_list.h"
 #include "tool/inspect/sealed_files.h"
+#include "tool/inspect/walk_stop.h"
 #include "tool/text/number_text.h"
 
 namespace {
@@ -50,8 +51,13 @@ std::string EntryName(std::size_t k, std::int64_t offset)
 // frames an index record points at as its own.
 class SealedChecker {
 public:
-    SealedChecker(const LoadedSealedDiary& loaded, ProblemList& list, CheckReport& out)
-        : diary(loaded), problems(list), report(out), indexed(loaded.frames.size(), false)
+    SealedChecker(const LoadedSealedDiary& loaded, ProblemList& list, CheckReport& out,
+                  WalkStop& stop)
+        : diary(loaded),
+          problems(list),
+          report(out),
+          walk(stop),
+          indexed(loaded.frames.size(), false)
     {}
 
     void CheckFiles();
@@ -68,6 +74,7 @@ private:
     const LoadedSealedDiary& diary;
     ProblemList& problems;
     CheckReport& report;
+    WalkStop& walk;
     std::vector<bool> indexed;
     std::int64_t lastIndexedEnd = kSealedDataHeaderBytes;
 };
@@ -115,7 +122,7 @@ void SealedChecker::CheckFiles()
 
 void SealedChecker::CheckRecords()
 {
-    for (std::size_t k = 0; k < diary.records.size(); ++k) {
+    for (std::size_t k = 0; k < diary.records.size() && !walk.Step(); ++k) {
         const SealedIndexFields& record = diary.records[k];
         if (const SealedFrame* frame = diary.OwnFrame(k)) {
             indexed[FrameIndex(frame)] = true;
@@ -165,6 +172,8 @@ void SealedChecker::CheckFrames()
             indexedAt[k] = frame->offset;
     const std::int64_t next = static_cast<std::int64_t>(diary.records.size());
     for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (walk.Step())
+            return;
         const SealedFrame& frame = frames[i];
         if (indexed[i])
             continue;
@@ -233,6 +242,8 @@ void SealedChecker::Authenticate(const DiaryKey& key)
     UseDiaryKey(inUse);
     std::vector<char> frame(kLongestEntryFrame);
     for (std::size_t k = 0; k < diary.records.size(); ++k) {
+        if (walk.Step())
+            return;
         const SealedFrame* own = diary.OwnFrame(k);
         if (!own)
             continue;  // said already: the program shows it as damaged
@@ -274,7 +285,7 @@ void SealedChecker::Authenticate(const DiaryKey& key)
 
 void SetSealedKeySource(SealedKeySource source) { KeySource() = std::move(source); }
 
-CheckReport CheckSealedDiary(const DiaryPrefix& prefix)
+CheckReport CheckSealedDiary(const DiaryPrefix& prefix, const std::atomic<bool>* stop)
 {
     CheckReport report;
     report.sealed = true;
@@ -284,10 +295,13 @@ CheckReport CheckSealedDiary(const DiaryPrefix& prefix)
         return report;
     }
     ProblemList problems;
-    SealedChecker checker(diary, problems, report);
+    WalkStop walk(stop);
+    SealedChecker checker(diary, problems, report, walk);
     checker.CheckFiles();
     checker.CheckRecords();
     checker.CheckFrames();
+    if (walk.Stopped())
+        return StoppedCheck();
     for (std::size_t k = 0; k < diary.records.size(); ++k)
         if (diary.OwnFrame(k))
             ++report.entries;
@@ -303,13 +317,16 @@ CheckReport CheckSealedDiary(const DiaryPrefix& prefix)
     const bool keyOpens =
         key && diary.key == KeyFileState::Whole && diary.headerDefect.empty() && !diary.idDiffers &&
         std::memcmp(key->Id(), diary.keyFile.data() + kKeyFileIdAt, kDiaryIdBytes) == 0;
-    if (keyOpens)
+    if (keyOpens) {
         checker.Authenticate(*key);
-    else if (keyFileUsable)
+        if (walk.Stopped())
+            return StoppedCheck();
+    } else if (keyFileUsable) {
         report.notes.push_back(
             "the entries' texts were not authenticated: without the passphrase only the files' "
             "layout was checked (give it with --passphrase-file FILE, or --authenticate to be "
             "asked for it, to open every entry)");
+    }
     CheckSettingsFile(problems);
     report.problems = problems.Lines();
     report.problemCount = problems.Count();

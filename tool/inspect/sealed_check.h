@@ -4,13 +4,16 @@
 // and its content checked too.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 
 #include "sealed/diary_key.h"
 #include "tool/inspect/diary_check.h"
 
-CheckReport CheckSealedDiary(const DiaryPrefix& prefix = {});
+// `stop` as CheckDiary takes it.
+CheckReport CheckSealedDiary(const DiaryPrefix& prefix = {},
+                             const std::atomic<bool>* stop = nullptr);
 
 // Where a check with no key in use gets the key of the whole key file it
 // finds (verify: the one inside a backup): an empty answer with `key` set, or

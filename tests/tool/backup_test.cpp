@@ -12,6 +12,7 @@
 
 #include "tests/tool/tool_fixture.h"
 #include "tool/backup/backup_open.h"
+#include "tool/inspect/walk_stop.h"
 
 namespace fs = std::filesystem;
 using testing_support::ReadFileBytes;
@@ -240,6 +241,66 @@ TEST_F(BackupTest, ACancelledVerifyOrRestoreLeavesNothingBehind)
         EXPECT_EQ(names("."), here);
         EXPECT_EQ(names(folder), above) << "no target, no folder above it, no staging folder";
     }
+}
+
+// Cancel while check walks the backup's diary: the walk looks at the flag
+// every so many records, sees it at its next look, and goes no further.
+std::atomic<bool> stopDuringWalk{false};
+std::int64_t stopAfter = 0;
+std::int64_t lastLook = 0;
+void StopAfterSomeRecords(std::int64_t steps)
+{
+    EXPECT_FALSE(stopDuringWalk) << "the walk went on after the flag was set";
+    lastLook = steps;
+    if (steps >= stopAfter)
+        stopDuringWalk = true;
+}
+
+TEST_F(BackupTest, ACancelDuringTheCheckOfALargeDiaryStopsItsWalk)
+{
+    MakeDiary(std::vector<std::string>(6 * kStepsBetweenLooks, "a day"));
+    const fs::path plain = folder / "plain-backup";
+    fs::rename(Backup(), plain);
+    const fs::path encrypted = EncryptedBackup();
+    fs::rename(encrypted, folder / encrypted.filename());
+    ASSERT_EQ(
+        Tool({"seal", "--passphrase-file", (folder / "pass.txt").string(), "--work-factor", "10"})
+            .status,
+        0);
+    const fs::path sealed = Backup();
+    const std::vector<std::string> above = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(folder))
+            found.push_back(entry.path().filename().string());
+        return found;
+    }();
+    SetWalkStopHook(StopAfterSomeRecords);
+    for (const fs::path& backup : {plain, folder / encrypted.filename(), sealed}) {
+        SCOPED_TRACE(backup.string());
+        for (const bool restore : {false, true}) {
+            stopDuringWalk = false;
+            lastLook = 0;
+            stopAfter = 2 * kStepsBetweenLooks;
+            SecretText passphrase;
+            for (char c : std::string("a long passphrase"))
+                passphrase.Append(c);
+            const OpenedBackup opened =
+                restore ? RestoreBackup(backup.string(), (folder / "restored").string(), passphrase,
+                                        &stopDuringWalk)
+                        : VerifyBackup(backup.string(), passphrase, &stopDuringWalk);
+            EXPECT_EQ(opened.status, ExitStatus::Interrupted) << restore;
+            EXPECT_EQ(lastLook, stopAfter) << "stopped at the look after the flag was set";
+            std::vector<std::string> present;
+            for (const auto& entry : fs::directory_iterator(folder))
+                present.push_back(entry.path().filename().string());
+            EXPECT_EQ(present, above) << "no work folder, no staging folder, no target";
+        }
+    }
+    SetWalkStopHook(nullptr);
+    // Unstopped, the same walk runs to its end.
+    stopDuringWalk = false;
+    SecretText passphrase;
+    EXPECT_EQ(VerifyBackup(plain.string(), passphrase, &stopDuringWalk).status, ExitStatus::Sound);
 }
 
 TEST_F(BackupTest, RestoreNeverReplacesADiary)

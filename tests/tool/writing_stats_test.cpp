@@ -240,6 +240,8 @@ TEST_F(WritingStatsTest, OneWalkGathersTheFiguresOfStatsSeveralWalks)
                   MoodSummary(Period::Month).value_or("none"));
         EXPECT_EQ(MoodSummaryText(gathered->totals, Period::Weekday, gathered->byWeekday),
                   MoodSummary(Period::Weekday).value_or("none"));
+        EXPECT_EQ(MoodSummaryText(gathered->totals, Period::Year, RowsBy(*gathered, Period::Year)),
+                  MoodSummary(Period::Year).value_or("none"));
         EXPECT_EQ(WritingSummary(gathered->writing, today),
                   WritingSummary(GatherWritingDays(), today));
 

@@ -206,7 +206,7 @@ OpenedBackup CheckFolder(const fs::path& folder, StopFlag stop)
     }
     if (Stopped(stop))
         return StoppedOutcome();
-    const CheckReport report = CheckDiaryIn(folder);
+    const CheckReport report = CheckDiaryIn(folder, stop);
     if (Stopped(stop))
         return StoppedOutcome();
     return CheckedAgainstManifest(manifest, report);
@@ -456,14 +456,19 @@ OpenedBackup VerifyEncrypted(const fs::path& file, SecretText& passphrase, StopF
     if (backup.sealedData) {
         TakeKeyFile(backup.sealed, backup.keySeen ? &backup.keyFile : nullptr);
         const CheckReport report = CheckStreamedSealedDiary(
-            backup.sealed, backup.settingsSize, [&](const FrameOpener& open) {
+            backup.sealed, backup.settingsSize,
+            [&](const FrameOpener& open) {
                 return ReadSealedDataAgain(archive, backup, open, stop);
-            });
+            },
+            stop);
         if (Stopped(stop))
             return StoppedOutcome();
         return CheckedAgainstManifest(manifest, report);
     }
-    return CheckedAgainstManifest(manifest, CheckLoadedDiary(backup.diary, backup.settingsSize));
+    const CheckReport report = CheckLoadedDiary(backup.diary, backup.settingsSize, stop);
+    if (Stopped(stop))
+        return StoppedOutcome();
+    return CheckedAgainstManifest(manifest, report);
 }
 
 // A backup that did not finish keeps the temporary name it was written under.

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-CheckReport CheckDiaryIn(const std::filesystem::path& folder)
+CheckReport CheckDiaryIn(const std::filesystem::path& folder, const std::atomic<bool>* stop)
 {
     // The check reads the current folder; the tool has nothing else open there.
     std::error_code error;
@@ -14,7 +14,7 @@ CheckReport CheckDiaryIn(const std::filesystem::path& folder)
         report.error = folder.string() + ": cannot check the diary there (" + error.message() + ")";
         return report;
     }
-    report = CheckDiary();
+    report = CheckDiary({}, stop);
     std::filesystem::current_path(previous, error);
     if (error && report.error.empty())
         report.error = previous.string() + ": cannot return there (" + error.message() + ")";

@@ -7,6 +7,7 @@
 #include "tool/time/calendar_day.h"
 #include "tool/entries/entry_fields.h"
 #include "tool/query/mood_calendar.h"
+#include "tool/query/diary_statistics.h"
 #include "tool/query/mood_summary.h"
 #include "tool/entries/store_session.h"
 #include "tool/cli/engine_printer.h"
@@ -58,11 +59,13 @@ ExitStatus RunStats()
         return FailWith(failure);
     const std::map<std::string, Period> periods = {
         {"month", Period::Month}, {"weekday", Period::Weekday}, {"year", Period::Year}};
-    const WritingDays days = GatherWritingDays();
-    const std::optional<std::string> summary = MoodSummary(periods.at(period));
-    const bool written = summary && PutText(*summary) && PutText(WritingSummary(days, Today()));
-    if (const std::string failure = DiaryReadFailure(); !failure.empty())
+    // One walk of the store for every figure printed.
+    const std::optional<DiaryStatistics> gathered = GatherStatistics();
+    if (const std::string failure = DiaryReadFailure(); !gathered || !failure.empty())
         return FailWith(failure);
+    const Period by = periods.at(period);
+    const bool written = PutText(MoodSummaryText(gathered->totals, by, RowsBy(*gathered, by))) &&
+                         PutText(WritingSummary(gathered->writing, Today()));
     if (!written || std::fflush(stdout) != 0)
         return FailWith("standard output: cannot write to it");
     if (!plot.empty()) {
@@ -70,7 +73,8 @@ ExitStatus RunStats()
             return FailWith(failure);
     }
     if (!calendar.empty()) {
-        if (const std::string failure = DrawMoodCalendar(days, year, calendar); !failure.empty())
+        if (const std::string failure = DrawMoodCalendar(gathered->writing, year, calendar);
+            !failure.empty())
             return FailWith(failure);
     }
     return ExitStatus::Sound;

@@ -13,6 +13,7 @@
 #include "tool/inspect/problem_list.h"
 #include "tool/inspect/sealed_check.h"
 #include "tool/inspect/sealed_files.h"
+#include "tool/inspect/walk_stop.h"
 #include "store/stream_position.h"
 
 namespace {
@@ -257,7 +258,7 @@ void RecordChecker::CheckUnindexed()
     }
 }
 
-std::string CheckIndexFile(const LoadedDiary& diary, ProblemList& problems)
+std::string CheckIndexFile(const LoadedDiary& diary, ProblemList& problems, WalkStop& walk)
 {
     if (diary.indexMissing) {
         problems.Add("missing index files", [] {
@@ -281,10 +282,12 @@ std::string CheckIndexFile(const LoadedDiary& diary, ProblemList& problems)
                        "entry for them)";
             });
         }
-        if (!records.Next(record))
+        if (!records.Next(record) || walk.Step())
             break;
         checker.Check(records.number, record);
     }
+    if (walk.Stopped())
+        return {};
     if (records.failed)
         return std::string(kIndexFile) + ": cannot read it";
     if (const std::int64_t unread = diary.RecordCount() - diary.readRecords) {
@@ -327,14 +330,23 @@ std::string CheckReport::Summary() const
     return summary;
 }
 
-CheckReport CheckDiary(const DiaryPrefix& prefix)
+CheckReport StoppedCheck()
 {
-    if (SealedDiaryToInspect())
-        return CheckSealedDiary(prefix);
-    return CheckLoadedDiary(LoadDiary(prefix), SettingsFileSize());
+    CheckReport report;
+    report.stopped = true;
+    report.error = "cancelled before the check's end";
+    return report;
 }
 
-CheckReport CheckLoadedDiary(const LoadedDiary& diary, std::int64_t settingsSize)
+CheckReport CheckDiary(const DiaryPrefix& prefix, const std::atomic<bool>* stop)
+{
+    if (SealedDiaryToInspect())
+        return CheckSealedDiary(prefix, stop);
+    return CheckLoadedDiary(LoadDiary(prefix), SettingsFileSize(), stop);
+}
+
+CheckReport CheckLoadedDiary(const LoadedDiary& diary, std::int64_t settingsSize,
+                             const std::atomic<bool>* stop)
 {
     CheckReport report;
     if (!diary.error.empty()) {
@@ -344,7 +356,10 @@ CheckReport CheckLoadedDiary(const LoadedDiary& diary, std::int64_t settingsSize
     report.entries = static_cast<std::int64_t>(EntriesBeforeTail(diary));
     ProblemList problems;
     CheckDataFile(diary, problems, report.notes);
-    report.error = CheckIndexFile(diary, problems);
+    WalkStop walk(stop);
+    report.error = CheckIndexFile(diary, problems, walk);
+    if (walk.Stopped())
+        return StoppedCheck();
     CheckSettingsSize(settingsSize, problems);
     report.problems = problems.Lines();
     report.problemCount = problems.Count();

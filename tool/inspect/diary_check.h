@@ -2,6 +2,7 @@
 // as the program writes them, with byte offsets.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,23 +22,31 @@ struct CheckReport {
     std::vector<std::string> notes;
     bool sealed = false;         // the diary is a sealed one
     bool authenticated = false;  // and every entry was opened with its key
+    bool stopped = false;        // the stop flag turned true midway (`error` says so too)
 
     // "1,234 entries, no problems" or "1,234 entries, 3 problems".
     std::string Summary() const;
     ExitStatus Status() const
     {
-        return !error.empty()      ? ExitStatus::CannotRun
+        return stopped             ? ExitStatus::Interrupted
+               : !error.empty()    ? ExitStatus::CannotRun
                : problemCount == 0 ? ExitStatus::Sound
                                    : ExitStatus::Problems;
     }
 };
 
 // Checks the diary of the current folder (its first bytes only, when given); a
-// sealed one without its key, or with the key in use (UseDiaryKey).
-CheckReport CheckDiary(const DiaryPrefix& prefix = {});
+// sealed one without its key, or with the key in use (UseDiaryKey). When
+// `stop` is given and turns true, the check ends `stopped` at its next
+// thousand records or so.
+CheckReport CheckDiary(const DiaryPrefix& prefix = {}, const std::atomic<bool>* stop = nullptr);
 // Checks a diary already read (LoadStreamedDiary); `settingsSize` -1 when
 // there is no settings file.
-CheckReport CheckLoadedDiary(const LoadedDiary& diary, std::int64_t settingsSize);
+CheckReport CheckLoadedDiary(const LoadedDiary& diary, std::int64_t settingsSize,
+                             const std::atomic<bool>* stop = nullptr);
+
+// The report of a check stopped midway.
+CheckReport StoppedCheck();
 
 class ProblemList;
 // The size of the current folder's settings file, -1 when there is none.

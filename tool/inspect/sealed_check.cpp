@@ -8,6 +8,7 @@
 #include "store/sealed_diary.h"
 #include "tool/inspect/problem_list.h"
 #include "tool/inspect/sealed_files.h"
+#include "tool/inspect/walk_stop.h"
 #include "tool/text/number_text.h"
 
 namespace {
@@ -50,8 +51,13 @@ std::string EntryName(std::size_t k, std::int64_t offset)
 // frames an index record points at as its own.
 class SealedChecker {
 public:
-    SealedChecker(const LoadedSealedDiary& loaded, ProblemList& list, CheckReport& out)
-        : diary(loaded), problems(list), report(out), indexed(loaded.frames.size(), false)
+    SealedChecker(const LoadedSealedDiary& loaded, ProblemList& list, CheckReport& out,
+                  WalkStop& stop)
+        : diary(loaded),
+          problems(list),
+          report(out),
+          walk(stop),
+          indexed(loaded.frames.size(), false)
     {}
 
     void CheckFiles();
@@ -68,6 +74,7 @@ private:
     const LoadedSealedDiary& diary;
     ProblemList& problems;
     CheckReport& report;
+    WalkStop& walk;
     std::vector<bool> indexed;
     std::int64_t lastIndexedEnd = kSealedDataHeaderBytes;
 };
@@ -115,7 +122,7 @@ void SealedChecker::CheckFiles()
 
 void SealedChecker::CheckRecords()
 {
-    for (std::size_t k = 0; k < diary.records.size(); ++k) {
+    for (std::size_t k = 0; k < diary.records.size() && !walk.Step(); ++k) {
         const SealedIndexFields& record = diary.records[k];
         if (const SealedFrame* frame = diary.OwnFrame(k)) {
             indexed[FrameIndex(frame)] = true;
@@ -165,6 +172,8 @@ void SealedChecker::CheckFrames()
             indexedAt[k] = frame->offset;
     const std::int64_t next = static_cast<std::int64_t>(diary.records.size());
     for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (walk.Step())
+            return;
         const SealedFrame& frame = frames[i];
         if (indexed[i])
             continue;
@@ -242,6 +251,8 @@ void SealedChecker::Authenticate(const DiaryKey& key, const SealedDataPass& pass
     std::vector<Failure> failures;
     const FrameOpener open = [&](std::size_t k, const SealedFrame& frame,
                                  const unsigned char* bytes) {
+        if (walk.Step())
+            return false;
         unsigned char raw[kSealedIndexRecordBytes];
         MakeSealedIndexRecord(static_cast<std::uint32_t>(k), frame.length,
                               static_cast<std::int32_t>(frame.offset), raw);
@@ -253,14 +264,18 @@ void SealedChecker::Authenticate(const DiaryKey& key, const SealedDataPass& pass
         if (!opener.Open(record, reinterpret_cast<const char*>(bytes), frame.length, header, text,
                          textBytes)) {
             failures.push_back({k, frame.offset, false, 0, {}});
-            return;
+            return true;
         }
         std::string defect =
             HeaderDefect(header, 0, kHeaderLength + static_cast<std::int64_t>(textBytes));
         if (!defect.empty() || !FindMoodFace(header.mood))
             failures.push_back({k, frame.offset, true, header.mood, std::move(defect)});
+        return true;
     };
-    if (std::string failure = pass(open); !failure.empty()) {
+    const std::string failure = pass(open);
+    if (walk.Stopped())
+        return;
+    if (!failure.empty()) {
         report.error = failure;
         return;
     }
@@ -286,7 +301,7 @@ void SealedChecker::Authenticate(const DiaryKey& key, const SealedDataPass& pass
 }
 
 CheckReport CheckLoaded(const LoadedSealedDiary& diary, std::int64_t settingsSize,
-                        const SealedDataPass& pass)
+                        const SealedDataPass& pass, const std::atomic<bool>* stop)
 {
     CheckReport report;
     report.sealed = true;
@@ -295,10 +310,13 @@ CheckReport CheckLoaded(const LoadedSealedDiary& diary, std::int64_t settingsSiz
         return report;
     }
     ProblemList problems;
-    SealedChecker checker(diary, problems, report);
+    WalkStop walk(stop);
+    SealedChecker checker(diary, problems, report, walk);
     checker.CheckFiles();
     checker.CheckRecords();
     checker.CheckFrames();
+    if (walk.Stopped())
+        return StoppedCheck();
     for (std::size_t k = 0; k < diary.records.size(); ++k)
         if (diary.OwnFrame(k))
             ++report.entries;
@@ -314,13 +332,16 @@ CheckReport CheckLoaded(const LoadedSealedDiary& diary, std::int64_t settingsSiz
     const bool keyOpens =
         key && keyFileUsable &&
         std::memcmp(key->Id(), diary.keyFile.data() + kKeyFileIdAt, kDiaryIdBytes) == 0;
-    if (keyOpens)
+    if (keyOpens) {
         checker.Authenticate(*key, pass);
-    else if (keyFileUsable)
+        if (walk.Stopped())
+            return StoppedCheck();
+    } else if (keyFileUsable) {
         report.notes.push_back(
             "the entries' texts were not authenticated: without the passphrase only the files' "
             "layout was checked (give it with --passphrase-file FILE, or --authenticate to be "
             "asked for it, to open every entry)");
+    }
     if (!report.error.empty())
         return report;
     CheckSettingsSize(settingsSize, problems);
@@ -333,17 +354,20 @@ CheckReport CheckLoaded(const LoadedSealedDiary& diary, std::int64_t settingsSiz
 
 void SetSealedKeySource(SealedKeySource source) { KeySource() = std::move(source); }
 
-CheckReport CheckSealedDiary(const DiaryPrefix& prefix)
+CheckReport CheckSealedDiary(const DiaryPrefix& prefix, const std::atomic<bool>* stop)
 {
     const LoadedSealedDiary diary = LoadSealedDiary(prefix);
-    return CheckLoaded(diary, SettingsFileSize(), [&](const FrameOpener& open) {
-        return OpenFramesOf(diary, open) ? std::string()
-                                         : std::string(kDataFile) + ": cannot read it";
-    });
+    return CheckLoaded(
+        diary, SettingsFileSize(),
+        [&](const FrameOpener& open) {
+            return OpenFramesOf(diary, open) ? std::string()
+                                             : std::string(kDataFile) + ": cannot read it";
+        },
+        stop);
 }
 
 CheckReport CheckStreamedSealedDiary(const LoadedSealedDiary& diary, std::int64_t settingsSize,
-                                     const SealedDataPass& pass)
+                                     const SealedDataPass& pass, const std::atomic<bool>* stop)
 {
-    return CheckLoaded(diary, settingsSize, pass);
+    return CheckLoaded(diary, settingsSize, pass, stop);
 }

@@ -4,6 +4,7 @@
 // and its content checked too.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -11,7 +12,9 @@
 #include "tool/inspect/diary_check.h"
 #include "tool/inspect/sealed_files.h"
 
-CheckReport CheckSealedDiary(const DiaryPrefix& prefix = {});
+// `stop` as CheckDiary takes it.
+CheckReport CheckSealedDiary(const DiaryPrefix& prefix = {},
+                             const std::atomic<bool>* stop = nullptr);
 
 // Where the entries are opened with the key: hands `open` each frame an index
 // record points at as its own (OpenFramesOf); answers empty, or why the data
@@ -21,7 +24,8 @@ using SealedDataPass = std::function<std::string(const FrameOpener& open)>;
 // its key file given): `settingsSize` -1 when there is no settings file;
 // `pass` reads the data file once more when its entries are to be opened.
 CheckReport CheckStreamedSealedDiary(const LoadedSealedDiary& diary, std::int64_t settingsSize,
-                                     const SealedDataPass& pass);
+                                     const SealedDataPass& pass,
+                                     const std::atomic<bool>* stop = nullptr);
 
 // Where a check with no key in use gets the key of the whole key file it
 // finds (verify: the one inside a backup): an empty answer with `key` set, or

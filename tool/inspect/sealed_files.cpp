@@ -371,7 +371,8 @@ bool OpenFramesOf(const LoadedSealedDiary& diary, DataSource& source, const Fram
         const unsigned char* bytes = reader.At(frame.offset, frame.length);
         if (!bytes)
             return false;
-        open(frame.ordinal, frame, bytes);
+        if (!open(frame.ordinal, frame, bytes))
+            break;
     }
     return true;
 }

@@ -87,11 +87,11 @@ LoadedSealedDiary LoadStreamedSealedDiary(const std::string& index, bool indexMi
 void TakeKeyFile(LoadedSealedDiary& diary, const std::string* bytes);
 
 // Hands `open` each frame that an index record points at as its own (record
-// k, the frame, its bytes), in file order: read from `source` (the data file
-// from its first byte, a stream will do), or from the diary's file on disk.
-// False when the data file cannot be read.
+// k, the frame, its bytes), in file order, until it answers false: read from
+// `source` (the data file from its first byte, a stream will do), or from the
+// diary's file on disk. False when the data file cannot be read.
 using FrameOpener =
-    std::function<void(std::size_t k, const SealedFrame& frame, const unsigned char* bytes)>;
+    std::function<bool(std::size_t k, const SealedFrame& frame, const unsigned char* bytes)>;
 bool OpenFramesOf(const LoadedSealedDiary& diary, DataSource& source, const FrameOpener& open);
 bool OpenFramesOf(const LoadedSealedDiary& diary, const FrameOpener& open);
 

@@ -40,7 +40,7 @@ EngineReport Failed(std::vector<std::string> lines, const std::string& why)
 // Each copy is read as the diary here is: sealed copies with its key, plain
 // ones as they are; a copy of the other kind is refused.
 std::string ReadCopy(const fs::path& data, const fs::path& index, const DiaryKey* key,
-                     DiaryCopy& copy)
+                     DiaryCopy& copy, const DiaryCopy* first)
 {
     const bool sealed = LooksSealed(data);
     if (sealed && !key)
@@ -51,7 +51,7 @@ std::string ReadCopy(const fs::path& data, const fs::path& index, const DiaryKey
         return copy.label +
                ": a plain diary, and this one is sealed: seal that one under the same "
                "passphrase (or unseal this one) first";
-    return sealed ? ReadSealedDiaryCopy(data, *key, copy) : ReadDiaryCopy(data, index, copy);
+    return sealed ? ReadSealedDiaryCopy(data, *key, copy) : ReadDiaryCopy(data, index, copy, first);
 }
 
 EngineReport Done(std::vector<std::string> lines)
@@ -132,7 +132,8 @@ EngineReport MergeDiary(const MergeRequest& request)
     auto read = [&](const fs::path& data, const fs::path& index, const std::string& label) {
         DiaryCopy& copy = copies.emplace_back();
         copy.label = label;
-        return ReadCopy(data, index, request.key, copy);
+        const DiaryCopy* first = copies.size() > 1 && !request.key ? &copies[0] : nullptr;
+        return ReadCopy(data, index, request.key, copy, first);
     };
     if (diaryHere) {
         if (std::string failure = read(kDataFile, kIndexFile, kDataFile); !failure.empty())

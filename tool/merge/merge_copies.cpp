@@ -55,7 +55,7 @@ std::vector<std::int32_t> IndexedStarts(const fs::path& indexFile, std::int64_t 
 
 const char* TextOf(const DiaryCopy& copy, const FoundEntry& entry)
 {
-    return copy.bytes.data() + entry.offset + kHeaderLength;
+    return copy.EntryBytes(entry) + kHeaderLength;
 }
 
 bool IsScrambled(const EntryHeader& header) { return header.scrambled == 1; }
@@ -141,7 +141,7 @@ bool SameBytes(const DiaryCopy& a, const FoundEntry& entryA, const DiaryCopy& b,
                const FoundEntry& entryB)
 {
     return entryA.textLength == entryB.textLength &&
-           std::memcmp(a.bytes.data() + entryA.offset, b.bytes.data() + entryB.offset,
+           std::memcmp(a.EntryBytes(entryA), b.EntryBytes(entryB),
                        static_cast<std::size_t>(kHeaderLength + entryA.textLength)) == 0;
 }
 
@@ -261,11 +261,12 @@ EntryHeader HeaderOf(const std::vector<DiaryCopy>& copies, EntryRef ref)
 {
     EntryHeader header;
     const DiaryCopy& copy = copies[ref.copy];
-    std::memcpy(&header, copy.bytes.data() + copy.entries[ref.entry].offset, sizeof header);
+    std::memcpy(&header, copy.EntryBytes(copy.entries[ref.entry]), sizeof header);
     return header;
 }
 
-std::string ReadDiaryCopy(const fs::path& dataFile, const fs::path& indexFile, DiaryCopy& copy)
+std::string ReadDiaryCopy(const fs::path& dataFile, const fs::path& indexFile, DiaryCopy& copy,
+                          const DiaryCopy* like)
 {
     const std::string name = dataFile.string();
     FileHandle data(OpenToRead(dataFile));
@@ -276,18 +277,53 @@ std::string ReadDiaryCopy(const fs::path& dataFile, const fs::path& indexFile, D
     // Offsets in an index are 32 bits: a larger file is no diary the program wrote.
     if (size < 0 || size > INT32_MAX)
         return name + ": cannot read it (" + (size < 0 ? "no size" : "larger than 2 GiB") + ")";
-    copy.bytes.Allocate(static_cast<std::size_t>(size));
-    if (size > 0 &&
-        std::fread(copy.bytes.data(), 1, copy.bytes.size(), data.get()) != copy.bytes.size())
-        return name + ": cannot read it (" + std::strerror(errno) + ")";
-    // Scanned through the stream again: blocks just copied from the system's
-    // cache are walked faster than the whole file far out of the processor's.
+    const std::string readFailed = name + ": cannot read it (it changed or a read failed)";
+    // Copies of one diary share what they held before they went apart: that
+    // start is compared through one block, not read into memory of its own.
+    std::size_t same = 0;
+    if (like && like->ownFrom == 0 && like->bytes.size() > 0) {
+        const std::size_t most = std::min(static_cast<std::size_t>(size), like->bytes.size());
+        CopyBytes block;
+        block.Allocate(std::min<std::size_t>(most, std::size_t{1} << 20));
+        while (same < most) {
+            const std::size_t want = std::min(block.size(), most - same);
+            if (std::fread(block.data(), 1, want, data.get()) != want)
+                return readFailed;
+            const char* theirs = like->bytes.data() + same;
+            std::size_t at = 0;
+            if (std::memcmp(block.data(), theirs, want) == 0)
+                at = want;
+            else
+                while (block.data()[at] == theirs[at])
+                    ++at;
+            same += at;
+            if (at < want)
+                break;
+        }
+    }
+    // Scanned through the stream: blocks just copied from the system's cache
+    // are walked faster than the whole file far out of the processor's.
     if (std::fseek(data.get(), 0, SEEK_SET) != 0)
-        return name + ": cannot read it";
+        return readFailed;
     DataScan scan = ScanDataFile(data.get(), IndexedStarts(indexFile, size));
     if (scan.readFailed || scan.fileSize != size)
-        return name + ": cannot read it (it changed or a read failed)";
+        return readFailed;
     copy.entries = std::move(scan.entries);
+    // An entry that reaches past the common start is read whole from here.
+    std::int64_t ownFrom = static_cast<std::int64_t>(same);
+    for (const FoundEntry& entry : copy.entries) {
+        if (entry.offset + kHeaderLength + entry.textLength > ownFrom) {
+            ownFrom = std::min(ownFrom, entry.offset);
+            break;
+        }
+    }
+    copy.shared = ownFrom > 0 ? like->bytes.data() : nullptr;
+    copy.ownFrom = ownFrom;
+    copy.bytes.Allocate(static_cast<std::size_t>(size - ownFrom));
+    if (copy.bytes.size() > 0 &&
+        (std::fseek(data.get(), static_cast<std::int32_t>(ownFrom), SEEK_SET) != 0 ||
+         std::fread(copy.bytes.data(), 1, copy.bytes.size(), data.get()) != copy.bytes.size()))
+        return readFailed;
     return {};
 }
 

@@ -1,6 +1,7 @@
 // The copies of one diary that a merge brings together: each data file read
-// whole and its entries found by their own headers (no index is trusted), and
-// the plan that keeps each entry once, in the order of their saved moments.
+// (what a copy shares with the first from its start held once) and its entries
+// found by their own headers (no index is trusted), and the plan that keeps
+// each entry once, in the order of their saved moments.
 #pragma once
 
 #include <cstdint>
@@ -48,17 +49,29 @@ private:
 
 struct DiaryCopy {
     std::string label;  // the name the user knows it by
-    // The whole data file; of a sealed one, its opened entries one after the
-    // other (header and text, the text not scrambled).
+    // The data file from `ownFrom` on (the bytes before are `shared`'s, the
+    // same copy's first copy read already); of a sealed one, its opened
+    // entries one after the other (header and text, the text not scrambled).
     CopyBytes bytes;
+    const char* shared = nullptr;
+    std::int64_t ownFrom = 0;
+    // Where the stored bytes of `entry` (header, then text) are held.
+    const char* EntryBytes(const FoundEntry& entry) const
+    {
+        return entry.offset < ownFrom ? shared + entry.offset
+                                      : bytes.data() + (entry.offset - ownFrom);
+    }
     std::vector<FoundEntry> entries;  // in file order
     std::int64_t unopened = 0;        // a sealed copy's frames whole but not opening
 };
 
 // Reads `dataFile` and finds its entries; `indexFile`, when there is one,
-// only tells the scan where entries start. Answers an empty text or why not.
+// only tells the scan where entries start. With `like` (a plain copy read
+// whole), the bytes the file starts with in common with it are compared, not
+// kept again. Answers an empty text or why not.
 std::string ReadDiaryCopy(const std::filesystem::path& dataFile,
-                          const std::filesystem::path& indexFile, DiaryCopy& copy);
+                          const std::filesystem::path& indexFile, DiaryCopy& copy,
+                          const DiaryCopy* like = nullptr);
 
 // Whether the data file starts as a sealed one's, or a key file lies beside it.
 bool LooksSealed(const std::filesystem::path& dataFile);

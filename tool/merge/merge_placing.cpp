@@ -81,7 +81,7 @@ std::string WriteMergedFiles(const std::vector<DiaryCopy>& copies, const MergePl
         record.headerLength = kHeaderLength;
         record.textLength = entry.textLength;
         record.offset = static_cast<std::int32_t>(offset);
-        dataOut.Add(copy.bytes.data() + entry.offset, static_cast<std::size_t>(length));
+        dataOut.Add(copy.EntryBytes(entry), static_cast<std::size_t>(length));
         indexOut.Add(reinterpret_cast<const char*>(&record), sizeof record);
         offset += length;
     }
@@ -123,8 +123,8 @@ std::string WriteSealedMergedFiles(const std::vector<DiaryCopy>& copies, const M
         frame.resize(SealedFrameLength(length));
         if (offset + static_cast<std::int64_t>(frame.size()) > INT32_MAX)
             return dataPath.string() + ": the merged diary would be larger than 2 GiB";
-        if (!sealer.Seal(ordinal, static_cast<std::uint64_t>(offset),
-                         copy.bytes.data() + entry.offset, length, frame.data()))
+        if (!sealer.Seal(ordinal, static_cast<std::uint64_t>(offset), copy.EntryBytes(entry),
+                         length, frame.data()))
             return dataPath.string() + ": cannot seal an entry";
         unsigned char record[kSealedIndexRecordBytes];
         MakeSealedIndexRecord(ordinal, static_cast<std::uint32_t>(frame.size()),

@@ -8,6 +8,7 @@ std::optional<DiaryStatistics> GatherStatistics(const std::atomic<bool>* stop)
     DiaryStatistics gathered;
     PeriodMoods months(Period::Month);
     PeriodMoods weekdays(Period::Weekday);
+    PeriodMoods years(Period::Year);
     MoodSum all;  // in the diary's order, as the program adds
     EntryDate first{};
     EntryDate last{};
@@ -25,6 +26,7 @@ std::optional<DiaryStatistics> GatherStatistics(const std::atomic<bool>* stop)
         all.Add(header.mood);
         months.Add(header.date, header.mood);
         weekdays.Add(header.date, header.mood);
+        years.Add(header.date, header.mood);
         writing.AddLoadedEntry();
         return true;
     });
@@ -41,5 +43,19 @@ std::optional<DiaryStatistics> GatherStatistics(const std::atomic<bool>* stop)
     gathered.totals.average = average;
     gathered.byMonth = months.Rows();
     gathered.byWeekday = weekdays.Rows();
+    gathered.byYear = years.Rows();
     return gathered;
+}
+
+const std::vector<PeriodMood>& RowsBy(const DiaryStatistics& statistics, Period period)
+{
+    switch (period) {
+    case Period::Weekday:
+        return statistics.byWeekday;
+    case Period::Year:
+        return statistics.byYear;
+    case Period::Month:
+        break;
+    }
+    return statistics.byMonth;
 }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "res/resource.h"
@@ -47,14 +48,34 @@ std::vector<unsigned char> FileBytes(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Starts a command line with the null device for its standard handles: the
+// installer, the uninstaller's copy of itself and the program it runs must not
+// keep the test's output open (the test runner waits for it to close).
+bool StartQuietly(std::string commandLine, PROCESS_INFORMATION& info)
+{
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    const HANDLE nothing =
+        CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherited, OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    if (nothing != INVALID_HANDLE_VALUE) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = startup.hStdOutput = startup.hStdError = nothing;
+    }
+    const bool started =
+        CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, nothing != INVALID_HANDLE_VALUE,
+                       0, nullptr, nullptr, &startup, &info);
+    if (nothing != INVALID_HANDLE_VALUE)
+        CloseHandle(nothing);
+    return started;
+}
+
 // Runs a command line to its end; answers its exit code, or -1.
 long RunToEnd(std::string commandLine)
 {
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &info))
+    if (!StartQuietly(std::move(commandLine), info))
         return -1;
     CloseHandle(info.hThread);
     DWORD code = 0;
@@ -359,6 +380,19 @@ RECT ScreenRect(HWND window)
     return rect;
 }
 
+// A window left open by a failed step must not outlive the test: its process
+// would hold the test runner's output open.
+void EndProcessOf(HWND window)
+{
+    DWORD pid = 0;
+    if (!IsWindow(window) || !GetWindowThreadProcessId(window, &pid))
+        return;
+    if (const HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
+        TerminateProcess(process, 1);
+        CloseHandle(process);
+    }
+}
+
 void ClickNext(HWND setup)
 {
     PostMessageA(setup, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
@@ -368,11 +402,8 @@ void ClickNext(HWND setup)
 TEST_F(InstallerTest, TheLastPageSaysWhereTheDiaryLivesAndRunsTarnwellThere)
 {
     std::string commandLine = "\"" + e2e::BuildFolder() + "\\Tarnwell-Setup.exe\"";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION setupProcess{};
-    ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                               nullptr, &startup, &setupProcess));
+    ASSERT_TRUE(StartQuietly(commandLine, setupProcess));
     CloseHandle(setupProcess.hThread);
     const std::string caption = std::string("Tarnwell ") + TARNWELL_VERSION_TEXT + " Setup";
     HWND setup = nullptr;
@@ -464,7 +495,18 @@ TEST_F(InstallerTest, TheLastPageSaysWhereTheDiaryLivesAndRunsTarnwellThere)
                        IsWindowEnabled(close);
             },
             60000));
-        ClickNext(uninstall);  // Close
+        // Close: the button can be enabled a moment before its page takes a click, so
+        // it is clicked again every half second until the window goes.
+        int polls = 0;
+        EXPECT_TRUE(e2e::WaitFor(
+            [&] {
+                if (polls++ % 25 == 0)
+                    ClickNext(uninstall);
+                return !IsWindow(uninstall);
+            },
+            30000))
+            << "the uninstaller stays open";
+        EndProcessOf(uninstall);
     }
     EXPECT_TRUE(e2e::WaitFor([&] { return !Exists(installFolder); }, 60000));
     EXPECT_TRUE(Exists(diary)) << "the uninstaller removed the diary folder";

@@ -138,11 +138,29 @@ void AddStray(LoadedSealedDiary& diary, std::int64_t start, std::int64_t end, st
         diary.strays.push_back({start, end, std::move(why)});
 }
 
+// The first place inside [from, end) where a record's own frame starts (its
+// number and length in the prefix there), or -1.
+std::int64_t OwnStartInside(FrameReader& reader, const std::vector<SealedIndexFields>& knownStarts,
+                            std::int64_t from, std::int64_t end, std::int64_t size)
+{
+    auto inside = std::upper_bound(
+        knownStarts.begin(), knownStarts.end(), from,
+        [](std::int64_t at, const SealedIndexFields& record) { return at < record.offset; });
+    for (; inside != knownStarts.end() && inside->offset < end; ++inside) {
+        const FramePrefix there = FrameStartingAt(reader, inside->offset, size);
+        if (there.valid && there.ordinal == inside->ordinal &&
+            there.frameLength == inside->frameLength)
+            return inside->offset;
+    }
+    return -1;
+}
+
 // Walks the frames from the header on; bytes that are no frame are skipped up
-// to the next prefix. A frame whose length runs over a place the index points
-// at, where another frame starts, ends there: a damaged length cannot hide the
-// frames after it.
-void ScanFrames(LoadedSealedDiary& diary, const std::vector<std::int64_t>& knownStarts,
+// to the next prefix. A frame whose length runs over a record's own frame ends
+// there: a damaged length cannot hide the frames after it. Only a record's own
+// frame counts (one that repair keeps where it is), so a repaired index finds
+// the same frames as the damaged one did.
+void ScanFrames(LoadedSealedDiary& diary, const std::vector<SealedIndexFields>& knownStarts,
                 FrameReader& reader)
 {
     const std::int64_t size = diary.dataSize;
@@ -153,14 +171,13 @@ void ScanFrames(LoadedSealedDiary& diary, const std::vector<std::int64_t>& known
         std::string why;
         if (prefix.valid) {
             const std::int64_t frameEnd = at + prefix.frameLength;
-            const auto inside = std::upper_bound(knownStarts.begin(), knownStarts.end(), at);
-            if (inside == knownStarts.end() || *inside >= frameEnd ||
-                !FrameStartingAt(reader, *inside, size).valid) {
+            const std::int64_t inside = OwnStartInside(reader, knownStarts, at, frameEnd, size);
+            if (inside < 0) {
                 diary.frames.push_back({at, prefix.ordinal, prefix.frameLength});
                 at = frameEnd;
                 continue;
             }
-            next = *inside;
+            next = inside;
             why = "its length runs over the frame at byte " + WithThousands(next);
         } else {
             why = size - at < static_cast<std::int64_t>(kFramePrefixBytes)
@@ -222,10 +239,10 @@ void ReadDataHeader(LoadedSealedDiary& diary, FrameReader& reader)
     }
 }
 
-// The index's records, as many as the data file can hold frames for; the
-// places they point at, ascending, into `knownStarts`.
+// The index's records, as many as the data file can hold frames for; those
+// that carry their own number, by the place they point at, into `knownStarts`.
 void ReadRecords(LoadedSealedDiary& diary, IndexRecords records,
-                 std::vector<std::int64_t>& knownStarts)
+                 std::vector<SealedIndexFields>& knownStarts)
 {
     // No more records can each have a frame of their own than the smallest frames fit.
     const auto kept = static_cast<std::size_t>(
@@ -238,8 +255,9 @@ void ReadRecords(LoadedSealedDiary& diary, IndexRecords records,
         if (diary.records.size() == kept)
             continue;
         diary.records.push_back(ReadSealedIndexRecord(raw));
-        if (diary.records.back().valid)
-            knownStarts.push_back(diary.records.back().offset);
+        const SealedIndexFields& read = diary.records.back();
+        if (read.valid && read.ordinal == diary.records.size() - 1)
+            knownStarts.push_back(read);
     }
     if (records.failed) {
         diary.error = std::string(kIndexFile) + ": cannot read it";
@@ -247,11 +265,13 @@ void ReadRecords(LoadedSealedDiary& diary, IndexRecords records,
     }
     if (static_cast<std::int64_t>(diary.records.size()) > diary.readRecords)
         diary.records.resize(static_cast<std::size_t>(diary.readRecords));
-    std::sort(knownStarts.begin(), knownStarts.end());
+    std::sort(
+        knownStarts.begin(), knownStarts.end(),
+        [](const SealedIndexFields& a, const SealedIndexFields& b) { return a.offset < b.offset; });
 }
 
 // The data file's header and frames from `source`, which stands at its first byte.
-void ReadDataFile(LoadedSealedDiary& diary, const std::vector<std::int64_t>& knownStarts,
+void ReadDataFile(LoadedSealedDiary& diary, const std::vector<SealedIndexFields>& knownStarts,
                   DataSource& source)
 {
     FrameReader reader(source, diary.dataSize);
@@ -330,7 +350,7 @@ LoadedSealedDiary LoadSealedDiary(const DiaryPrefix& prefix, bool pauseSaves)
         return diary;
     }
 
-    std::vector<std::int64_t> knownStarts;
+    std::vector<SealedIndexFields> knownStarts;
     ReadRecords(diary, IndexRecords(index.get(), diary.indexSize), knownStarts);
     if (!diary.error.empty())
         return diary;
@@ -346,7 +366,7 @@ LoadedSealedDiary LoadStreamedSealedDiary(const std::string& index, bool indexMi
     diary.indexMissing = indexMissing;
     diary.indexSize = static_cast<std::int64_t>(index.size());
     diary.dataSize = dataSize;
-    std::vector<std::int64_t> knownStarts;
+    std::vector<SealedIndexFields> knownStarts;
     ReadRecords(diary, IndexRecords(index, diary.indexSize), knownStarts);
     if (diary.error.empty())
         ReadDataFile(diary, knownStarts, data);

@@ -208,6 +208,35 @@ TEST_F(SealedInspectTest, RepairBringsBackALostIndexAndTakesTheSaveMadeAgain)
     EXPECT_EQ(SealedWalk(), five);
 }
 
+// A record that points inside a frame, at a copy of another frame's prefix
+// with a number not its own: the frame is not cut there, so the index repair
+// writes finds the same frames, and a second repair finds it sound.
+TEST_F(SealedInspectTest, ARecordPointingIntoAFrameAtAnotherNumberDoesNotCutIt)
+{
+    const std::vector<std::pair<std::size_t, std::size_t>> frames = Frames();
+    const std::size_t inside = frames[0].first + kFramePrefixBytes + 8;
+    ASSERT_LT(inside + kFramePrefixBytes, frames[0].first + frames[0].second);
+    std::string damaged = data;
+    damaged.replace(inside, kFramePrefixBytes, data.substr(frames[2].first, kFramePrefixBytes));
+    unsigned char record[kSealedIndexRecordBytes];
+    MakeSealedIndexRecord(1, static_cast<std::uint32_t>(frames[1].second),
+                          static_cast<std::int32_t>(inside), record);
+    std::string damagedIndex = index;
+    damagedIndex.replace(kSealedIndexRecordBytes, kSealedIndexRecordBytes,
+                         reinterpret_cast<const char*>(record), sizeof record);
+    WriteFileBytes(kDataFile, damaged);
+    WriteFileBytes(kIndexFile, damagedIndex);
+
+    ToolRun run = Tool({"repair", "--write", "--force"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    run = Tool({"repair"});
+    EXPECT_NE(run.out.find("TARNWLI.DAT is sound: 4 entries"), std::string::npos) << run.out;
+    const std::vector<WalkedEntry> walked = SealedWalk();
+    ASSERT_EQ(walked.size(), made.size());
+    for (std::size_t k : {1, 2, 3})
+        EXPECT_EQ(walked[k], made[k]) << k;
+}
+
 TEST_F(SealedInspectTest, BackupsHoldTheKeyFileAndRestoreADiaryThatOpensWithThePassphrase)
 {
     fs::create_directory("dest");

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "fuzz/diary_model.h"
+#include "sealed/sealed_format.h"
 #include "store/diary_store.h"
 #include "tests/support/shown_entries.h"
 #include "store/system_seams.h"
@@ -38,6 +39,12 @@ std::string RealFileBytes(const char* name)
     return bytes;
 }
 
+// Whatever follows, the program reads such a data file as a sealed diary's.
+bool StartsAsSealed(const std::string& data)
+{
+    return data.compare(0, sizeof kSealedDataMagic, kSealedDataMagic, sizeof kSealedDataMagic) == 0;
+}
+
 }  // namespace
 
 void CheckRepairOf(const std::string& data, const std::string& index)
@@ -65,13 +72,23 @@ void CheckRepairOf(const std::string& data, const std::string& index)
     const std::vector<ShownEntry> before =
         WithAnEntryOfTheirOwn(WalkShownEntries(dataSize), kDataFile);
     theDiary.CloseFiles();
-    FUZZ_CHECK(RepairIndex({true, true}).status == ExitStatus::Sound);
-    const EngineReport said = RepairIndex({false, false});
-    FUZZ_CHECK(said.status == ExitStatus::Sound);
-    bool sound = false;
-    for (const std::string& line : said.lines)
-        sound = sound || line.find("TARNWLI.DAT is sound") != std::string::npos;
-    FUZZ_CHECK(sound);
+    const EngineReport repaired = RepairIndex({true, true});
+    if (StartsAsSealed(data) && repaired.status != ExitStatus::Sound) {
+        // The program takes such a data file for a sealed diary, and reads
+        // nothing from one whose header is damaged: repair cannot mend that
+        // header, so it refuses and changes nothing.
+        FUZZ_CHECK(repaired.status == ExitStatus::CannotRun &&
+                   repaired.problem.find("its header") != std::string::npos);
+        FUZZ_CHECK(RealFileBytes(kIndexFile) == index);
+    } else {
+        FUZZ_CHECK(repaired.status == ExitStatus::Sound);
+        const EngineReport said = RepairIndex({false, false});
+        FUZZ_CHECK(said.status == ExitStatus::Sound);
+        bool sound = false;
+        for (const std::string& line : said.lines)
+            sound = sound || line.find("TARNWLI.DAT is sound") != std::string::npos;
+        FUZZ_CHECK(sound);
+    }
     FUZZ_CHECK(RealFileBytes(kDataFile) == data);
     theDiary.Reopen();
     std::string missing;

@@ -208,6 +208,36 @@ TEST_F(SealedInspectTest, RepairBringsBackALostIndexAndTakesTheSaveMadeAgain)
     EXPECT_EQ(SealedWalk(), five);
 }
 
+// A data file that starts as a sealed one's is a sealed diary even without its
+// key file; a header no entry opens behind is refused, and nothing is written.
+TEST_F(SealedInspectTest, RepairRefusesAHeaderItCannotMendAndWritesNothing)
+{
+    struct Case {
+        const char* what;
+        std::string data;
+        bool keyFile;
+    };
+    const std::vector<Case> cases = {
+        {"cut short", data.substr(0, 20), true},
+        {"cut short, no key file", data.substr(0, 20), false},
+        {"another version", Flipped(data, 8), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutBack();
+        WriteFileBytes(kDataFile, c.data);
+        if (!c.keyFile)
+            fs::remove(kKeyFileName);
+        const ToolRun run = Tool({"repair", "--write", "--force"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("its header (the first 32 bytes) is damaged"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(Data(), c.data);
+        EXPECT_EQ(Index(), index);
+        EXPECT_FALSE(fs::exists("TARNWLE.BAK"));
+    }
+}
+
 TEST_F(SealedInspectTest, BackupsHoldTheKeyFileAndRestoreADiaryThatOpensWithThePassphrase)
 {
     fs::create_directory("dest");

@@ -385,6 +385,8 @@ std::int64_t TWMain::CutAwayUnindexedTail(std::int64_t dataSize)
 {
     bool failed = false;
     const std::int64_t indexBytes = StreamSize(indexFile);
+    // Finding the size left the stream at its end, not where our reads left it.
+    indexPosition = -1;
     // With no record, the data file may be a diary whose index was lost: it stays.
     const std::int64_t end = indexBytes < 0 ? 0 : EndOfWholeRecords(indexBytes, failed);
     if (failed || end < kIndexRecordLength)

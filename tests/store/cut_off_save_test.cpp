@@ -116,3 +116,33 @@ TEST_F(DiaryTest, ASaveIntoAnEmptyIndexCutsNothing)
 }
 
 }  // namespace
+
+// An index past the first read-ahead block: the walk that read the first block
+// left the stream there, and the save must still find the last record.
+TEST_F(DiaryTest, ASaveCutsTheTailBehindAnIndexLongerThanOneReadBlock)
+{
+    ASSERT_EQ(AddEntry("a", 0), 0);
+    theDiary.CloseFiles();
+    const std::string entry = ReadFileBytes("TARNWLE.DAT");
+    const std::string record = ReadFileBytes("TARNWLI.DAT");
+    ASSERT_EQ(record.size(), 28u);
+    constexpr int kEntries = 65536 / 28 + 100;
+    std::string data;
+    std::string index;
+    for (int i = 0; i < kEntries; ++i) {
+        index += record;
+        index.replace(index.size() - 4, 4, Int32(static_cast<std::int32_t>(data.size())));
+        data += entry;
+    }
+    WriteFileBytes("TARNWLE.DAT", data + entry.substr(0, 20));
+    WriteFileBytes("TARNWLI.DAT", index);
+    ReopenDiary();
+    ASSERT_EQ(theDiary.First(), 0);
+
+    ASSERT_EQ(AddEntry("next", 1), 0);
+    theDiary.CloseFiles();
+    EXPECT_EQ(ReadFileBytes("TARNWLE.DAT").size(), data.size() + 47 + 4);
+    std::int32_t offset = -1;
+    std::memcpy(&offset, ReadFileBytes("TARNWLI.DAT").data() + index.size() + 24, 4);
+    EXPECT_EQ(offset, static_cast<std::int32_t>(data.size()));
+}

@@ -66,7 +66,8 @@ SealedRepairPlan PlanSealedRepair(const LoadedSealedDiary& diary)
         const SealedFrame* after = last ? last + 1 : nullptr;
         const bool nextFree =
             (k + 1 >= found.size() || !found[k + 1]) && !(k + 1 < old && own[k + 1]);
-        if (!last || !before[k] || !nextFree || after == end ||
+        // `found` can grow past `before` as a renumbered frame takes k + 1's place.
+        if (!last || k >= before.size() || !before[k] || !nextFree || after == end ||
             after->offset != last->offset + last->length || after->ordinal != k + 2)
             continue;
         found[k] = before[k];

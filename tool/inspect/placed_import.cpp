@@ -6,6 +6,7 @@
 
 #include "store/diary_format.h"
 #include "tool/files/place_new_name.h"
+#include "tool/inspect/stale_temporaries.h"
 
 namespace fs = std::filesystem;
 
@@ -16,15 +17,7 @@ constexpr const char* kDecided = ".ready";
 // ".tarnwell-import.<16 hex digits>.ready"
 bool IsDecidedImport(const std::string& name)
 {
-    const std::string stem = std::string(kImportStagingStem) + ".";
-    const std::string suffix = kDecided;
-    if (name.size() != stem.size() + 16 + suffix.size() ||
-        name.compare(0, stem.size(), stem) != 0 ||
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-        return false;
-    return std::all_of(name.begin() + static_cast<long>(stem.size()),
-                       name.begin() + static_cast<long>(stem.size() + 16),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return IsStemRandomAndSuffix(name, std::string(kImportStagingStem) + ".", kDecided);
 }
 
 // Moves the data file, then the index, each unless a kill moved it already.

@@ -21,14 +21,7 @@ const char* const kWorkFolderStems[] = {".tarnwell-backup-", ".tarnwell-verify-"
 // `stem`, then 16 hex digits, then ".tmp".
 bool IsStemAndRandom(const std::string& name, const std::string& stem)
 {
-    const std::string suffix = kTemporarySuffix;
-    if (name.size() != stem.size() + 16 + suffix.size() ||
-        name.compare(0, stem.size(), stem) != 0 ||
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-        return false;
-    return std::all_of(name.begin() + static_cast<long>(stem.size()),
-                       name.begin() + static_cast<long>(stem.size() + 16),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return IsStemRandomAndSuffix(name, stem, kTemporarySuffix);
 }
 
 bool IsOurTemporary(const std::string& name)
@@ -84,4 +77,16 @@ std::vector<std::string> RemoveStaleTemporaries()
             removed.push_back(name);
     }
     return removed;
+}
+
+bool IsStemRandomAndSuffix(const std::string& name, const std::string& stem,
+                           const std::string& suffix)
+{
+    if (name.size() != stem.size() + 16 + suffix.size() ||
+        name.compare(0, stem.size(), stem) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    return std::all_of(name.begin() + static_cast<long>(stem.size()),
+                       name.begin() + static_cast<long>(stem.size() + 16),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }

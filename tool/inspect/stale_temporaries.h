@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// Whether `name` is `stem`, then the 16 hex digits of a random name, then `suffix`.
+bool IsStemRandomAndSuffix(const std::string& name, const std::string& stem,
+                           const std::string& suffix);
+
 // The names in the current folder that are temporaries of ours, sorted.
 std::vector<std::string> StaleTemporaries();
 
